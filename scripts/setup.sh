@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12 packages), then configures and builds one preset.
+# Usage: scripts/setup.sh PRESET   (sourced by ./play and ./test)
+set -euo pipefail
+PRESET="${1:-release}"
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+PACKAGES=(build-essential cmake pkg-config ccache
+  libsdl2-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev
+  libbullet-dev libopenal-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  fonts-wqy-microhei nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libgif-dev
+  libpugixml-dev libsqlite3-dev libtweeny-dev libcli11-dev libspdlog-dev libfmt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+JOBS="$(nproc)"
+cd "$ROOT"
+EXTRA=()
+[ "${CI:-}" = "true" ] && EXTRA+=(-DCRUMBLE_WERROR=ON)
+if [ ! -f "build/$PRESET/CMakeCache.txt" ]; then
+  cmake --preset "$PRESET" "${EXTRA[@]}" >/dev/null
+elif [ ${#EXTRA[@]} -gt 0 ]; then
+  cmake --preset "$PRESET" "${EXTRA[@]}" >/dev/null
+fi
+cmake --build "build/$PRESET" -j "$JOBS"

@@ -1,0 +1,205 @@
+#pragma once
+// The engine: owns the scenes, the clocks, the engine systems (physics, renderer, audio,
+// tweens, UI, ...) and runs the frame loop. One engine is current at a time; tests make one
+// per test with a manual clock and call Step(dt).
+//
+// Frame order: native messages -> systems' frame begin (input) -> physics steps at the fixed
+// step (components' OnPhysicsStep, then systems: the physics world steps and reports contacts)
+// -> OnUpdate -> invocations by name and routines -> systems' after-update (tweens, delayed
+// actions, animators) -> OnLateUpdate -> systems' late update -> render -> end-of-frame
+// routines -> deferred destruction -> scene-load completion.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+class Engine;
+class SceneManager;
+
+// How the engine presents itself: no window (tests, bots) or a real window.
+enum class RenderMode { Null, Offscreen, Window };
+
+struct EngineConfig {
+    RenderMode renderMode = RenderMode::Null;
+    int width = 540;   // window or offscreen surface, pixels
+    int height = 960;
+    std::filesystem::path assetsDir;   // empty: the source tree's assets/
+    std::filesystem::path dataDir;     // persistent data; empty: XDG data home
+    std::filesystem::path cacheDir;    // temporary cache; empty: XDG cache home
+    std::string language;              // empty: from the locale
+    bool audio = false;                // open an audio device (OpenAL)
+};
+
+// An engine service with hooks into the frame loop. Systems are created by the engine from
+// the registry (ENG_REGISTER_SYSTEM) and reached with Engine::GetSystem<T>().
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // Lower runs first within a phase.
+    virtual int Priority() const { return 0; }
+    virtual void OnFrameBegin() {}
+    virtual void OnPhysicsStep(float /*dt*/) {}
+    virtual void OnAfterUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnRender() {}
+    virtual void OnEndOfFrame() {}
+    // An object is about to be freed at the end of the frame (its components are destroyed).
+    virtual void OnObjectFreed(SceneObject&) {}
+    virtual void OnShutdown() {}
+};
+
+class SystemRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<EngineSystem>(Engine&)>;
+    template <class T>
+    static bool Register() {
+        Factories().push_back({std::type_index(typeid(T)),
+                               [](Engine& e) { return std::unique_ptr<EngineSystem>(new T(e)); }});
+        return true;
+    }
+    static std::vector<std::pair<std::type_index, Factory>>& Factories();
+};
+
+#define ENG_SYSTEM_CONCAT_(a, b) a##b
+#define ENG_SYSTEM_CONCAT(a, b) ENG_SYSTEM_CONCAT_(a, b)
+// Registers an engine system type (constructor takes Engine&).
+#define ENG_REGISTER_SYSTEM(Type) \
+    static const bool ENG_SYSTEM_CONCAT(sSystemRegistered_, __LINE__) = ::eng::SystemRegistry::Register<Type>()
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this thread's game; asserts when none exists.
+    static Engine& Current();
+    static bool HasCurrent();
+
+    const EngineConfig& Config() const { return mConfig; }
+    TimeState& Clock() { return mTime; }
+    SceneManager& Scenes() { return *mScenes; }
+
+    template <class T>
+    T* GetSystem() const {
+        auto it = mSystemByType.find(std::type_index(typeid(T)));
+        return it == mSystemByType.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Runs one frame whose real duration was `realDt` seconds.
+    void Step(double realDt);
+    // Runs frames of `frameDt` until `seconds` of real time have passed.
+    void Advance(double seconds, double frameDt = 1.0 / 60.0);
+
+    // ---- native messages (thread-safe) ------------------------------------------------
+    // Queues a call of `method` with one string on the active object named `objectName`;
+    // delivered on the main thread at the start of the next frame.
+    void PostMessage(std::string objectName, std::string method, std::string arg);
+    // Observer of delivered messages (event logs).
+    std::function<void(const std::string&, const std::string&, const std::string&)> onMessageDelivered;
+
+    // ---- app focus and quit -----------------------------------------------------------
+    // Tells every live component that the app gained or lost focus.
+    void SetFocus(bool hasFocus);
+    bool HasFocus() const { return mHasFocus; }
+    // Asks the loop to end; OnQuit reaches every live component once.
+    void Quit();
+    bool QuitRequested() const { return mQuitRequested; }
+
+    // ---- objects ----------------------------------------------------------------------
+    // Every live component of type T (subclasses too) in loaded scenes, active or not.
+    template <class T>
+    std::vector<T*> FindComponentsOfType(bool includeInactive = true) const {
+        std::vector<T*> out;
+        for (Component* c : mAllComponents)
+            if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyRequested())
+                if (includeInactive || c->IsActiveAndEnabled()) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* FindComponentOfType(bool includeInactive = false) const {
+        for (Component* c : mAllComponents)
+            if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyRequested())
+                if (includeInactive || c->IsActiveAndEnabled()) return t;
+        return nullptr;
+    }
+    // The first active object with this name in any loaded scene, or nullptr.
+    SceneObject* FindObject(std::string_view name) const;
+    // Object by path "Root/Child" (first segment a top-level object); inactive ones too.
+    SceneObject* FindObjectByPath(std::string_view path) const;
+
+    // ---- internals used by SceneObject/Component --------------------------------------
+    void RequestDestroy(Object* obj);
+    void RequestDestroy(SceneObject* obj, float delay);
+    void ScheduleInvoke(Component* c, const std::string& name, float delay, float period);
+    void CancelInvoke(const Component* c, const std::string* name);
+    bool IsInvoking(const Component* c, const std::string* name) const;
+    RoutineHandle StartRoutine(Component* owner, Routine routine);
+    void StopRoutines(const Component* owner, const RoutineState* only = nullptr);
+
+    // Lifecycle bookkeeping (called by SceneObject/Component).
+    void ComponentAttached(Component* c);
+    void UpdateComponentState(Component* c);  // run create/enable/disable as flags dictate
+    void ComponentFreed(Component* c);
+
+private:
+    struct Invocation {
+        Handle<Component> target;
+        std::string name;
+        double due;
+        float period;  // < 0: once
+        bool cancelled = false;
+    };
+    struct RunningRoutine {
+        Handle<Component> owner;
+        Routine::Handle handle;
+        std::shared_ptr<RoutineState> state;
+    };
+    struct Message {
+        std::string object, method, arg;
+    };
+
+    void Resume(RunningRoutine& r);
+    void RunPendingStarts();
+    void RunInvocations();
+    void RunRoutines(bool endOfFrame);
+    void ProcessDestroyQueue();
+    void DeliverMessages();
+    template <class F>
+    void ForEachRunning(F&& fn);
+
+    EngineConfig mConfig;
+    TimeState mTime;
+    std::unique_ptr<SceneManager> mScenes;
+    std::vector<std::unique_ptr<EngineSystem>> mSystems;
+    std::unordered_map<std::type_index, EngineSystem*> mSystemByType;
+
+    std::vector<Component*> mAllComponents;   // every live component
+    std::vector<Component*> mRunning;         // created, enabled, active in hierarchy
+    std::vector<Component*> mScratch;
+    std::vector<Handle<Component>> mPendingStart;
+    std::vector<Invocation> mInvocations;
+    std::vector<RunningRoutine> mRoutines;
+    std::vector<Handle<Object>> mDestroyQueue;
+    std::vector<std::pair<double, Handle<SceneObject>>> mTimedDestroy;
+
+    std::mutex mMessageMutex;
+    std::vector<Message> mMessages;
+    bool mHasFocus = true;
+    bool mQuitRequested = false;
+    Engine* mPrevious = nullptr;
+};
+
+}  // namespace eng
