@@ -101,8 +101,9 @@ private:
     bool mEnabled = true;
     bool mCreated = false;
     bool mStarted = false;
-    bool mEnableCalled = false;   // OnEnable ran without a matching OnDisable yet
-    int mActiveIndex = -1;        // slot in the engine's list of running components
+    bool mEnableCalled = false;  // OnEnable ran without a matching OnDisable yet
+    int mActiveIndex = -1;       // slot in the engine's list of running components
+    int mAllIndex = -1;          // slot in the engine's list of live components
     std::unordered_map<std::string, Method> mMethods;
 };
 
@@ -115,14 +116,16 @@ public:
 }  // namespace eng
 
 // Declares the type name of a component class; pair it with ENG_REGISTER_COMPONENT in a .cpp.
-#define ENG_COMPONENT(Type)                                        \
-public:                                                            \
-    static constexpr const char* STATIC_TYPE_NAME = #Type;         \
-    const char* TypeName() const override { return STATIC_TYPE_NAME; }
+#define ENG_COMPONENT(Type)                                \
+public:                                                    \
+    static constexpr const char* STATIC_TYPE_NAME = #Type; \
+    const char* TypeName() const override {                \
+        return STATIC_TYPE_NAME;                           \
+    }
 
 #define ENG_COMPONENT_CONCAT_(a, b) a##b
 #define ENG_COMPONENT_CONCAT(a, b) ENG_COMPONENT_CONCAT_(a, b)
 // Registers a component type so that files and AddComponent("Name") can create it.
-#define ENG_REGISTER_COMPONENT(Type)                                                       \
-    static const bool ENG_COMPONENT_CONCAT(sRegistered_, __LINE__) =                       \
+#define ENG_REGISTER_COMPONENT(Type)                                 \
+    static const bool ENG_COMPONENT_CONCAT(sRegistered_, __LINE__) = \
         ::eng::ComponentRegistry::Register<Type>(Type::STATIC_TYPE_NAME)

@@ -32,13 +32,13 @@ enum class RenderMode { Null, Offscreen, Window };
 
 struct EngineConfig {
     RenderMode renderMode = RenderMode::Null;
-    int width = 540;   // window or offscreen surface, pixels
+    int width = 540;  // window or offscreen surface, pixels
     int height = 960;
-    std::filesystem::path assetsDir;   // empty: the source tree's assets/
-    std::filesystem::path dataDir;     // persistent data; empty: XDG data home
-    std::filesystem::path cacheDir;    // temporary cache; empty: XDG cache home
-    std::string language;              // empty: from the locale
-    bool audio = false;                // open an audio device (OpenAL)
+    std::filesystem::path assetsDir;  // empty: the source tree's assets/
+    std::filesystem::path dataDir;    // persistent data; empty: XDG data home
+    std::filesystem::path cacheDir;   // temporary cache; empty: XDG cache home
+    std::string language;             // empty: from the locale
+    bool audio = false;               // open an audio device (OpenAL)
 };
 
 // An engine service with hooks into the frame loop. Systems are created by the engine from
@@ -74,8 +74,9 @@ public:
 #define ENG_SYSTEM_CONCAT_(a, b) a##b
 #define ENG_SYSTEM_CONCAT(a, b) ENG_SYSTEM_CONCAT_(a, b)
 // Registers an engine system type (constructor takes Engine&).
-#define ENG_REGISTER_SYSTEM(Type) \
-    static const bool ENG_SYSTEM_CONCAT(sSystemRegistered_, __LINE__) = ::eng::SystemRegistry::Register<Type>()
+#define ENG_REGISTER_SYSTEM(Type)                                       \
+    static const bool ENG_SYSTEM_CONCAT(sSystemRegistered_, __LINE__) = \
+        ::eng::SystemRegistry::Register<Type>()
 
 class Engine {
 public:
@@ -108,7 +109,8 @@ public:
     // delivered on the main thread at the start of the next frame.
     void PostMessage(std::string objectName, std::string method, std::string arg);
     // Observer of delivered messages (event logs).
-    std::function<void(const std::string&, const std::string&, const std::string&)> onMessageDelivered;
+    std::function<void(const std::string&, const std::string&, const std::string&)>
+        onMessageDelivered;
 
     // ---- app focus and quit -----------------------------------------------------------
     // Tells every live component that the app gained or lost focus.
@@ -153,6 +155,8 @@ public:
     void ComponentAttached(Component* c);
     void UpdateComponentState(Component* c);  // run create/enable/disable as flags dictate
     void ComponentFreed(Component* c);
+    // Carries out pending destroy requests now (a replacing scene load).
+    void RunPendingDestroysForLoad() { ProcessDestroyQueue(); }
 
 private:
     struct Invocation {
@@ -186,8 +190,8 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> mSystems;
     std::unordered_map<std::type_index, EngineSystem*> mSystemByType;
 
-    std::vector<Component*> mAllComponents;   // every live component
-    std::vector<Component*> mRunning;         // created, enabled, active in hierarchy
+    std::vector<Component*> mAllComponents;  // every live component
+    std::vector<Component*> mRunning;        // created, enabled, active in hierarchy
     std::vector<Component*> mScratch;
     std::vector<Handle<Component>> mPendingStart;
     std::vector<Invocation> mInvocations;

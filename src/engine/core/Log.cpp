@@ -56,10 +56,18 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (auto& sink : sinks) sink(level, text);
     if (!enabled) return;
     switch (level) {
-        case LogLevel::Debug: spdlog::debug("{}", text); break;
-        case LogLevel::Info: spdlog::info("{}", text); break;
-        case LogLevel::Warning: spdlog::warn("{}", text); break;
-        case LogLevel::Error: spdlog::error("{}", text); break;
+        case LogLevel::Debug:
+            spdlog::debug("{}", text);
+            break;
+        case LogLevel::Info:
+            spdlog::info("{}", text);
+            break;
+        case LogLevel::Warning:
+            spdlog::warn("{}", text);
+            break;
+        case LogLevel::Error:
+            spdlog::error("{}", text);
+            break;
     }
 }
 
@@ -67,7 +75,9 @@ LogCapture::LogCapture() {
     mId = Log::AddSink([this](LogLevel, std::string_view t) { mLines.emplace_back(t); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(mId); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(mId);
+}
 
 bool LogCapture::Contains(std::string_view needle) const {
     return std::any_of(mLines.begin(), mLines.end(),

@@ -66,9 +66,9 @@ private:
 }  // namespace eng
 
 // Programmer errors: stops with a message that says what to fix.
-#define ENG_ASSERT(cond, msg)                                                               \
-    do {                                                                                    \
-        if (!(cond)) ::eng::detail::AssertFail(#cond, msg, __FILE__, __LINE__);             \
+#define ENG_ASSERT(cond, msg)                                                   \
+    do {                                                                        \
+        if (!(cond)) ::eng::detail::AssertFail(#cond, msg, __FILE__, __LINE__); \
     } while (0)
 
 namespace eng::detail {

@@ -10,6 +10,8 @@ std::atomic<uint64_t> sNextInstanceId{1};
 Object::Object()
     : mInstanceId(sNextInstanceId.fetch_add(1)), mCell(std::make_shared<Object*>(this)) {}
 
-Object::~Object() { *mCell = nullptr; }
+Object::~Object() {
+    *mCell = nullptr;
+}
 
 }  // namespace eng

@@ -24,7 +24,9 @@ void Random::Seed(uint64_t seed) {
     S().engine.seed(seed);
 }
 
-bool Random::IsSeeded() { return S().seeded; }
+bool Random::IsSeeded() {
+    return S().seeded;
+}
 
 uint32_t Random::NextU32() {
     std::lock_guard lock(S().mutex);
@@ -37,7 +39,9 @@ int Random::Range(int min, int max) {
     return d(S().engine);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value01(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value01();
+}
 
 float Random::Value01() {
     // 24 random bits keep the result strictly below 1.
@@ -58,6 +62,8 @@ int32_t Random::CryptoSeed() {
     return r;
 }
 
-std::mt19937 Random::MakeGenerator() { return std::mt19937(NextU32()); }
+std::mt19937 Random::MakeGenerator() {
+    return std::mt19937(NextU32());
+}
 
 }  // namespace eng

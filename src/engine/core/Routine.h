@@ -104,6 +104,8 @@ private:
 namespace detail {
 // Awaiters record what they wait for in the promise's state; the scheduler reads it.
 struct WaitAwaiter {
+    WaitAwaiter(WaitKind k, double s = 0, std::function<bool()> p = {})
+        : kind(k), seconds(s), predicate(std::move(p)) {}
     WaitKind kind;
     double seconds = 0;
     std::function<bool()> predicate;
@@ -114,28 +116,29 @@ struct WaitAwaiter {
 }  // namespace detail
 
 struct NextFrame : detail::WaitAwaiter {
-    NextFrame() : WaitAwaiter{WaitKind::NextFrame} {}
+    NextFrame() : WaitAwaiter(WaitKind::NextFrame) {}
 };
 struct EndOfFrame : detail::WaitAwaiter {
-    EndOfFrame() : WaitAwaiter{WaitKind::EndOfFrame} {}
+    EndOfFrame() : WaitAwaiter(WaitKind::EndOfFrame) {}
 };
 struct WaitSeconds : detail::WaitAwaiter {
-    explicit WaitSeconds(double s) : WaitAwaiter{WaitKind::GameTime, s} {}
+    explicit WaitSeconds(double s) : WaitAwaiter(WaitKind::GameTime, s) {}
 };
 struct WaitRealSeconds : detail::WaitAwaiter {
-    explicit WaitRealSeconds(double s) : WaitAwaiter{WaitKind::RealTime, s} {}
+    explicit WaitRealSeconds(double s) : WaitAwaiter(WaitKind::RealTime, s) {}
 };
 struct WaitUntil : detail::WaitAwaiter {
-    explicit WaitUntil(std::function<bool()> p) : WaitAwaiter{WaitKind::Predicate, 0, std::move(p)} {}
+    explicit WaitUntil(std::function<bool()> p)
+        : WaitAwaiter(WaitKind::Predicate, 0, std::move(p)) {}
 };
 
 // co_await on an operation waits until it completes.
 inline detail::WaitAwaiter operator co_await(const std::shared_ptr<AsyncOperation>& op) {
-    return detail::WaitAwaiter{WaitKind::Predicate, 0, [op] { return !op || op->IsDone(); }};
+    return detail::WaitAwaiter(WaitKind::Predicate, 0, [op] { return !op || op->IsDone(); });
 }
 // co_await on a started routine waits until it finishes.
 inline detail::WaitAwaiter operator co_await(const RoutineHandle& r) {
-    return detail::WaitAwaiter{WaitKind::Predicate, 0, [r] { return r.IsDone(); }};
+    return detail::WaitAwaiter(WaitKind::Predicate, 0, [r] { return r.IsDone(); });
 }
 
 }  // namespace eng

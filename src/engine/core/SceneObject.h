@@ -124,7 +124,8 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : mComponents)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested())
+                out.push_back(t);
         return out;
     }
     // On this object or a descendant, depth first; inactive ones only when asked.
@@ -160,6 +161,7 @@ private:
     friend class Engine;
     friend class Scene;
     friend class Component;
+    friend struct SceneObjectBuilder;
     SceneObject() = default;
 
     void AttachComponent(std::unique_ptr<Component> c);
@@ -186,6 +188,16 @@ private:
     SceneObject* mParent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> mChildren;
     std::vector<std::unique_ptr<Component>> mComponents;
+};
+
+// Builds detached trees (template instantiation, cloning): objects outside any scene are
+// inactive, so no lifecycle runs until the finished tree is attached.
+struct SceneObjectBuilder {
+    static std::unique_ptr<SceneObject> New(std::string name);
+    static SceneObject* AddChild(SceneObject& parent, std::unique_ptr<SceneObject> child);
+    // Attaches a finished tree under `parent` or at the top of `scene`; lifecycle runs here.
+    static SceneObject* Attach(std::unique_ptr<SceneObject> root, SceneObject* parent,
+                               Scene* scene);
 };
 
 // Requests destruction of an object (with its children) or a component at the end of the

@@ -5,15 +5,15 @@
 namespace eng {
 
 struct TimeState {
-    double time = 0;             // game seconds since start (scaled)
-    double realtime = 0;         // real seconds since start, never scaled or paused
-    float deltaTime = 0;         // game seconds of this frame (fixed step inside physics steps)
-    float unscaledDeltaTime = 0; // real seconds of this frame
+    double time = 0;              // game seconds since start (scaled)
+    double realtime = 0;          // real seconds since start, never scaled or paused
+    float deltaTime = 0;          // game seconds of this frame (fixed step inside physics steps)
+    float unscaledDeltaTime = 0;  // real seconds of this frame
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;  // longer frames are clamped (a debugger stop, a hitch)
-    double fixedTime = 0;        // game time of the last physics step
-    int targetFrameRate = -1;    // <= 0: as fast as the display allows
+    double fixedTime = 0;                  // game time of the last physics step
+    int targetFrameRate = -1;              // <= 0: as fast as the display allows
     long frameCount = 0;
     bool inPhysicsStep = false;
 };

@@ -86,9 +86,7 @@ public:
         e = static_cast<E>(v);
     }
     template <class R>
-    void Field(const char* name, std::vector<R>& list)
-        requires std::is_base_of_v<RefBase, R>
-    {
+    void Field(const char* name, std::vector<R>& list) requires std::is_base_of_v<RefBase, R> {
         RefList(
             name, list.size(), [&](size_t i) -> RefBase& { return list[i]; },
             [&](size_t n) { list.resize(n); });

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -21,7 +22,8 @@ namespace eng {
 struct TextAsset {
     std::string text;
     static std::vector<std::string> Extensions() { return {".txt", ".csv", ".json", ".bytes"}; }
-    static std::shared_ptr<TextAsset> LoadFile(const std::filesystem::path& file, const std::string& path);
+    static std::shared_ptr<TextAsset> LoadFile(const std::filesystem::path& file,
+                                               const std::string& path);
 };
 
 class Resources {
@@ -33,7 +35,11 @@ public:
     static std::filesystem::path ScenesRoot() { return AssetsRoot() / "Scenes"; }
 
     // The file that `path` names for these extensions, or empty when there is none.
-    static std::filesystem::path Resolve(const std::string& path, const std::vector<std::string>& exts);
+    static std::filesystem::path Resolve(const std::string& path,
+                                         const std::vector<std::string>& exts);
+
+    // Whole file as text; nullopt when it cannot be read.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
     // Loads (once) and returns the resource; nullptr when missing or broken (logged).
     template <class T>
@@ -46,8 +52,10 @@ public:
         }
         auto file = Resolve(path, T::Extensions());
         std::shared_ptr<T> res;
-        if (!file.empty()) res = T::LoadFile(file, path);
-        else LogMissing(path);
+        if (!file.empty())
+            res = T::LoadFile(file, path);
+        else
+            LogMissing(path);
         if (res) {
             std::lock_guard lock(Mutex());
             Cache()[key] = res;
@@ -71,7 +79,8 @@ private:
             return k.first.hash_code() ^ std::hash<std::string>()(k.second);
         }
     };
-    using CacheMap = std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash>;
+    using CacheMap =
+        std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash>;
     static CacheMap& Cache();
     static std::mutex& Mutex();
     static void LogMissing(const std::string& path);

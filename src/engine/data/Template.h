@@ -51,14 +51,15 @@ struct ObjectDesc {
     // A nested template: its root is built in place of this entry, with the overrides above
     // (only those present in the file) and field overrides by component type.
     std::shared_ptr<const class Template> nested;
-    nlohmann::json overrides;   // which of name/active/layer/tag/position/rotation/scale were given
-    nlohmann::json set;         // { "Type": { field: value } }
+    nlohmann::json overrides;  // which of name/active/layer/tag/position/rotation/scale were given
+    nlohmann::json set;        // { "Type": { field: value } }
 };
 
 class Template {
 public:
     // Parses and validates a file; nullptr and log lines naming file, object and field on error.
-    static std::shared_ptr<Template> LoadFile(const std::filesystem::path& file, const std::string& path);
+    static std::shared_ptr<Template> LoadFile(const std::filesystem::path& file,
+                                              const std::string& path);
     static std::shared_ptr<Template> Parse(const std::string& text, const std::string& fileLabel,
                                            std::vector<std::string>* errors = nullptr);
     static std::vector<std::string> Extensions() { return {".json"}; }
@@ -72,6 +73,9 @@ public:
     std::vector<SceneObject*> Instantiate(SceneObject* parent, Scene* scene = nullptr) const;
     // The single root of a template file.
     SceneObject* InstantiateRoot(SceneObject* parent, Scene* scene = nullptr) const;
+    // The single root under `parent` (nullptr: active scene) at a world position and rotation.
+    SceneObject* InstantiateRootAt(SceneObject* parent, const glm::vec3& worldPos,
+                                   const glm::quat& worldRot) const;
 
 private:
     std::string mLabel;

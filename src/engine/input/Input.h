@@ -13,7 +13,24 @@
 
 namespace eng {
 
-enum class Key { None, F5, Escape, Space, Return, Backspace, Left, Right, Up, Down, A, D, S, W, R, P };
+enum class Key {
+    None,
+    F5,
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    D,
+    S,
+    W,
+    R,
+    P
+};
 
 const char* KeyName(Key k);
 Key KeyFromName(std::string_view name);
@@ -22,9 +39,9 @@ class Input {
 public:
     // Pointer in screen pixels, origin top-left.
     static glm::vec2 PointerPosition();
-    static bool PointerDown();      // went down this frame
+    static bool PointerDown();  // went down this frame
     static bool PointerHeld();
-    static bool PointerUp();        // went up this frame
+    static bool PointerUp();  // went up this frame
     static bool KeyDown(Key k);
     static bool KeyHeld(Key k);
     static bool KeyUp(Key k);
@@ -56,7 +73,9 @@ public:
     static int Width();
     static int Height();
     static void SetSize(int w, int h);
-    struct Rect { float x, y, w, h; };
+    struct Rect {
+        float x, y, w, h;
+    };
     // Safe area in pixels, origin bottom-left as the UI uses it.
     static Rect SafeArea();
     static void SetSafeArea(Rect r);

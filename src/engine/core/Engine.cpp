@@ -1,0 +1,467 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+namespace eng {
+namespace {
+Engine* tCurrent = nullptr;  // the game's engine; worker threads post through a pointer they keep
+}
+
+std::vector<std::pair<std::type_index, SystemRegistry::Factory>>& SystemRegistry::Factories() {
+    static std::vector<std::pair<std::type_index, Factory>> f;
+    return f;
+}
+
+Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
+    mPrevious = tCurrent;
+    tCurrent = this;
+    if (!mConfig.assetsDir.empty()) Resources::SetAssetsRoot(mConfig.assetsDir);
+    Screen::SetSize(mConfig.width, mConfig.height);
+    Input::Reset();
+    mScenes = std::make_unique<SceneManager>(*this);
+    for (auto& [type, factory] : SystemRegistry::Factories()) {
+        auto sys = factory(*this);
+        mSystemByType[type] = sys.get();
+        mSystems.push_back(std::move(sys));
+    }
+    std::stable_sort(mSystems.begin(), mSystems.end(),
+                     [](auto& a, auto& b) { return a->Priority() < b->Priority(); });
+}
+
+Engine::~Engine() {
+    Engine* prev = tCurrent;
+    tCurrent = this;
+    // Destroy every object through the normal path while systems still exist, so that
+    // components run OnDestroy and unregister from physics, audio and the renderer.
+    for (Scene* s : mScenes->LoadedScenes())
+        for (SceneObject* r : s->Roots()) RequestDestroy(r);
+    ProcessDestroyQueue();
+    mScenes.reset();
+    for (auto& s : mSystems) s->OnShutdown();
+    for (auto it = mSystems.rbegin(); it != mSystems.rend(); ++it) it->reset();
+    mSystems.clear();
+    for (auto& r : mRoutines)
+        if (r.handle) r.handle.destroy();
+    mRoutines.clear();
+    tCurrent = (prev == this) ? mPrevious : prev;
+}
+
+Engine& Engine::Current() {
+    ENG_ASSERT(tCurrent != nullptr, "no engine exists: create an eng::Engine first");
+    return *tCurrent;
+}
+
+bool Engine::HasCurrent() {
+    return tCurrent != nullptr;
+}
+
+// ---- lifecycle bookkeeping -------------------------------------------------------------
+
+void Engine::ComponentAttached(Component* c) {
+    c->mAllIndex = int(mAllComponents.size());
+    mAllComponents.push_back(c);
+}
+
+void Engine::UpdateComponentState(Component* c) {
+    SceneObject* o = c->mOwner;
+    if (!o || c->mDestroyRequested) return;
+    if (o->ActiveInHierarchy() && !c->mCreated) {
+        c->mCreated = true;
+        c->OnCreate();
+    }
+    bool shouldRun = c->mCreated && c->mEnabled && o->ActiveInHierarchy() && !c->mDestroyRequested;
+    if (shouldRun && !c->mEnableCalled) {
+        c->mEnableCalled = true;
+        c->mActiveIndex = int(mRunning.size());
+        mRunning.push_back(c);
+        if (!c->mStarted) mPendingStart.emplace_back(c);
+        c->OnEnable();
+    } else if (!shouldRun && c->mEnableCalled) {
+        c->mEnableCalled = false;
+        int idx = c->mActiveIndex;
+        if (idx >= 0) {
+            mRunning[idx] = mRunning.back();
+            mRunning[idx]->mActiveIndex = idx;
+            mRunning.pop_back();
+            c->mActiveIndex = -1;
+        }
+        if (!o->ActiveInHierarchy()) StopRoutines(c);
+        c->OnDisable();
+    }
+}
+
+void Engine::ComponentFreed(Component* c) {
+    if (int idx = c->mAllIndex; idx >= 0) {
+        mAllComponents[idx] = mAllComponents.back();
+        mAllComponents[idx]->mAllIndex = idx;
+        mAllComponents.pop_back();
+        c->mAllIndex = -1;
+    }
+    if (c->mActiveIndex >= 0) {
+        int idx = c->mActiveIndex;
+        mRunning[idx] = mRunning.back();
+        mRunning[idx]->mActiveIndex = idx;
+        mRunning.pop_back();
+        c->mActiveIndex = -1;
+    }
+}
+
+template <class F>
+void Engine::ForEachRunning(F&& fn) {
+    mScratch = mRunning;
+    for (Component* c : mScratch) {
+        // Disabled, deactivated or destroyed earlier in this pass: skip.
+        if (c->mActiveIndex < 0 || c->mDestroyRequested) continue;
+        fn(c);
+    }
+}
+
+void Engine::RunPendingStarts() {
+    // Starting may enable more components; run until none is pending.
+    while (!mPendingStart.empty()) {
+        auto pending = std::move(mPendingStart);
+        mPendingStart.clear();
+        for (auto& h : pending) {
+            Component* c = h.Get();
+            if (!c || c->mStarted || c->mActiveIndex < 0 || c->mDestroyRequested) continue;
+            c->mStarted = true;
+            c->OnStart();
+        }
+    }
+}
+
+// ---- frame -------------------------------------------------------------------------------
+
+void Engine::Step(double realDt) {
+    Engine* prev = tCurrent;
+    tCurrent = this;
+    TimeState& t = mTime;
+    t.unscaledDeltaTime = float(realDt);
+    t.realtime += realDt;
+    float dt = std::min(float(realDt), t.maximumDeltaTime) * t.timeScale;
+    t.deltaTime = dt;
+    t.time += dt;
+
+    DeliverMessages();
+    Input::BeginFrame();
+    for (auto& s : mSystems) s->OnFrameBegin();
+    RunPendingStarts();
+
+    // Physics steps catch up with game time at the fixed step.
+    while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-9) {
+        t.fixedTime += t.fixedDeltaTime;
+        t.inPhysicsStep = true;
+        float saved = t.deltaTime;
+        t.deltaTime = t.fixedDeltaTime;
+        RunPendingStarts();
+        ForEachRunning([](Component* c) { c->OnPhysicsStep(); });
+        for (auto& s : mSystems) s->OnPhysicsStep(t.fixedDeltaTime);
+        t.deltaTime = saved;
+        t.inPhysicsStep = false;
+    }
+
+    RunPendingStarts();
+    ForEachRunning([](Component* c) { c->OnUpdate(); });
+    RunInvocations();
+    RunRoutines(false);
+    for (auto& s : mSystems) s->OnAfterUpdate();
+    ForEachRunning([](Component* c) { c->OnLateUpdate(); });
+    for (auto& s : mSystems) s->OnLateUpdate();
+    for (auto& s : mSystems) s->OnRender();
+    RunRoutines(true);
+    for (auto& s : mSystems) s->OnEndOfFrame();
+
+    for (size_t i = 0; i < mTimedDestroy.size();) {
+        if (mTimedDestroy[i].first <= t.time) {
+            if (auto* o = mTimedDestroy[i].second.Get()) RequestDestroy(o);
+            mTimedDestroy.erase(mTimedDestroy.begin() + i);
+        } else {
+            ++i;
+        }
+    }
+    ProcessDestroyQueue();
+    mScenes->ProcessLoads();
+    ProcessDestroyQueue();
+    ++t.frameCount;
+    tCurrent = prev ? prev : this;
+}
+
+void Engine::Advance(double seconds, double frameDt) {
+    double end = mTime.realtime + seconds - 1e-9;
+    while (mTime.realtime < end && !mQuitRequested) Step(frameDt);
+}
+
+// ---- invocations by name ---------------------------------------------------------------
+
+void Engine::ScheduleInvoke(Component* c, const std::string& name, float delay, float period) {
+    if (!c->HasMethod(name)) {
+        Log::Warn("Invoke: '{}' has no method named '{}'", c->Name(), name);
+        return;
+    }
+    mInvocations.push_back(
+        {Handle<Component>(c), name, mTime.time + std::max(0.0f, delay), period});
+}
+
+void Engine::CancelInvoke(const Component* c, const std::string* name) {
+    for (auto& inv : mInvocations)
+        if (inv.target.Get() == c && (!name || inv.name == *name)) inv.cancelled = true;
+}
+
+bool Engine::IsInvoking(const Component* c, const std::string* name) const {
+    for (auto& inv : mInvocations)
+        if (!inv.cancelled && inv.target.Get() == c && (!name || inv.name == *name)) return true;
+    return false;
+}
+
+void Engine::RunInvocations() {
+    double now = mTime.time;
+    // New invocations scheduled by callbacks wait for the next frame.
+    size_t count = mInvocations.size();
+    for (size_t i = 0; i < count; ++i) {
+        auto& inv = mInvocations[i];
+        if (inv.cancelled || inv.due > now) continue;
+        Component* c = inv.target.Get();
+        if (!c) {
+            inv.cancelled = true;
+            continue;
+        }
+        if (inv.period >= 0)
+            inv.due += std::max(inv.period, 1e-4f);
+        else
+            inv.cancelled = true;
+        std::string name = inv.name;  // the vector may grow during the call
+        c->CallMethod(name);
+    }
+    mInvocations.erase(std::remove_if(mInvocations.begin(), mInvocations.end(),
+                                      [](const Invocation& i) { return i.cancelled || !i.target; }),
+                       mInvocations.end());
+}
+
+// ---- routines ----------------------------------------------------------------------------
+
+RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
+    auto h = routine.Release();
+    if (!h) return {};
+    auto state = h.promise().state;
+    mRoutines.push_back({Handle<Component>(owner), h, state});
+    // The first step runs now, inside the call.
+    size_t index = mRoutines.size() - 1;
+    RunningRoutine r = mRoutines[index];
+    Resume(r);
+    return RoutineHandle(state);
+}
+
+void Engine::Resume(RunningRoutine& r) {
+    r.state->wait = WaitKind::None;
+    r.handle.resume();
+}
+
+void Engine::StopRoutines(const Component* owner, const RoutineState* only) {
+    for (auto& r : mRoutines)
+        if (r.owner.Get() == owner && (!only || r.state.get() == only)) r.state->stopped = true;
+}
+
+void Engine::RunRoutines(bool endOfFrame) {
+    size_t count = mRoutines.size();
+    for (size_t i = 0; i < count; ++i) {
+        RunningRoutine r = mRoutines[i];
+        auto& st = *r.state;
+        if (st.done || st.stopped || !r.owner) continue;
+        bool ready = false;
+        switch (st.wait) {
+            case WaitKind::EndOfFrame:
+                ready = endOfFrame;
+                break;
+            case WaitKind::NextFrame:
+                ready = !endOfFrame;
+                break;
+            case WaitKind::GameTime:
+                ready = !endOfFrame && mTime.time >= st.until - 1e-9;
+                break;
+            case WaitKind::RealTime:
+                ready = !endOfFrame && mTime.realtime >= st.until - 1e-9;
+                break;
+            case WaitKind::Predicate:
+                ready = !endOfFrame && (!st.predicate || st.predicate());
+                break;
+            case WaitKind::None:
+                ready = false;
+                break;
+        }
+        if (ready) Resume(r);
+    }
+    // Drop finished, stopped and orphaned routines.
+    for (size_t i = 0; i < mRoutines.size();) {
+        auto& r = mRoutines[i];
+        if (r.state->done || r.state->stopped || !r.owner) {
+            r.state->stopped = r.state->stopped || !r.state->done;
+            r.handle.destroy();
+            mRoutines.erase(mRoutines.begin() + i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+// ---- destruction ---------------------------------------------------------------------------
+
+void Engine::RequestDestroy(Object* obj) {
+    if (!obj || obj->mDestroyRequested) return;
+    obj->mDestroyRequested = true;
+    mDestroyQueue.emplace_back(obj);
+}
+
+void Engine::RequestDestroy(SceneObject* obj, float delay) {
+    if (delay <= 0) {
+        RequestDestroy(obj);
+        return;
+    }
+    mTimedDestroy.emplace_back(mTime.time + delay, Handle<SceneObject>(obj));
+}
+
+namespace {
+void CollectSubtree(SceneObject* o, std::vector<SceneObject*>& out) {
+    out.push_back(o);
+    for (size_t i = 0; i < o->ChildCount(); ++i) CollectSubtree(o->Child(i), out);
+}
+}  // namespace
+
+void Engine::ProcessDestroyQueue() {
+    while (!mDestroyQueue.empty()) {
+        auto queue = std::move(mDestroyQueue);
+        mDestroyQueue.clear();
+        for (auto& h : queue) {
+            Object* target = h.Get();
+            if (!target) continue;
+            if (auto* obj = dynamic_cast<SceneObject*>(target)) {
+                std::vector<SceneObject*> subtree;
+                CollectSubtree(obj, subtree);
+                for (SceneObject* o : subtree) {
+                    for (auto& c : o->mComponents) {
+                        Component* comp = c.get();
+                        comp->mDestroyRequested = true;
+                        if (comp->mEnableCalled) {
+                            comp->mEnableCalled = false;
+                            comp->OnDisable();
+                        }
+                    }
+                }
+                for (SceneObject* o : subtree) {
+                    for (auto& c : o->mComponents) {
+                        StopRoutines(c.get());
+                        CancelInvoke(c.get(), nullptr);
+                        if (c->mCreated) c->OnDestroy();
+                        ComponentFreed(c.get());
+                    }
+                    o->mDestroyRequested = true;
+                }
+                for (SceneObject* o : subtree)
+                    for (auto& s : mSystems) s->OnObjectFreed(*o);
+                // Free it: the owning vector releases the object and its subtree.
+                auto owned = obj->DetachFromParent();
+                owned.reset();
+            } else if (auto* comp = dynamic_cast<Component*>(target)) {
+                if (comp->mEnableCalled) {
+                    comp->mEnableCalled = false;
+                    comp->OnDisable();
+                }
+                StopRoutines(comp);
+                CancelInvoke(comp, nullptr);
+                if (comp->mCreated) comp->OnDestroy();
+                ComponentFreed(comp);
+                SceneObject* owner = comp->mOwner;
+                auto& list = owner->mComponents;
+                auto it = std::find_if(list.begin(), list.end(),
+                                       [comp](auto& c) { return c.get() == comp; });
+                if (it != list.end()) list.erase(it);
+            }
+        }
+    }
+}
+
+// ---- messages, focus, quit -------------------------------------------------------------
+
+void Engine::PostMessage(std::string objectName, std::string method, std::string arg) {
+    std::lock_guard lock(mMessageMutex);
+    mMessages.push_back({std::move(objectName), std::move(method), std::move(arg)});
+}
+
+void Engine::DeliverMessages() {
+    std::vector<Message> msgs;
+    {
+        std::lock_guard lock(mMessageMutex);
+        msgs.swap(mMessages);
+    }
+    for (auto& m : msgs) {
+        if (onMessageDelivered) onMessageDelivered(m.object, m.method, m.arg);
+        SceneObject* target = FindObject(m.object);
+        if (!target) {
+            Log::Warn("native message {}.{}: no active object named '{}'", m.object, m.method,
+                      m.object);
+            continue;
+        }
+        bool handled = false;
+        for (size_t i = 0; i < target->mComponents.size(); ++i)
+            handled |= target->mComponents[i]->CallMethod(m.method, m.arg);
+        if (!handled)
+            Log::Warn("native message {}.{}: no component has that method", m.object, m.method);
+    }
+}
+
+void Engine::SetFocus(bool hasFocus) {
+    mHasFocus = hasFocus;
+    std::vector<Handle<Component>> all(mAllComponents.begin(), mAllComponents.end());
+    for (auto& h : all)
+        if (Component* c = h.Get(); c && c->mCreated && !c->mDestroyRequested)
+            c->OnFocusChanged(hasFocus);
+}
+
+void Engine::Quit() {
+    if (mQuitRequested) return;
+    mQuitRequested = true;
+    std::vector<Handle<Component>> all(mAllComponents.begin(), mAllComponents.end());
+    for (auto& h : all)
+        if (Component* c = h.Get(); c && c->mCreated && !c->mDestroyRequested) c->OnQuit();
+}
+
+// ---- lookups -------------------------------------------------------------------------------
+
+SceneObject* Engine::FindObject(std::string_view name) const {
+    if (name.find('/') != std::string_view::npos) {
+        SceneObject* o = FindObjectByPath(name);
+        return o && o->ActiveInHierarchy() ? o : nullptr;
+    }
+    for (Scene* s : mScenes->LoadedScenes()) {
+        SceneObject* found = nullptr;
+        for (size_t i = 0; i < s->RootCount() && !found; ++i) {
+            s->Root(i)->VisitHierarchy([&](SceneObject& o) {
+                if (!found && o.ActiveInHierarchy() && o.Name() == name) found = &o;
+            });
+        }
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+SceneObject* Engine::FindObjectByPath(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    for (Scene* s : mScenes->LoadedScenes())
+        for (size_t i = 0; i < s->RootCount(); ++i) {
+            SceneObject* r = s->Root(i);
+            if (r->Name() != first) continue;
+            SceneObject* o = rest.empty() ? r : r->Find(rest);
+            if (o) return o;
+        }
+    return nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,539 @@
+#include "engine/data/Template.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/FieldIO.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+// ---- layers ------------------------------------------------------------------------------
+
+namespace {
+struct LayerTable {
+    std::vector<std::string> names = std::vector<std::string>(32);
+    std::filesystem::path loadedFrom;
+};
+
+LayerTable& Layers() {
+    static LayerTable t;
+    auto root = Resources::AssetsRoot();
+    if (t.loadedFrom != root) {
+        t.loadedFrom = root;
+        t.names.assign(32, "");
+        t.names[0] = "Default";
+        t.names[5] = "UI";
+        if (auto text = Resources::ReadFile(root / "Project.json")) {
+            json j = json::parse(*text, nullptr, false);
+            if (j.is_discarded()) {
+                Log::Error("Project.json: not valid JSON; using default layers");
+            } else if (j.contains("layers") && j["layers"].is_object()) {
+                for (auto& [name, idx] : j["layers"].items())
+                    if (idx.is_number_integer() && idx.get<int>() >= 0 && idx.get<int>() < 32)
+                        t.names[idx.get<int>()] = name;
+            }
+        }
+    }
+    return t;
+}
+}  // namespace
+
+int LayerFromName(const std::string& name) {
+    auto& t = Layers();
+    for (int i = 0; i < 32; ++i)
+        if (!t.names[i].empty() && t.names[i] == name) return i;
+    return -1;
+}
+
+const std::string& LayerName(int layer) {
+    static const std::string none;
+    if (layer < 0 || layer > 31) return none;
+    return Layers().names[layer];
+}
+
+// ---- parsing -----------------------------------------------------------------------------
+
+namespace {
+struct ParseContext {
+    std::string label;
+    std::vector<std::string>* errors;
+    std::set<int> ids;
+    // Components to validate once every id of the file is known.
+    struct Pending {
+        std::string where;
+        const ComponentDesc* desc;
+    };
+    std::vector<Pending> pendingComponents;
+    std::vector<std::pair<std::string, std::pair<std::string, json>>>
+        pendingSets;  // where, (type, fields)
+};
+
+bool ReadVec3(const json& j, glm::vec3& v) {
+    if (j.is_number()) {
+        v = glm::vec3(j.get<float>());
+        return true;
+    }
+    if (!j.is_array() || j.size() != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!j[i].is_number()) return false;
+        v[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool ReadRotation(const json& j, glm::quat& q) {
+    if (j.is_object() && j.contains("quat")) {
+        auto& a = j["quat"];
+        if (!a.is_array() || a.size() != 4) return false;
+        for (auto& e : a)
+            if (!e.is_number()) return false;
+        q = glm::normalize(
+            glm::quat(a[3].get<float>(), a[0].get<float>(), a[1].get<float>(), a[2].get<float>()));
+        return true;
+    }
+    glm::vec3 e;
+    if (!j.is_array() || !ReadVec3(j, e)) return false;
+    q = SceneObject::EulerToQuat(e);
+    return true;
+}
+
+void Error(ParseContext& ctx, const std::string& where, const std::string& msg) {
+    ctx.errors->push_back(ctx.label + ": " + where + ": " + msg);
+}
+
+bool ParseObject(const json& j, const std::string& parentPath, ObjectDesc& d, ParseContext& ctx);
+
+void ParseHeader(const json& j, const std::string& where, ObjectDesc& d, ParseContext& ctx) {
+    static const std::set<std::string> known = {
+        "id",    "name",       "active",   "layer",    "tag", "position", "rotation",
+        "scale", "components", "children", "template", "set", "comment"};
+    for (auto& [k, v] : j.items())
+        if (!known.count(k)) Error(ctx, where, "unknown key '" + k + "'");
+    if (j.contains("id")) {
+        if (!j["id"].is_number_integer() || j["id"].get<int>() <= 0) {
+            Error(ctx, where, "'id' must be a positive integer");
+        } else {
+            d.id = j["id"].get<int>();
+            if (!ctx.ids.insert(d.id).second)
+                Error(ctx, where, "duplicate id " + std::to_string(d.id));
+        }
+    }
+    if (j.contains("name")) {
+        if (j["name"].is_string())
+            d.name = j["name"].get<std::string>();
+        else
+            Error(ctx, where, "'name' must be a string");
+        d.overrides["name"] = true;
+    }
+    if (j.contains("active")) {
+        if (j["active"].is_boolean())
+            d.active = j["active"].get<bool>();
+        else
+            Error(ctx, where, "'active' must be true or false");
+        d.overrides["active"] = true;
+    }
+    if (j.contains("layer")) {
+        auto& l = j["layer"];
+        int layer = l.is_string() ? LayerFromName(l.get<std::string>())
+                                  : (l.is_number_integer() ? l.get<int>() : -1);
+        if (layer < 0 || layer > 31)
+            Error(ctx, where, "unknown layer " + l.dump());
+        else
+            d.layer = layer;
+        d.overrides["layer"] = true;
+    }
+    if (j.contains("tag")) {
+        if (j["tag"].is_string())
+            d.tag = j["tag"].get<std::string>();
+        else
+            Error(ctx, where, "'tag' must be a string");
+        d.overrides["tag"] = true;
+    }
+    if (j.contains("position")) {
+        if (!j["position"].is_array() || !ReadVec3(j["position"], d.position))
+            Error(ctx, where, "'position' must be [x, y, z]");
+        d.overrides["position"] = true;
+    }
+    if (j.contains("rotation")) {
+        if (!ReadRotation(j["rotation"], d.rotation))
+            Error(ctx, where,
+                  "'rotation' must be Euler degrees [x, y, z] or {\"quat\": [x, y, z, w]}");
+        d.overrides["rotation"] = true;
+    }
+    if (j.contains("scale")) {
+        if (!ReadVec3(j["scale"], d.scale))
+            Error(ctx, where, "'scale' must be a number or [x, y, z]");
+        d.overrides["scale"] = true;
+    }
+}
+
+void ParseComponents(const json& j, const std::string& where, ObjectDesc& d, ParseContext& ctx) {
+    if (!j.contains("components")) return;
+    if (!j["components"].is_array()) {
+        Error(ctx, where, "'components' must be a list");
+        return;
+    }
+    for (auto& cj : j["components"]) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+            Error(ctx, where, "a component needs a \"type\"");
+            continue;
+        }
+        ComponentDesc cd;
+        cd.type = cj["type"].get<std::string>();
+        if (!ComponentRegistry::Has(cd.type)) {
+            Error(ctx, where, "unknown component type '" + cd.type + "'");
+            continue;
+        }
+        cd.fields = json::object();
+        const auto& names = ComponentRegistry::FieldNames(cd.type);
+        for (auto& [k, v] : cj.items()) {
+            if (k == "type" || k == "comment") continue;
+            if (k == "enabled") {
+                if (v.is_boolean())
+                    cd.enabled = v.get<bool>();
+                else
+                    Error(ctx, where + " " + cd.type, "'enabled' must be true or false");
+                continue;
+            }
+            if (std::find(names.begin(), names.end(), k) == names.end()) {
+                Error(ctx, where + " " + cd.type, "unknown field '" + k + "'");
+                continue;
+            }
+            cd.fields[k] = v;
+        }
+        d.components.push_back(std::move(cd));
+    }
+}
+
+bool ParseObject(const json& j, const std::string& parentPath, ObjectDesc& d, ParseContext& ctx) {
+    if (!j.is_object()) {
+        Error(ctx, parentPath.empty() ? "objects" : parentPath,
+              "an object entry must be a JSON object");
+        return false;
+    }
+    std::string nameForPath =
+        j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    if (j.contains("template")) {
+        if (!j["template"].is_string()) {
+            Error(ctx, parentPath, "'template' must be a resource path");
+            return false;
+        }
+        std::string tpath = j["template"].get<std::string>();
+        auto nested = Resources::Load<Template>(tpath);
+        if (!nested || nested->Objects().empty()) {
+            Error(ctx, parentPath + "/" + (nameForPath.empty() ? tpath : nameForPath),
+                  "template '" + tpath + "' is missing or broken");
+            return false;
+        }
+        d.nested = nested;
+        const ObjectDesc& root = nested->Objects()[0];
+        d.name = root.name;
+        d.active = root.active;
+        d.layer = root.layer;
+        d.tag = root.tag;
+        d.position = root.position;
+        d.rotation = root.rotation;
+        d.scale = root.scale;
+        if (nameForPath.empty()) nameForPath = root.name;
+    }
+    std::string where = parentPath.empty() ? nameForPath : parentPath + "/" + nameForPath;
+    if (where.empty()) where = "(unnamed)";
+    d.overrides = json::object();
+    ParseHeader(j, where, d, ctx);
+    if (d.nested) {
+        if (j.contains("components") || j.contains("children"))
+            Error(ctx, where,
+                  "a template entry takes overrides and \"set\", not components or children");
+        if (j.contains("set")) {
+            if (!j["set"].is_object()) {
+                Error(ctx, where, "'set' must map component types to fields");
+            } else {
+                d.set = j["set"];
+                for (auto& [type, fields] : d.set.items()) {
+                    if (!ComponentRegistry::Has(type)) {
+                        Error(ctx, where, "unknown component type '" + type + "' in \"set\"");
+                        continue;
+                    }
+                    const auto& names = ComponentRegistry::FieldNames(type);
+                    for (auto& [k, v] : fields.items())
+                        if (k != "enabled" &&
+                            std::find(names.begin(), names.end(), k) == names.end())
+                            Error(ctx, where + " " + type, "unknown field '" + k + "'");
+                    ctx.pendingSets.push_back({where, {type, fields}});
+                }
+            }
+        }
+        return true;
+    }
+    if (j.contains("set")) Error(ctx, where, "\"set\" is only for template entries");
+    ParseComponents(j, where, d, ctx);
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) {
+            Error(ctx, where, "'children' must be a list");
+        } else {
+            for (auto& cj : j["children"]) {
+                ObjectDesc child;
+                if (ParseObject(cj, where, child, ctx)) d.children.push_back(std::move(child));
+            }
+        }
+    }
+    return true;
+}
+
+void CollectPending(const ObjectDesc& d, const std::string& parentPath, ParseContext& ctx) {
+    std::string where = parentPath.empty() ? d.name : parentPath + "/" + d.name;
+    for (auto& c : d.components) ctx.pendingComponents.push_back({where + " " + c.type, &c});
+    for (auto& ch : d.children) CollectPending(ch, where, ctx);
+}
+}  // namespace
+
+std::shared_ptr<Template> Template::Parse(const std::string& text, const std::string& label,
+                                          std::vector<std::string>* errorsOut) {
+    std::vector<std::string> localErrors;
+    std::vector<std::string>& errors = errorsOut ? *errorsOut : localErrors;
+    size_t firstError = errors.size();
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        errors.push_back(label + ": not valid JSON: " + e.what());
+    }
+    auto t = std::make_shared<Template>();
+    t->mLabel = label;
+    if (errors.size() == firstError) {
+        if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+            errors.push_back(label + ": expected {\"objects\": [...]}");
+        } else {
+            ParseContext ctx{label, &errors, {}, {}, {}};
+            for (auto& oj : j["objects"]) {
+                ObjectDesc d;
+                if (ParseObject(oj, "", d, ctx)) t->mObjects.push_back(std::move(d));
+            }
+            for (auto& o : t->mObjects) CollectPending(o, "", ctx);
+            // Dry run of every component's fields on a throwaway instance: types and ids.
+            auto known = [&ctx](int id) { return ctx.ids.count(id) > 0; };
+            for (auto& p : ctx.pendingComponents) {
+                auto c = ComponentRegistry::Create(p.desc->type);
+                JsonFieldReader r(p.desc->fields, label + ": " + p.where, &errors, nullptr, known);
+                c->Reflect(r);
+            }
+            for (auto& [where, ts] : ctx.pendingSets) {
+                auto c = ComponentRegistry::Create(ts.first);
+                if (!c) continue;
+                json fields = ts.second;
+                fields.erase("enabled");
+                JsonFieldReader r(fields, label + ": " + where + " " + ts.first, &errors, nullptr,
+                                  [](int) { return false; });
+                c->Reflect(r);
+            }
+        }
+    }
+    if (errors.size() != firstError) {
+        if (!errorsOut)
+            for (size_t i = firstError; i < errors.size(); ++i) Log::Error("{}", errors[i]);
+        return nullptr;
+    }
+    return t;
+}
+
+std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file,
+                                             const std::string& path) {
+    auto text = Resources::ReadFile(file);
+    if (!text) {
+        Log::Error("template '{}': cannot read {}", path, file.string());
+        return nullptr;
+    }
+    return Parse(*text, path + ".json");
+}
+
+// ---- instantiation ---------------------------------------------------------------------
+
+namespace {
+struct BuildContext {
+    struct FieldJob {
+        Component* component;
+        const json* fields;
+        json ownedFields;  // used when fields come from a "set" merge
+        const std::unordered_map<int, SceneObject*>* ids;
+        std::string where;
+    };
+    std::vector<std::unique_ptr<std::unordered_map<int, SceneObject*>>> idMaps;
+    std::vector<FieldJob> jobs;
+};
+
+std::unique_ptr<SceneObject> Build(const ObjectDesc& d, BuildContext& ctx,
+                                   std::unordered_map<int, SceneObject*>& ids,
+                                   const std::string& label);
+
+void ApplyHeader(SceneObject& o, const ObjectDesc& d) {
+    o.SetName(d.name);
+    o.SetLayer(d.layer);
+    o.SetTag(d.tag);
+    o.SetLocalPosition(d.position);
+    o.SetLocalRotation(d.rotation);
+    o.SetLocalScale(d.scale);
+    o.SetActive(d.active);
+}
+
+std::unique_ptr<SceneObject> BuildNested(const ObjectDesc& d, BuildContext& ctx,
+                                         std::unordered_map<int, SceneObject*>& outerIds,
+                                         const std::string& label) {
+    const Template& nested = *d.nested;
+    auto* nestedIds =
+        ctx.idMaps.emplace_back(std::make_unique<std::unordered_map<int, SceneObject*>>()).get();
+    auto root = Build(nested.Objects()[0], ctx, *nestedIds, nested.Label());
+    // Overrides from the outer entry.
+    if (d.overrides.contains("name")) root->SetName(d.name);
+    if (d.overrides.contains("layer")) root->SetLayer(d.layer);
+    if (d.overrides.contains("tag")) root->SetTag(d.tag);
+    if (d.overrides.contains("position")) root->SetLocalPosition(d.position);
+    if (d.overrides.contains("rotation")) root->SetLocalRotation(d.rotation);
+    if (d.overrides.contains("scale")) root->SetLocalScale(d.scale);
+    if (d.overrides.contains("active")) root->SetActive(d.active);
+    for (auto& [type, fields] : d.set.items()) {
+        Component* target = nullptr;
+        for (auto& c : root->Components())
+            if (type == c->TypeName()) {
+                target = c.get();
+                break;
+            }
+        if (!target) {
+            Log::Error("{}: {}: template root has no '{}' to set", label, root->Name(), type);
+            continue;
+        }
+        if (fields.contains("enabled") && fields["enabled"].is_boolean())
+            target->SetEnabled(fields["enabled"].get<bool>());
+        json f = fields;
+        f.erase("enabled");
+        ctx.jobs.push_back(
+            {target, nullptr, std::move(f), &outerIds, label + ": " + root->Name() + " " + type});
+    }
+    if (d.id) outerIds[d.id] = root.get();
+    return root;
+}
+
+std::unique_ptr<SceneObject> Build(const ObjectDesc& d, BuildContext& ctx,
+                                   std::unordered_map<int, SceneObject*>& ids,
+                                   const std::string& label) {
+    if (d.nested) return BuildNested(d, ctx, ids, label);
+    auto obj = SceneObjectBuilder::New(d.name);
+    ApplyHeader(*obj, d);
+    if (d.id) ids[d.id] = obj.get();
+    for (auto& cd : d.components) {
+        Component* c = obj->AddComponent(cd.type);
+        if (!c) continue;
+        if (!cd.enabled) c->SetEnabled(false);
+        ctx.jobs.push_back({c, &cd.fields, {}, &ids, label + ": " + d.name + " " + cd.type});
+    }
+    for (auto& child : d.children)
+        SceneObjectBuilder::AddChild(*obj, Build(child, ctx, ids, label));
+    return obj;
+}
+
+void RunJobs(BuildContext& ctx) {
+    std::vector<std::string> errors;
+    for (auto& job : ctx.jobs) {
+        const json& fields = job.fields ? *job.fields : job.ownedFields;
+        if (fields.empty()) continue;
+        auto* ids = job.ids;
+        JsonFieldReader r(fields, job.where, &errors, [ids](int id) -> SceneObject* {
+            auto it = ids->find(id);
+            return it == ids->end() ? nullptr : it->second;
+        });
+        job.component->Reflect(r);
+    }
+    for (auto& e : errors) Log::Error("{}", e);
+}
+}  // namespace
+
+std::vector<SceneObject*> Template::Instantiate(SceneObject* parent, Scene* scene) const {
+    BuildContext ctx;
+    std::unordered_map<int, SceneObject*> ids;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    for (auto& d : mObjects) roots.push_back(Build(d, ctx, ids, mLabel));
+    RunJobs(ctx);
+    std::vector<SceneObject*> out;
+    for (auto& r : roots) out.push_back(SceneObjectBuilder::Attach(std::move(r), parent, scene));
+    return out;
+}
+
+SceneObject* Template::InstantiateRoot(SceneObject* parent, Scene* scene) const {
+    if (mObjects.empty()) return nullptr;
+    BuildContext ctx;
+    std::unordered_map<int, SceneObject*> ids;
+    auto root = Build(mObjects[0], ctx, ids, mLabel);
+    RunJobs(ctx);
+    return SceneObjectBuilder::Attach(std::move(root), parent, scene);
+}
+
+SceneObject* Template::InstantiateRootAt(SceneObject* parent, const glm::vec3& worldPos,
+                                         const glm::quat& worldRot) const {
+    if (mObjects.empty()) return nullptr;
+    BuildContext ctx;
+    std::unordered_map<int, SceneObject*> ids;
+    auto root = Build(mObjects[0], ctx, ids, mLabel);
+    RunJobs(ctx);
+    // Placement before attaching, so creation callbacks already see it.
+    if (parent) {
+        root->SetLocalPosition(glm::vec3(parent->WorldToLocal() * glm::vec4(worldPos, 1)));
+        root->SetLocalRotation(glm::inverse(parent->Rotation()) * worldRot);
+    } else {
+        root->SetLocalPosition(worldPos);
+        root->SetLocalRotation(worldRot);
+    }
+    return SceneObjectBuilder::Attach(std::move(root), parent, nullptr);
+}
+
+// ---- cloning ---------------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<SceneObject> CloneTree(SceneObject& src,
+                                       std::unordered_map<Object*, Object*>& remap,
+                                       std::vector<std::pair<Component*, Component*>>& pairs) {
+    auto o = SceneObjectBuilder::New(src.Name());
+    o->SetLayer(src.Layer());
+    o->SetTag(src.Tag());
+    o->SetLocalPosition(src.LocalPosition());
+    o->SetLocalRotation(src.LocalRotation());
+    o->SetLocalScale(src.LocalScale());
+    o->SetActive(src.ActiveSelf());
+    remap[&src] = o.get();
+    for (auto& c : src.Components()) {
+        if (c->IsDestroyRequested()) continue;
+        Component* copy = o->AddComponent(c->TypeName());
+        if (!copy) continue;
+        copy->SetEnabled(c->Enabled());
+        remap[c.get()] = copy;
+        pairs.push_back({c.get(), copy});
+    }
+    for (size_t i = 0; i < src.ChildCount(); ++i)
+        SceneObjectBuilder::AddChild(*o, CloneTree(*src.Child(i), remap, pairs));
+    return o;
+}
+}  // namespace
+
+SceneObject* CloneObject(SceneObject* original, SceneObject* parent) {
+    if (!original) return nullptr;
+    std::unordered_map<Object*, Object*> remap;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    auto root = CloneTree(*original, remap, pairs);
+    for (auto& [from, to] : pairs) CopyFields(*from, *to, remap);
+    if (!parent) {
+        root->SetLocalPosition(original->Position());
+        root->SetLocalRotation(original->Rotation());
+        root->SetLocalScale(original->LossyScale());
+        return SceneObjectBuilder::Attach(std::move(root), nullptr, original->GetScene());
+    }
+    return SceneObjectBuilder::Attach(std::move(root), parent, nullptr);
+}
+
+}  // namespace eng

@@ -1,0 +1,174 @@
+#include "engine/scene/SceneManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
+#include "engine/data/Template.h"
+
+namespace eng {
+namespace {
+const char* PERSISTENT_SCENE_NAME = "DontDestroyOnLoad";
+
+std::filesystem::path SceneFile(const std::string& name) {
+    return Resources::ScenesRoot() / (name + ".json");
+}
+}  // namespace
+
+SceneManager::SceneManager(Engine& engine) : mEngine(engine) {
+    mPersistent = std::make_unique<Scene>(PERSISTENT_SCENE_NAME, 0);
+    mPersistent->mLoaded = true;
+    // An empty, unnamed scene is active until the first load, so objects can be created.
+    auto initial = std::make_unique<Scene>("", mNextHandle++);
+    initial->mLoaded = true;
+    mActive = initial.get();
+    mScenes.push_back(std::move(initial));
+}
+
+SceneManager::~SceneManager() = default;
+
+bool SceneManager::SceneExists(const std::string& name) const {
+    return !name.empty() && std::filesystem::exists(SceneFile(name));
+}
+
+Scene* SceneManager::ActiveScene() const {
+    return mActive;
+}
+
+const std::string& SceneManager::ActiveSceneName() const {
+    static const std::string empty;
+    return mActive ? mActive->Name() : empty;
+}
+
+void SceneManager::SetActiveScene(Scene* scene) {
+    if (scene && scene != mPersistent.get()) mActive = scene;
+}
+
+std::vector<Scene*> SceneManager::LoadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : mScenes) out.push_back(s.get());
+    if (mPersistent) out.push_back(mPersistent.get());
+    return out;
+}
+
+Scene* SceneManager::FindScene(const std::string& name) const {
+    for (auto& s : mScenes)
+        if (s->Name() == name) return s.get();
+    return nullptr;
+}
+
+namespace {
+std::shared_ptr<const Template> ParseScene(const std::string& name,
+                                           std::vector<std::string>& errors) {
+    auto text = Resources::ReadFile(SceneFile(name));
+    if (!text) {
+        errors.push_back("scene '" + name + "': file not found: " + SceneFile(name).string());
+        return nullptr;
+    }
+    return Template::Parse(*text, "Scenes/" + name + ".json", &errors);
+}
+}  // namespace
+
+bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    if (!SceneExists(name)) {
+        Log::Error("LoadScene: no scene named '{}' ({})", name, SceneFile(name).string());
+        mLastErrors = {"no scene named '" + name + "'"};
+        return false;
+    }
+    mPending.push_back({name, mode, std::make_shared<AsyncOperation>(), nullptr, 0});
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name,
+                                                             LoadSceneMode mode) {
+    if (!SceneExists(name)) {
+        Log::Error("LoadSceneAsync: no scene named '{}' ({})", name, SceneFile(name).string());
+        mLastErrors = {"no scene named '" + name + "'"};
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    // Parse in the first frame, build in the second: the load spans frames like a real one.
+    mPending.push_back({name, mode, op, nullptr, 2});
+    return op;
+}
+
+Scene* SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    std::vector<std::string> errors;
+    auto t = ParseScene(name, errors);
+    if (!t) {
+        for (auto& e : errors) Log::Error("{}", e);
+        mLastErrors = errors;
+        return nullptr;
+    }
+    Scene* s = Instantiate(name, *t, mode);
+    mEngine.RunPendingDestroysForLoad();
+    return s;
+}
+
+void SceneManager::UnloadScene(Scene* scene) {
+    if (!scene || scene == mPersistent.get()) return;
+    for (SceneObject* r : scene->Roots()) mEngine.RequestDestroy(r);
+    scene->mLoaded = false;
+}
+
+Scene* SceneManager::Instantiate(const std::string& name, const Template& t, LoadSceneMode mode) {
+    if (mode == LoadSceneMode::Single) {
+        // Everything but the persistent scene goes; objects are destroyed at once so the new
+        // scene's objects never meet the old ones.
+        for (auto& s : mScenes) {
+            for (SceneObject* r : s->Roots()) mEngine.RequestDestroy(r);
+            s->mLoaded = false;
+        }
+        mEngine.RunPendingDestroysForLoad();
+        mScenes.clear();
+        mActive = nullptr;
+    }
+    auto scene = std::make_unique<Scene>(name, mNextHandle++);
+    Scene* raw = scene.get();
+    raw->mLoaded = true;
+    mScenes.push_back(std::move(scene));
+    if (mode == LoadSceneMode::Single || !mActive) mActive = raw;
+    t.Instantiate(nullptr, raw);
+    for (auto& fn : onSceneLoaded) fn(name, mode);
+    return raw;
+}
+
+void SceneManager::ProcessLoads() {
+    // Drop scenes that were unloaded and are now empty.
+    mScenes.erase(
+        std::remove_if(
+            mScenes.begin(), mScenes.end(),
+            [this](auto& s) { return !s->mLoaded && s.get() != mActive && s->RootCount() == 0; }),
+        mScenes.end());
+    if (mPending.empty()) return;
+    auto pending = std::move(mPending);
+    mPending.clear();
+    for (auto& p : pending) {
+        if (!p.parsed) {
+            std::vector<std::string> errors;
+            p.parsed = ParseScene(p.name, errors);
+            if (!p.parsed) {
+                for (auto& e : errors) Log::Error("{}", e);
+                mLastErrors = errors;
+                p.op->Complete();  // waiting routines go on; the scene simply is not there
+                continue;
+            }
+            p.op->SetProgress(0.9f);
+        }
+        if (--p.framesLeft > 0) {
+            mPending.push_back(std::move(p));
+            continue;
+        }
+        Instantiate(p.name, *p.parsed, p.mode);
+        p.op->Complete();
+    }
+}
+
+void SceneManager::ReleaseUnusedResources() {
+    size_t n = Resources::ReleaseUnused();
+    Log::Debug("released {} unused resources", n);
+    for (auto& fn : onCollect) fn();
+}
+
+}  // namespace eng
