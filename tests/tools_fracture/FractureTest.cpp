@@ -93,7 +93,8 @@ TEST(FractureVoronoi, CellsOfABoxAreConvexDisjointAndFillIt) {
 
 TEST(FractureVoronoi, SphereCellsStayInsideTheSphereAndSumToIt) {
     const double r = 0.8;
-    const auto sphere = frac::FromPlanes(frac::HullPlanes(frac::EllipsoidPoints(Vec3(0.0), Vec3(r))));
+    const auto sphere =
+        frac::FromPlanes(frac::HullPlanes(frac::EllipsoidPoints(Vec3(0.0), Vec3(r))));
     const double sphereVolume = frac::Volume(sphere);
     // A fine hull is close to the true ball, a little smaller.
     EXPECT_LT(sphereVolume, 4.0 / 3.0 * M_PI * r * r * r);
@@ -105,7 +106,7 @@ TEST(FractureVoronoi, SphereCellsStayInsideTheSphereAndSumToIt) {
     ASSERT_FALSE(piece.Empty());
     ExpectConvexClosed(piece);
     EXPECT_LT(frac::Volume(piece), frac::Volume(cell));
-    for (const Vec3& v : piece.verts) EXPECT_LE(glm::length(v), r + 1e-9);
+    for (const Vec3& v : piece.verts) EXPECT_LE(glm::length(v), r + 1e-12);
 
     frac::Rng rng(3);
     const auto cells = frac::Fracture(sphere, 12, 2, rng);

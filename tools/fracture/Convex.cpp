@@ -11,12 +11,15 @@
 
 namespace frac {
 
-double Plane::Distance(const Vec3& p) const { return glm::dot(n, p) - d; }
+double Plane::Distance(const Vec3& p) const {
+    return glm::dot(n, p) - d;
+}
 
 Polytope MakeBox(const Vec3& lo, const Vec3& hi) {
     Polytope p;
     for (int i = 0; i < 8; ++i) {
-        p.verts.push_back(Vec3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z));
+        p.verts.push_back(
+            Vec3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z));
     }
     // Bit 0 = x, bit 1 = y, bit 2 = z; loops counter-clockwise seen from outside.
     p.faces = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
@@ -147,8 +150,8 @@ double Volume(const Polytope& p) {
     double vol = 0.0;
     for (const auto& f : p.faces) {
         for (size_t i = 1; i + 1 < f.size(); ++i) {
-            vol += glm::dot(p.verts[f[0]] - c,
-                            glm::cross(p.verts[f[i]] - c, p.verts[f[i + 1]] - c));
+            vol +=
+                glm::dot(p.verts[f[0]] - c, glm::cross(p.verts[f[i]] - c, p.verts[f[i + 1]] - c));
         }
     }
     return vol / 6.0;
@@ -205,9 +208,21 @@ std::vector<Plane> HullPlanes(const std::vector<Vec3>& points) {
     btConvexHullComputer hull;
     hull.compute(coords.data(), int(3 * sizeof(double)), int(points.size()), 0, 0);
     Polytope p;
+    // The hull computer works in single precision; take its topology but the exact input
+    // points, so that parts sharing a face get the very same plane.
     for (int i = 0; i < hull.vertices.size(); ++i) {
-        const btVector3& v = hull.vertices[i];
-        p.verts.push_back(Vec3(v.x(), v.y(), v.z()));
+        const btVector3& hv = hull.vertices[i];
+        const Vec3 v(hv.x(), hv.y(), hv.z());
+        Vec3 best = v;
+        double bestDist = 1e30;
+        for (const Vec3& q : points) {
+            const double dist = glm::length(q - v);
+            if (dist < bestDist) {
+                bestDist = dist;
+                best = q;
+            }
+        }
+        p.verts.push_back(best);
     }
     for (int i = 0; i < hull.faces.size(); ++i) {
         std::vector<int> loop;

@@ -15,7 +15,9 @@ uint64_t Rng::Next() {
     return z ^ (z >> 31);
 }
 
-double Rng::Uniform() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::Uniform() {
+    return double(Next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 Polytope FromPlanes(const std::vector<Plane>& planes) {
     return ClipAll(MakeBox(Vec3(-100.0), Vec3(100.0)), planes);
@@ -28,10 +30,14 @@ std::vector<Vec3> ScatterSeeds(const Polytope& region, int count, Rng& rng) {
     Vec3 lo, hi;
     Bounds(region, lo, hi);
     double radius = 0.9 * std::cbrt(Volume(region) / count);
-    int misses = 0;
+    int misses = 0, outside = 0;
     while (int(seeds.size()) < count) {
         const Vec3 p(rng.Range(lo.x, hi.x), rng.Range(lo.y, hi.y), rng.Range(lo.z, hi.z));
-        if (!Inside(planes, p, -1e-6)) continue;
+        if (!Inside(planes, p, -1e-6)) {
+            // A region too thin to hit by chance still gets its seeds, at its centroid.
+            if (++outside > 100000) seeds.push_back(Centroid(region));
+            continue;
+        }
         bool clear = true;
         for (const Vec3& s : seeds) clear = clear && glm::length(s - p) >= radius;
         if (clear) {
@@ -61,7 +67,11 @@ std::vector<Polytope> VoronoiCells(const Polytope& region, const std::vector<Vec
             if (j == i || cell.Empty()) continue;
             const Vec3 diff = seeds[j] - si;
             const double dist = glm::length(diff);
-            if (dist <= 1e-12) continue;  // coincident seeds: the first one keeps the space
+            if (dist <= 1e-12) {
+                // Coincident seeds: the first one keeps the space, later ones get nothing.
+                if (j < i) cell = Polytope{};
+                continue;
+            }
             double reach = 0.0;
             for (const Vec3& v : cell.verts) reach = std::max(reach, glm::length(v - si));
             if (dist > 2.0 * reach) break;  // no farther seed can touch this cell
@@ -84,9 +94,9 @@ std::vector<Polytope> Fracture(const Polytope& region, int count, int lloyd, Rng
         }
         cells = VoronoiCells(region, seeds);
     }
-    cells.erase(std::remove_if(cells.begin(), cells.end(),
-                               [](const Polytope& c) { return c.Empty(); }),
-                cells.end());
+    cells.erase(
+        std::remove_if(cells.begin(), cells.end(), [](const Polytope& c) { return c.Empty(); }),
+        cells.end());
     return cells;
 }
 

@@ -17,7 +17,9 @@ std::vector<Vec3> Join(std::initializer_list<std::vector<Vec3>> sets) {
     return out;
 }
 
-Vec3 MirrorX(const Vec3& v) { return Vec3(-v.x, v.y, v.z); }
+Vec3 MirrorX(const Vec3& v) {
+    return Vec3(-v.x, v.y, v.z);
+}
 
 std::vector<Vec3> MirrorX(const std::vector<Vec3>& pts) {
     std::vector<Vec3> out;
@@ -50,8 +52,8 @@ Sculpture Heart() {
     const auto left = EllipsoidPoints({-0.42, lobeY, 0.0}, {0.52, 0.52, 0.34});
     const auto tip = EllipsoidPoints({0.0, 0.28, 0.0}, {0.09, 0.09, 0.09}, 12, 8);
     s.parts.push_back(MakePart("plinth", BoxPoints({-0.55, 0.0, -0.38}, {0.55, plinthTop, 0.38})));
-    s.parts.push_back(MakePart("body", Join({left, MirrorX(left), tip}),
-                               {Below(lobeY), Above(plinthTop)}));
+    s.parts.push_back(
+        MakePart("body", Join({left, MirrorX(left), tip}), {Below(lobeY), Above(plinthTop)}));
     s.parts.push_back(MakePart("lobeLeft", left, {Above(lobeY), Halfspace({1, 0, 0}, 0.0)}));
     s.parts.push_back(
         MakePart("lobeRight", MirrorX(left), {Above(lobeY), Halfspace({-1, 0, 0}, 0.0)}));
@@ -73,8 +75,7 @@ Sculpture Star() {
         return std::vector<Vec3>{{r * std::cos(a), cy + r * std::sin(a), h},
                                  {r * std::cos(a), cy + r * std::sin(a), -h}};
     };
-    s.parts.push_back(
-        MakePart("plinth", BoxPoints({-0.75, 0.0, -0.32}, {0.75, plinthTop, 0.32})));
+    s.parts.push_back(MakePart("plinth", BoxPoints({-0.75, 0.0, -0.32}, {0.75, plinthTop, 0.32})));
     for (int k = 0; k < 5; ++k) {
         const double tipDeg = 90.0 + 72.0 * k;
         auto pts = Join({at(0.0, 0.0, hCentre), at(tipDeg - 36.0, inner, hInner),
@@ -95,20 +96,21 @@ Sculpture Bust() {
     const Vec3 headC(0.0, 1.56, 0.02), headR(0.27, 0.40, 0.31);
     const auto shoulder = EllipsoidPoints({0.36, 0.80, 0.0}, {0.20, 0.20, 0.20}, 16, 10);
     const auto ear = EllipsoidPoints({0.265, 1.55, 0.0}, {0.05, 0.09, 0.06}, 10, 8);
-    s.parts.push_back(
-        MakePart("plinth", BoxPoints({-0.42, 0.0, -0.36}, {0.42, plinthTop, 0.36})));
+    s.parts.push_back(MakePart("plinth", BoxPoints({-0.42, 0.0, -0.36}, {0.42, plinthTop, 0.36})));
     s.parts.push_back(MakePart(
         "torso", Join({RingPoints(plinthTop, 0.40, 0.26, 24), shoulder, MirrorX(shoulder)}),
         {Above(plinthTop), Below(torsoTop)}));
-    s.parts.push_back(MakePart("neck", Join({RingPoints(torsoTop, 0.12, 0.12, 16),
-                                             RingPoints(neckTop, 0.12, 0.12, 16)})));
+    s.parts.push_back(MakePart(
+        "neck", Join({RingPoints(torsoTop, 0.12, 0.12, 16), RingPoints(neckTop, 0.12, 0.12, 16)})));
     s.parts.push_back(MakePart("head", EllipsoidPoints(headC, headR, 24, 14),
                                {Above(neckTop), Halfspace({0, 0, 1}, faceZ),
                                 Halfspace({1, 0, 0}, sideX), Halfspace({-1, 0, 0}, sideX)}));
     // A carved face: the head's front is cut flat and a wedge nose stands on it.
-    s.parts.push_back(MakePart("nose",
-                               {{-0.05, 1.45, faceZ}, {0.05, 1.45, faceZ}, {0.0, 1.66, faceZ},
-                                {0.0, 1.45, faceZ + 0.09}, {0.0, 1.63, faceZ + 0.02}}));
+    s.parts.push_back(MakePart("nose", {{-0.05, 1.45, faceZ},
+                                        {0.05, 1.45, faceZ},
+                                        {0.0, 1.66, faceZ},
+                                        {0.0, 1.45, faceZ + 0.09},
+                                        {0.0, 1.63, faceZ + 0.02}}));
     s.parts.push_back(MakePart("earRight", ear, {Halfspace({-1, 0, 0}, -sideX)}));
     s.parts.push_back(MakePart("earLeft", MirrorX(ear), {Halfspace({1, 0, 0}, -sideX)}));
     return s;
@@ -153,20 +155,23 @@ Sculpture Totem() {
     s.parts.push_back(MakePart("base", BoxPoints({-0.5, 0.0, -0.5}, {0.5, 0.25, 0.5})));
     s.parts.push_back(MakePart("drum", PolygonPrism(0.25, 0.75, 0.40, 8, half)));
     s.parts.push_back(MakePart("face", BoxPoints({-0.34, 0.75, -0.34}, {0.34, 1.20, 0.34})));
-    s.parts.push_back(MakePart("beak",
-                               {{-0.12, 0.90, 0.34}, {0.12, 0.90, 0.34}, {-0.12, 1.06, 0.34},
-                                {0.12, 1.06, 0.34}, {0.0, 0.84, 0.62}, {0.0, 0.90, 0.62}}));
+    s.parts.push_back(MakePart("beak", {{-0.12, 0.90, 0.34},
+                                        {0.12, 0.90, 0.34},
+                                        {-0.12, 1.06, 0.34},
+                                        {0.12, 1.06, 0.34},
+                                        {0.0, 0.84, 0.62},
+                                        {0.0, 0.90, 0.62}}));
     s.parts.push_back(MakePart("chest", PolygonPrism(1.20, 1.60, r3, 8, half)));
-    const std::vector<Vec3> wing = {{apothem3, 1.28, 0.08},  {apothem3, 1.28, -0.08},
-                                    {apothem3, 1.56, 0.08},  {apothem3, 1.56, -0.08},
-                                    {0.95, 1.62, 0.05},      {0.95, 1.62, -0.05},
-                                    {0.95, 1.76, 0.05},      {0.95, 1.76, -0.05}};
+    const std::vector<Vec3> wing = {{apothem3, 1.28, 0.08}, {apothem3, 1.28, -0.08},
+                                    {apothem3, 1.56, 0.08}, {apothem3, 1.56, -0.08},
+                                    {0.95, 1.62, 0.05},     {0.95, 1.62, -0.05},
+                                    {0.95, 1.76, 0.05},     {0.95, 1.76, -0.05}};
     s.parts.push_back(MakePart("wingRight", wing));
     s.parts.push_back(MakePart("wingLeft", MirrorX(wing)));
     s.parts.push_back(MakePart("head", BoxPoints({-0.30, 1.60, -0.30}, {0.30, 1.84, 0.30})));
-    s.parts.push_back(MakePart("roof", Join({RingPoints(1.84, 0.30 * std::sqrt(2.0),
-                                                        0.30 * std::sqrt(2.0), 4, kPi / 4.0),
-                                             {{0.0, 2.0, 0.0}}})));
+    s.parts.push_back(MakePart(
+        "roof", Join({RingPoints(1.84, 0.30 * std::sqrt(2.0), 0.30 * std::sqrt(2.0), 4, kPi / 4.0),
+                      {{0.0, 2.0, 0.0}}})));
     return s;
 }
 
@@ -181,8 +186,12 @@ BlockShape Block(std::string kind, std::string shape, Vec3 size, Vec3 color) {
         b.part = MakePart(b.kind, BoxPoints(-h, h));
     } else {
         // Triangular cross-section: base on y = -h.y, apex centred on y = +h.y.
-        b.part = MakePart(b.kind, {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {0.0, h.y, -h.z},
-                                   {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {0.0, h.y, h.z}});
+        b.part = MakePart(b.kind, {{-h.x, -h.y, -h.z},
+                                   {h.x, -h.y, -h.z},
+                                   {0.0, h.y, -h.z},
+                                   {-h.x, -h.y, h.z},
+                                   {h.x, -h.y, h.z},
+                                   {0.0, h.y, h.z}});
     }
     return b;
 }
@@ -233,10 +242,16 @@ Plane Halfspace(const Vec3& n, double d) {
     return Plane{n / len, d / len};
 }
 
-Plane Below(double y) { return Halfspace({0, 1, 0}, y); }
-Plane Above(double y) { return Halfspace({0, -1, 0}, -y); }
+Plane Below(double y) {
+    return Halfspace({0, 1, 0}, y);
+}
+Plane Above(double y) {
+    return Halfspace({0, -1, 0}, -y);
+}
 
-std::vector<Sculpture> AllSculptures() { return {Heart(), Star(), Bust(), Vase(), Totem()}; }
+std::vector<Sculpture> AllSculptures() {
+    return {Heart(), Star(), Bust(), Vase(), Totem()};
+}
 
 std::vector<BlockShape> AllBlocks() {
     // Sizes in metres; colours are painted-wood suggestions for the block materials.

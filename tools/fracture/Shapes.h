@@ -20,7 +20,7 @@ struct Part {
 struct Sculpture {
     std::string name;
     int level = 1;
-    int pieces = 20;       // seeds over all parts; each part gets at least one
+    int pieces = 20;  // seeds over all parts; each part gets at least one
     uint64_t seed = 1;
     Vec3 color{0.8, 0.7, 0.6};  // linear RGB base tone
     std::vector<Part> parts;
@@ -39,7 +39,8 @@ std::vector<Sculpture> AllSculptures();
 std::vector<BlockShape> AllBlocks();
 
 // Point-set helpers (exposed for the tests).
-std::vector<Vec3> EllipsoidPoints(const Vec3& centre, const Vec3& radii, int lon = 20, int lat = 12);
+std::vector<Vec3> EllipsoidPoints(const Vec3& centre, const Vec3& radii, int lon = 20,
+                                  int lat = 12);
 std::vector<Vec3> RingPoints(double y, double rx, double rz, int segments, double phase = 0.0);
 std::vector<Vec3> BoxPoints(const Vec3& lo, const Vec3& hi);
 Plane Below(double y);  // y <= value

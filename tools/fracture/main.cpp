@@ -95,7 +95,9 @@ Json J(const Vec3& v) {
     return Json::array({r(v.x), r(v.y), r(v.z)});
 }
 
-double Round(double x, double scale) { return std::round(x * scale) / scale; }
+double Round(double x, double scale) {
+    return std::round(x * scale) / scale;
+}
 
 std::string Num2(int i) {
     char buf[16];
@@ -388,8 +390,9 @@ bool MakeBlocks(const Options& opt) {
                          {"sets", sets}});
     }
     Json manifest = {{"units", "m"},
-                     {"frame", "block: centred on its bounding box; chip meshes about their own "
-                               "centroid, placed at position"},
+                     {"frame",
+                      "block: centred on its bounding box; chip meshes about their own "
+                      "centroid, placed at position"},
                      {"kinds", kinds}};
     ok = WriteJson(opt.root / "tools/fracture/out/Blocks.json", manifest) && ok;
     if (opt.preview) {
