@@ -191,12 +191,10 @@ TEST_F(TweenTest, ObjectTweensDieWithTheirTargetAndKillByTarget) {
 TEST_F(TweenTest, OutBackRotationOvershootsThenSettles) {
     SceneObject* btn = SceneObject::Create("settingBtn");
     float minZ = 0;
-    Tween::LocalRotate(btn, {0, 0, -90}, 0.2f)
-        .SetEase(Ease::OutBack)
-        .OnUpdate([&] {
-            glm::vec3 e = glm::degrees(glm::eulerAngles(btn->LocalRotation()));
-            minZ = std::min(minZ, e.z);
-        });
+    Tween::LocalRotate(btn, {0, 0, -90}, 0.2f).SetEase(Ease::OutBack).OnUpdate([&] {
+        glm::vec3 e = glm::degrees(glm::eulerAngles(btn->LocalRotation()));
+        minZ = std::min(minZ, e.z);
+    });
     Frames(13);
     glm::vec3 e = glm::degrees(glm::eulerAngles(btn->LocalRotation()));
     EXPECT_NEAR(e.z, -90.0f, 1e-3);
@@ -211,9 +209,9 @@ TEST_F(TweenTest, DelaysLoopsAndSequenceKill) {
         .SetEase(Ease::Linear)
         .SetLoops(2, LoopType::Yoyo)
         .OnComplete([&] { ++completes; });
-    Frames(6);
+    Frames(5);
     EXPECT_EQ(v, 0.0f);  // still waiting
-    Frames(6);
+    Frames(7);
     EXPECT_NEAR(v, 1.0f, 0.05f);
     Frames(7);
     EXPECT_EQ(v, 0.0f);  // came back

@@ -15,8 +15,10 @@ bool TweenHandle::IsActive() const {
     return c && !c->killed && !c->completed;
 }
 
-#define ENG_TWEEN_SET(stmt)            \
-    if (auto c = mCore.lock()) { stmt; } \
+#define ENG_TWEEN_SET(stmt)      \
+    if (auto c = mCore.lock()) { \
+        stmt;                    \
+    }                            \
     return *this
 
 TweenHandle& TweenHandle::SetEase(Ease ease, float overshoot) {
@@ -25,8 +27,12 @@ TweenHandle& TweenHandle::SetEase(Ease ease, float overshoot) {
 TweenHandle& TweenHandle::SetDelay(float seconds) {
     ENG_TWEEN_SET(c->delay = std::max(0.0f, seconds));
 }
-TweenHandle& TweenHandle::SetRealTime(bool realTime) { ENG_TWEEN_SET(c->realTime = realTime); }
-TweenHandle& TweenHandle::SetId(std::string id) { ENG_TWEEN_SET(c->id = std::move(id)); }
+TweenHandle& TweenHandle::SetRealTime(bool realTime) {
+    ENG_TWEEN_SET(c->realTime = realTime);
+}
+TweenHandle& TweenHandle::SetId(std::string id) {
+    ENG_TWEEN_SET(c->id = std::move(id));
+}
 TweenHandle& TweenHandle::SetTarget(const Object* target) {
     ENG_TWEEN_SET(c->target = Handle<Object>(const_cast<Object*>(target));
                   c->hasTarget = target != nullptr);
@@ -34,7 +40,9 @@ TweenHandle& TweenHandle::SetTarget(const Object* target) {
 TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
     ENG_TWEEN_SET(c->loops = loops < 0 ? -1 : std::max(loops, 1); c->loopType = type);
 }
-TweenHandle& TweenHandle::SetAutoKill(bool autoKill) { ENG_TWEEN_SET(c->autoKill = autoKill); }
+TweenHandle& TweenHandle::SetAutoKill(bool autoKill) {
+    ENG_TWEEN_SET(c->autoKill = autoKill);
+}
 TweenHandle& TweenHandle::OnStart(std::function<void()> fn) {
     ENG_TWEEN_SET(c->onStart = std::move(fn));
 }
@@ -44,8 +52,12 @@ TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
     ENG_TWEEN_SET(c->onComplete = std::move(fn));
 }
-TweenHandle& TweenHandle::Pause() { ENG_TWEEN_SET(c->paused = true); }
-TweenHandle& TweenHandle::Play() { ENG_TWEEN_SET(c->paused = false); }
+TweenHandle& TweenHandle::Pause() {
+    ENG_TWEEN_SET(c->paused = true);
+}
+TweenHandle& TweenHandle::Play() {
+    ENG_TWEEN_SET(c->paused = false);
+}
 TweenHandle& TweenHandle::Restart() {
     ENG_TWEEN_SET(if (!c->killed) {
         c->Rewind();
@@ -84,8 +96,7 @@ detail::SequenceCore* SequenceHandle::Seq() const {
     return c ? static_cast<detail::SequenceCore*>(c.get()) : nullptr;
 }
 
-bool SequenceHandle::Adopt(const TweenHandle& tween) {
-    auto child = tween.Core();
+bool SequenceHandle::Adopt(const std::shared_ptr<detail::TweenCore>& child) {
     auto* seq = Seq();
     if (!seq || !child) return false;
     if (child.get() == seq || child->inSequence || child->begun) {
@@ -103,9 +114,9 @@ bool SequenceHandle::Adopt(const TweenHandle& tween) {
 }
 
 SequenceHandle& SequenceHandle::Append(const TweenHandle& tween) {
-    if (!Adopt(tween)) return *this;
+    auto child = tween.Core();  // held here: leaving the running list drops its last owner
+    if (!Adopt(child)) return *this;
     auto* seq = Seq();
-    auto child = tween.Core();
     seq->lastStart = seq->end;
     seq->end += child->Length();
     seq->Add({seq->lastStart, child, {}, false});
@@ -113,18 +124,18 @@ SequenceHandle& SequenceHandle::Append(const TweenHandle& tween) {
 }
 
 SequenceHandle& SequenceHandle::Join(const TweenHandle& tween) {
-    if (!Adopt(tween)) return *this;
+    auto child = tween.Core();  // held here: leaving the running list drops its last owner
+    if (!Adopt(child)) return *this;
     auto* seq = Seq();
-    auto child = tween.Core();
     seq->end = std::max(seq->end, seq->lastStart + child->Length());
     seq->Add({seq->lastStart, child, {}, false});
     return *this;
 }
 
 SequenceHandle& SequenceHandle::Insert(float atTime, const TweenHandle& tween) {
-    if (!Adopt(tween)) return *this;
+    auto child = tween.Core();  // held here: leaving the running list drops its last owner
+    if (!Adopt(child)) return *this;
     auto* seq = Seq();
-    auto child = tween.Core();
     double at = std::max(0.0f, atTime);
     seq->lastStart = at;
     seq->end = std::max(seq->end, at + child->Length());
@@ -162,7 +173,10 @@ TweenHandle Tween::LocalMove(SceneObject* obj, const glm::vec3& to, float durati
     if (!obj) return {};
     Handle<SceneObject> h(obj);
     return To<glm::vec3>([h] { return h ? h->LocalPosition() : glm::vec3(0); },
-                         [h](glm::vec3 v) { if (h) h->SetLocalPosition(v); }, to, duration)
+                         [h](glm::vec3 v) {
+                             if (h) h->SetLocalPosition(v);
+                         },
+                         to, duration)
         .SetTarget(obj);
 }
 
@@ -170,7 +184,10 @@ TweenHandle Tween::Move(SceneObject* obj, const glm::vec3& to, float duration) {
     if (!obj) return {};
     Handle<SceneObject> h(obj);
     return To<glm::vec3>([h] { return h ? h->Position() : glm::vec3(0); },
-                         [h](glm::vec3 v) { if (h) h->SetPosition(v); }, to, duration)
+                         [h](glm::vec3 v) {
+                             if (h) h->SetPosition(v);
+                         },
+                         to, duration)
         .SetTarget(obj);
 }
 
@@ -178,7 +195,9 @@ TweenHandle Tween::LocalRotate(SceneObject* obj, const glm::vec3& eulerDegrees, 
     if (!obj) return {};
     Handle<SceneObject> h(obj);
     return To<glm::quat>([h] { return h ? h->LocalRotation() : glm::quat(1, 0, 0, 0); },
-                         [h](glm::quat q) { if (h) h->SetLocalRotation(q); },
+                         [h](glm::quat q) {
+                             if (h) h->SetLocalRotation(q);
+                         },
                          SceneObject::EulerToQuat(eulerDegrees), duration)
         .SetTarget(obj);
 }
@@ -187,7 +206,10 @@ TweenHandle Tween::LocalScale(SceneObject* obj, const glm::vec3& to, float durat
     if (!obj) return {};
     Handle<SceneObject> h(obj);
     return To<glm::vec3>([h] { return h ? h->LocalScale() : glm::vec3(1); },
-                         [h](glm::vec3 v) { if (h) h->SetLocalScale(v); }, to, duration)
+                         [h](glm::vec3 v) {
+                             if (h) h->SetLocalScale(v);
+                         },
+                         to, duration)
         .SetTarget(obj);
 }
 
@@ -210,10 +232,14 @@ int Tween::Kill(std::string_view id, bool complete) {
 int Tween::Kill(const Object* target, bool complete) {
     return TweenSystem::Current().Kill(target, complete);
 }
-bool Tween::IsTweening(std::string_view id) { return TweenSystem::Current().IsTweening(id); }
+bool Tween::IsTweening(std::string_view id) {
+    return TweenSystem::Current().IsTweening(id);
+}
 bool Tween::IsTweening(const Object* target) {
     return TweenSystem::Current().IsTweening(target);
 }
-size_t Tween::Count() { return TweenSystem::Current().Count(); }
+size_t Tween::Count() {
+    return TweenSystem::Current().Count();
+}
 
 }  // namespace eng

@@ -29,9 +29,9 @@ class SceneObject;
 
 // Types a value tween can animate.
 template <class T>
-concept TweenValue = std::is_same_v<T, float> || std::is_same_v<T, int> ||
-                     std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
-                     std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>;
+concept TweenValue =
+    std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, glm::vec2> ||
+    std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>;
 
 // A running tween or sequence. Setters return the handle so that settings chain; change
 // settings in the frame the tween is made (before it begins).
@@ -101,7 +101,7 @@ public:
 
 private:
     detail::SequenceCore* Seq() const;
-    bool Adopt(const TweenHandle& tween);
+    bool Adopt(const std::shared_ptr<detail::TweenCore>& child);
 };
 
 // Making and stopping tweens. Needs a current engine (its tween system runs them).
@@ -109,7 +109,7 @@ class Tween {
 public:
     // Animates from the getter's value at the start to `end` over `duration` seconds.
     template <class T>
-        requires TweenValue<T>
+    requires TweenValue<T>
     static TweenHandle To(std::type_identity_t<std::function<T()>> getter,
                           std::type_identity_t<std::function<void(T)>> setter, T end,
                           float duration) {
@@ -122,7 +122,7 @@ public:
     }
     // Animates a plain value from `from` to `to`, handing every step to `setter`.
     template <class T>
-        requires TweenValue<T>
+    requires TweenValue<T>
     static TweenHandle Value(T from, T to, float duration,
                              std::type_identity_t<std::function<void(T)>> setter) {
         auto core = std::make_shared<detail::ValueTween<T>>();
@@ -137,8 +137,7 @@ public:
     static TweenHandle LocalMove(SceneObject* obj, const glm::vec3& to, float duration);
     static TweenHandle Move(SceneObject* obj, const glm::vec3& to, float duration);
     // To local Euler angles in degrees (applied Z, X, Y), along the shorter way.
-    static TweenHandle LocalRotate(SceneObject* obj, const glm::vec3& eulerDegrees,
-                                   float duration);
+    static TweenHandle LocalRotate(SceneObject* obj, const glm::vec3& eulerDegrees, float duration);
     static TweenHandle LocalScale(SceneObject* obj, const glm::vec3& to, float duration);
 
     // An empty sequence, running from the next frame.

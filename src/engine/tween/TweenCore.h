@@ -48,7 +48,7 @@ public:
     bool completed = false;
     bool killed = false;
     bool paused = false;
-    bool fresh = true;      // created this frame: not advanced before the next frame
+    bool fresh = true;  // created this frame: not advanced before the next frame
     bool inSequence = false;
     bool updating = false;  // inside Goto (guards re-entrant completion)
 
@@ -120,8 +120,8 @@ class SequenceCore final : public TweenCore {
 public:
     SequenceCore() { isSequence = true; }
     std::vector<SequenceItem> items;
-    double end = 0;       // where the next Append goes
-    double lastStart = 0; // where a Join goes
+    double end = 0;        // where the next Append goes
+    double lastStart = 0;  // where a Join goes
 
     void Add(SequenceItem item);
     void Rewind() override;

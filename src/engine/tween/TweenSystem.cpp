@@ -25,8 +25,10 @@ bool TweenSystem::Detach(const detail::TweenCore* core) {
                            [&](const auto& t) { return t.get() == core; });
     if (it == mTweens.end()) return false;
     // Inside a pass the slot may be in the walk: leave a hole that the sweep removes.
-    if (mInPass) it->reset();
-    else mTweens.erase(it);
+    if (mInPass)
+        it->reset();
+    else
+        mTweens.erase(it);
     return true;
 }
 
@@ -46,8 +48,7 @@ int TweenSystem::KillWhere(Pred pred, bool complete) {
         }
         t->killed = true;
     }
-    if (!mInPass)
-        std::erase_if(mTweens, [](const auto& t) { return !t || t->killed; });
+    if (!mInPass) std::erase_if(mTweens, [](const auto& t) { return !t || t->killed; });
     return static_cast<int>(hits.size());
 }
 
@@ -81,7 +82,9 @@ size_t TweenSystem::Count() const {
     }));
 }
 
-void TweenSystem::Clear() { mTweens.clear(); }
+void TweenSystem::Clear() {
+    mTweens.clear();
+}
 
 void TweenSystem::OnFrameBegin() {
     for (auto& t : mTweens)
@@ -118,9 +121,8 @@ void TweenSystem::OnAfterUpdate() {
         }
     }
     mInPass = false;
-    std::erase_if(mTweens, [](const auto& t) {
-        return !t || t->killed || (t->completed && t->autoKill);
-    });
+    std::erase_if(mTweens,
+                  [](const auto& t) { return !t || t->killed || (t->completed && t->autoKill); });
 }
 
 }  // namespace eng
