@@ -1,2 +1,64 @@
-// The game's entry point; the headless runner and window loop land in the next commit.
-int main() { return 0; }
+// crumble: the game. Windowed by default; --headless runs the same game with no window and a
+// manual clock for tests, demos, bots and bug reports.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "app/GameHooks.h"
+#include "engine/runner/Runner.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Crumble: tap the stone apart, topple the tower, keep the little ones alive."};
+    eng::RunOptions opt;
+    std::string size;
+    std::vector<std::string> dumpFiles, shotFiles;
+    std::vector<double> dumpAt, shotAt;
+    uint64_t seed = 0;
+
+    app.add_flag("--headless", opt.headless, "run with no window, no sound and a manual clock");
+    app.add_option("--scene", opt.scene, "first scene (default: the app's first scene)");
+    app.add_option("--seconds", opt.seconds, "headless: game seconds to run");
+    app.add_option("--frames", opt.frames, "headless: frames to run");
+    app.add_option("--frame-time", opt.frameTime, "headless: seconds per frame (default 1/60)");
+    app.add_option("--size", size, "window or picture size WxH (default 540x960)");
+    app.add_option("--data-dir", opt.dataDir, "persistent data and cache under this folder");
+    app.add_option("--language", opt.language,
+                   "language instead of the system's (english, chinese, ...)");
+    app.add_option("--remote-settings", opt.remoteSettings, "JSON file of remote settings");
+    app.add_option("--script", opt.script, "JSON file of timed input events to play");
+    app.add_option("--dump-scene", dumpFiles, "write a JSON dump of the scenes (repeatable)");
+    app.add_option("--dump-at", dumpAt,
+                   "game time of the matching --dump-scene (default: the end)");
+    app.add_option("--screenshot", shotFiles, "write a PNG of the screen (repeatable)");
+    app.add_option("--screenshot-at", shotAt,
+                   "game time of the matching --screenshot (default: the end)");
+    app.add_option("--screenshot-dir", opt.screenshotDir,
+                   "the bot writes a picture per level here");
+    app.add_option("--events-out", opt.eventsOut,
+                   "JSON lines of analytics, native calls and messages");
+    auto* seedOpt = app.add_option("--seed", seed, "seed every random draw, for exact replays");
+    app.add_option("--record", opt.record, "write the player's input as a replayable script");
+    app.add_flag("--autoplay", opt.autoplay, "a bot plays the open levels like a player");
+    app.add_option("--levels", opt.levels, "with --autoplay: how many levels to play");
+    app.add_flag("-v,--verbose", opt.verbose, "keep the engine log on");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16) {
+            std::fprintf(stderr, "--size expects WxH, for example 540x960\n");
+            return 2;
+        }
+        opt.width = w;
+        opt.height = h;
+    }
+    for (size_t i = 0; i < dumpFiles.size(); ++i)
+        opt.dumps.push_back({dumpFiles[i], i < dumpAt.size() ? dumpAt[i] : -1});
+    for (size_t i = 0; i < shotFiles.size(); ++i)
+        opt.screenshots.push_back({shotFiles[i], i < shotAt.size() ? shotAt[i] : -1});
+    if (*seedOpt) opt.seed = seed;
+    // Pictures headless only when asked for: the null renderer is much faster.
+    opt.pictures = !opt.screenshots.empty() || !opt.screenshotDir.empty();
+    return eng::RunGame(opt, crumble::MakeRunnerHooks());
+}

@@ -15,16 +15,11 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
-namespace nlohmann {
-template <typename, typename, typename>
-struct adl_serializer;
-}
-#include <nlohmann/json_fwd.hpp>
+#include "engine/data/Reflect.h"
 
 namespace eng {
 
 class SceneObject;
-class FieldVisitor;
 struct Contact;
 
 class Component : public Object {

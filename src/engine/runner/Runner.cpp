@@ -1,0 +1,184 @@
+#include "engine/runner/Runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/data/Resources.h"
+#include "engine/runner/EventLog.h"
+#include "engine/runner/SceneDump.h"
+#include "engine/runner/Script.h"
+#include "engine/scene/SceneManager.h"
+
+namespace eng {
+namespace {
+ScreenshotFn& Shot() {
+    static ScreenshotFn fn;
+    return fn;
+}
+
+bool WriteJson(const std::string& file, const nlohmann::json& j) {
+    std::ofstream out(file);
+    if (!out) return false;
+    out << j.dump(1) << "\n";
+    return bool(out);
+}
+
+struct Timed {
+    std::string file;
+    double at;
+    bool done = false;
+};
+}  // namespace
+
+void SetScreenshotFn(ScreenshotFn fn) {
+    Shot() = std::move(fn);
+}
+
+bool TakeScreenshot(Engine& e, const std::string& file) {
+    return Shot() ? Shot()(e, file) : false;
+}
+
+int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
+    // Every error line of the run counts against a clean exit, even with the log switched off.
+    int errorCount = 0;
+    int sink = Log::AddSink([&](LogLevel lvl, std::string_view) {
+        if (lvl == LogLevel::Error) ++errorCount;
+    });
+    if (opt.seed) Random::Seed(*opt.seed);
+
+    EngineConfig cfg;
+    cfg.renderMode = opt.headless ? (opt.pictures ? RenderMode::Offscreen : RenderMode::Null)
+                                  : RenderMode::Window;
+    cfg.width = opt.width;
+    cfg.height = opt.height;
+    cfg.dataDir = opt.dataDir;
+    cfg.language = opt.language;
+    cfg.audio = !opt.headless;
+    Engine engine(cfg);
+
+    if (!opt.eventsOut.empty() && !EventLog::Open(opt.eventsOut)) {
+        std::fprintf(stderr, "cannot write the events log %s\n", opt.eventsOut.c_str());
+        Log::RemoveSink(sink);
+        return 2;
+    }
+    engine.onMessageDelivered = [](const std::string& o, const std::string& m,
+                                   const std::string& a) {
+        EventLog::Write("native_message", {{"object", o}, {"method", m}, {"arg", a}});
+    };
+    engine.Scenes().onSceneLoaded.push_back([](const std::string& name, LoadSceneMode mode) {
+        EventLog::Write(
+            "scene_loaded",
+            {{"name", name}, {"mode", mode == LoadSceneMode::Single ? "single" : "additive"}});
+    });
+
+    ScriptPlayer script;
+    if (!opt.script.empty()) {
+        auto text = Resources::ReadFile(opt.script);
+        std::string err;
+        if (!text || !script.Load(*text, err)) {
+            std::fprintf(stderr, "%s\n",
+                         text ? err.c_str() : ("cannot read script " + opt.script).c_str());
+            Log::RemoveSink(sink);
+            return 2;
+        }
+    }
+    ScriptRecorder recorder;
+    if (!opt.record.empty()) recorder.Start(engine);
+
+    if (hooks.setUp) hooks.setUp(engine, opt);
+
+    std::string first = opt.scene.empty() ? hooks.firstScene : opt.scene;
+    if (!engine.Scenes().SceneExists(first)) {
+        std::fprintf(stderr, "unknown scene '%s' (no %s)\n", first.c_str(),
+                     (Resources::ScenesRoot() / (first + ".json")).string().c_str());
+        Log::RemoveSink(sink);
+        return 2;
+    }
+    if (!engine.Scenes().LoadSceneNow(first)) {
+        std::fprintf(stderr, "scene '%s' is broken:\n", first.c_str());
+        for (auto& e : engine.Scenes().LastErrors()) std::fprintf(stderr, "  %s\n", e.c_str());
+        Log::RemoveSink(sink);
+        return 3;
+    }
+
+    std::vector<Timed> dumps, shots;
+    for (auto& [f, t] : opt.dumps) dumps.push_back({f, t});
+    for (auto& [f, t] : opt.screenshots) shots.push_back({f, t});
+    auto runTimed = [&](double now, bool atEnd) {
+        for (auto& d : dumps)
+            if (!d.done && ((d.at >= 0 && now >= d.at - 1e-9) || (atEnd && d.at < 0))) {
+                d.done = true;
+                if (!WriteJson(d.file, DumpScenes(engine)))
+                    std::fprintf(stderr, "cannot write %s\n", d.file.c_str());
+            }
+        for (auto& s : shots)
+            if (!s.done && ((s.at >= 0 && now >= s.at - 1e-9) || (atEnd && s.at < 0))) {
+                s.done = true;
+                if (!TakeScreenshot(engine, s.file))
+                    std::fprintf(stderr,
+                                 "no screenshot %s: this run has no pictures (use --screenshot "
+                                 "with --headless on a build with GL)\n",
+                                 s.file.c_str());
+            }
+    };
+
+    if (opt.headless) {
+        double length = opt.seconds;
+        if (length < 0 && opt.frames < 0) {
+            length = opt.autoplay ? 3600 : (!opt.script.empty() ? script.LastTime() + 1.0 : 5.0);
+            for (auto& d : opt.dumps) length = std::max(length, d.second + opt.frameTime);
+            for (auto& s : opt.screenshots) length = std::max(length, s.second + opt.frameTime);
+        }
+        long frame = 0;
+        while (!engine.QuitRequested()) {
+            if (opt.frames >= 0 && frame >= opt.frames) break;
+            if (opt.frames < 0 && engine.Clock().time >= length - 1e-9) break;
+            script.Feed(engine, engine.Clock().time);
+            engine.Step(opt.frameTime);
+            ++frame;
+            runTimed(engine.Clock().time, false);
+            if (hooks.finished && hooks.finished(engine)) break;
+        }
+        runTimed(engine.Clock().time, true);
+    } else {
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        while (!engine.QuitRequested()) {
+            auto now = clock::now();
+            double dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            script.Feed(engine, engine.Clock().time);
+            engine.Step(dt);
+            runTimed(engine.Clock().time, false);
+            int fps = engine.Clock().targetFrameRate;
+            if (fps > 0) {
+                auto frameEnd = now + std::chrono::duration_cast<clock::duration>(
+                                          std::chrono::duration<double>(1.0 / fps));
+                if (clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
+            }
+        }
+        runTimed(engine.Clock().time, true);
+    }
+
+    if (!opt.record.empty()) {
+        recorder.Stop();
+        if (!recorder.Save(opt.record))
+            std::fprintf(stderr, "cannot write %s\n", opt.record.c_str());
+    }
+    if (hooks.tearDown) hooks.tearDown(engine);
+    for (auto& p : script.Problems()) std::fprintf(stderr, "%s\n", p.c_str());
+    EventLog::Close();
+    Log::RemoveSink(sink);
+    if (errorCount > 0) {
+        std::fprintf(stderr, "the run logged %d error(s)\n", errorCount);
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace eng

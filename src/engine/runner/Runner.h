@@ -1,0 +1,56 @@
+#pragma once
+// Runs the game: windowed with a real clock, or headless with a manual clock at a fixed frame
+// time, scripted input, scene dumps, screenshots and an events log. The app's main() fills
+// RunOptions from the command line; the game plugs in through RunnerHooks.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class Engine;
+
+struct RunOptions {
+    bool headless = false;
+    bool pictures = false;          // headless with a real offscreen GL context (screenshots)
+    std::string scene;              // first scene; empty: the app's first scene
+    double seconds = -1;            // run length in game seconds (headless); < 0: automatic
+    long frames = -1;               // or a number of frames
+    double frameTime = 1.0 / 60.0;  // headless frame time
+    int width = 540, height = 960;
+    std::string dataDir, language, remoteSettings;
+    std::string script, eventsOut, record;
+    std::vector<std::pair<std::string, double>> dumps;        // file, time (< 0: at the end)
+    std::vector<std::pair<std::string, double>> screenshots;  // file, time (< 0: at the end)
+    std::optional<uint64_t> seed;
+    bool autoplay = false;
+    int levels = 1;
+    std::string screenshotDir;  // the bot writes a picture per level here
+    bool verbose = false;
+};
+
+struct RunnerHooks {
+    std::string firstScene = "Application";
+    // After the engine exists, before the first scene: platform services, settings.
+    std::function<void(Engine&, const RunOptions&)> setUp;
+    // Each headless frame; true ends the run (a bot that finished its levels).
+    std::function<bool(Engine&)> finished;
+    // Before the engine goes away.
+    std::function<void(Engine&)> tearDown;
+};
+
+// Writes a PNG of the next rendered frame; installed by the renderer. False when the
+// engine has no pictures (null renderer).
+using ScreenshotFn = std::function<bool(Engine&, const std::string& file)>;
+void SetScreenshotFn(ScreenshotFn fn);
+bool TakeScreenshot(Engine& e, const std::string& file);
+
+// Returns the process exit status: 0 clean, 2 unknown scene or bad arguments, 3 when the
+// run logged errors (a broken asset, a malformed file).
+int RunGame(const RunOptions& options, const RunnerHooks& hooks);
+
+}  // namespace eng

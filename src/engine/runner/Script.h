@@ -1,0 +1,68 @@
+#pragma once
+// Scripted input for headless runs: a JSON array of timed events (game seconds):
+//   {"t": 1.2, "down": [x, y]}  {"t": 1.3, "move": [x, y]}  {"t": 1.4, "up": [x, y]}
+//   {"t": 2, "key_down": "F5"}  {"t": 2.1, "key_up": "F5"}  {"t": 3, "focus": false}
+//   {"t": 1, "tap": "Scene/Path/To/Object"}   down + up one frame apart at the object's
+//                                             world position seen through the main camera
+//   {"t": 1, "tap_ui": "Canvas/Panel/Button"} the same at the centre of a UI element
+// Screen pixels, origin top-left.
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Engine;
+
+struct ScriptEvent {
+    enum Kind { Down, Move, Up, KeyDown, KeyUp, Focus, Tap, TapUi };
+    double t = 0;
+    Kind kind = Down;
+    glm::vec2 pos{0};
+    std::string text;   // key name or object path
+    bool flag = false;  // focus state
+};
+
+// Where on screen an object or UI element is; set by the renderer and the UI modules.
+using ScreenPointResolver =
+    std::function<std::optional<glm::vec2>(Engine&, const std::string& path)>;
+void SetWorldPointResolver(ScreenPointResolver r);
+void SetUiPointResolver(ScreenPointResolver r);
+std::optional<glm::vec2> ResolveWorldPoint(Engine& e, const std::string& path);
+std::optional<glm::vec2> ResolveUiPoint(Engine& e, const std::string& path);
+
+class ScriptPlayer {
+public:
+    // Parses a script; false and `error` set when malformed (names the entry).
+    bool Load(const std::string& text, std::string& error);
+    // Queues every event due at game time `now` (call before each frame).
+    void Feed(Engine& engine, double now);
+    bool Finished() const { return mNext >= mEvents.size() && !mPendingUp; }
+    double LastTime() const { return mEvents.empty() ? 0 : mEvents.back().t; }
+    const std::vector<std::string>& Problems() const { return mProblems; }
+
+private:
+    std::vector<ScriptEvent> mEvents;
+    size_t mNext = 0;
+    std::optional<glm::vec2> mPendingUp;  // second half of a tap
+    std::vector<std::string> mProblems;
+};
+
+// Writes the player's input as a script that ScriptPlayer replays (--record).
+class ScriptRecorder {
+public:
+    void Start(Engine& engine);
+    void Stop();
+    nlohmann::json Script() const { return mEvents; }
+    bool Save(const std::string& file) const;
+
+private:
+    nlohmann::json mEvents = nlohmann::json::array();
+};
+
+}  // namespace eng

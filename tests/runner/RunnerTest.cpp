@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/data/Resources.h"
+#include "engine/runner/Runner.h"
+#include "engine/runner/Script.h"
+
+using nlohmann::json;
+
+namespace {
+std::filesystem::path TempDir() {
+    auto d =
+        std::filesystem::temp_directory_path() / ("crumble_runner_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+json ReadJson(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return json::parse(in);
+}
+
+const json* FindObject(const json& dump, const std::string& path) {
+    for (auto& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+}  // namespace
+
+TEST(RunnerTest, ScriptedHeadlessRunShowsInTheSceneDumps) {
+    auto dir = TempDir();
+    std::ofstream(dir / "script.json") << R"([
+        {"t": 0.5, "down": [100, 200]}, {"t": 0.6, "move": [120, 220]}, {"t": 0.7, "up": [120, 220]},
+        {"t": 1.0, "key_down": "F5"}, {"t": 1.1, "key_up": "F5"}, {"t": 1.2, "focus": false}])";
+    eng::RunOptions opt;
+    opt.headless = true;
+    opt.scene = "Sandbox";
+    opt.script = (dir / "script.json").string();
+    opt.dumps = {{(dir / "early.json").string(), 0.3}, {(dir / "late.json").string(), -1}};
+    opt.eventsOut = (dir / "events.jsonl").string();
+    opt.seconds = 2;
+    EXPECT_EQ(eng::RunGame(opt, {}), 0);
+
+    json early = ReadJson(dir / "early.json");
+    json late = ReadJson(dir / "late.json");
+    EXPECT_EQ(late["activeScene"], "Sandbox");
+    EXPECT_NEAR(late["time"].get<double>(), 2.0, 0.02);
+    const json* probe = FindObject(late, "Probe");
+    ASSERT_NE(probe, nullptr);
+    const json& state = (*probe)["components"][0];
+    EXPECT_EQ(state["type"], "InputProbe");
+    EXPECT_EQ(state["presses"], 1);
+    EXPECT_EQ(state["releases"], 1);
+    EXPECT_EQ(state["lastPress"], json({100.0, 200.0}));
+    EXPECT_EQ(state["lastKey"], "F5");
+    EXPECT_EQ(state["focusLosses"], 1);
+    EXPECT_EQ((*FindObject(early, "Probe"))["components"][0]["presses"], 0);
+    ASSERT_NE(FindObject(late, "Probe/Marker"), nullptr);
+
+    std::ifstream events(dir / "events.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(events, line));
+    json first = json::parse(line);
+    EXPECT_EQ(first["kind"], "scene_loaded");
+    EXPECT_EQ(first["name"], "Sandbox");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RunnerTest, UnknownSceneAndMalformedScriptFailWithAStatus) {
+    eng::RunOptions opt;
+    opt.headless = true;
+    opt.scene = "NoSuchScene";
+    EXPECT_EQ(eng::RunGame(opt, {}), 2);
+
+    auto dir = TempDir();
+    std::ofstream(dir / "bad.json") << R"([{"t": 1, "jump": true}])";
+    opt.scene = "Sandbox";
+    opt.script = (dir / "bad.json").string();
+    EXPECT_EQ(eng::RunGame(opt, {}), 2);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RunnerTest, ScriptTapNeedsAResolvableTarget) {
+    eng::ScriptPlayer p;
+    std::string err;
+    ASSERT_TRUE(p.Load(R"([{"t": 0, "tap": "Nowhere/Thing"}])", err)) << err;
+    EXPECT_FALSE(p.Load(R"([{"t": "soon", "up": [1, 2]}])", err));
+    EXPECT_NE(err.find("script entry 0"), std::string::npos);
+}
