@@ -1,0 +1,266 @@
+#include "engine/platform/SqlitePreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace {
+
+// Stored next to the value so that an int 1 and a float 1.0 stay distinct.
+enum StoredType { TYPE_INT = 0, TYPE_FLOAT = 1, TYPE_STRING = 2 };
+
+std::string TimeStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+static_assert(TYPE_INT == 0 && TYPE_FLOAT == 1 && TYPE_STRING == 2, "type ids follow PrefValue");
+
+void BindUpsert(sqlite3_stmt* st, const std::string& key, const PrefValue& value) {
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, static_cast<int>(value.index()));
+    if (auto* i = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_int(st, 3, *i);
+    } else if (auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(st, 3, *f);  // float -> double -> float round-trips exactly
+    } else {
+        auto& s = std::get<std::string>(value);
+        sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+}
+
+std::filesystem::path Sibling(const std::filesystem::path& file, const char* suffix) {
+    return std::filesystem::path(file.string() + suffix);
+}
+
+}  // namespace
+
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file) : mFile(std::move(file)) {
+    std::lock_guard lock(mMutex);
+    OpenOrRecover();
+}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    std::lock_guard lock(mMutex);
+    Close();
+}
+
+bool SqlitePreferenceStore::IsPersistent() const {
+    std::lock_guard lock(mMutex);
+    return mDb != nullptr;
+}
+
+bool SqlitePreferenceStore::IsCorruption(int rc) const {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void SqlitePreferenceStore::OpenOrRecover() {
+    OpenResult r = Open();
+    if (r == OpenResult::Corrupt) {
+        MoveAside();
+        r = Open();
+    }
+    if (r != OpenResult::Ok)
+        Log::Error("Preferences: no database at {}; values of this run stay in memory only",
+                   mFile.string());
+}
+
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
+    std::error_code ec;
+    std::filesystem::create_directories(mFile.parent_path(), ec);
+
+    int rc =
+        sqlite3_open_v2(mFile.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](const char* step, int code) {
+        bool corrupt = IsCorruption(code);
+        Log::Error("Preferences: {} failed for {}: {}", step, mFile.string(),
+                   mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code));
+        Close();
+        return corrupt ? OpenResult::Corrupt : OpenResult::Failed;
+    };
+    if (rc != SQLITE_OK) return fail("open", rc);
+    sqlite3_extended_result_codes(mDb, 1);
+    sqlite3_busy_timeout(mDb, 2000);  // another process of the game (a second window) may hold it
+
+    // journal_mode answers with a row naming the mode now in force.
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(mDb, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    std::string mode =
+        rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail("setting WAL mode", rc);
+    if (mode != "wal")
+        Log::Warn("Preferences: {} runs in journal mode '{}', not WAL", mFile.string(), mode);
+
+    rc = sqlite3_exec(mDb,
+                      "PRAGMA synchronous=NORMAL;"
+                      "CREATE TABLE IF NOT EXISTS prefs("
+                      " key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail("creating the table", rc);
+
+    // A damaged page may not show until it is read: check the whole (small) file once.
+    rc = sqlite3_prepare_v2(mDb, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    std::string check =
+        rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail("integrity check", rc);
+    if (check != "ok") {
+        Log::Error("Preferences: integrity check of {} failed: {}", mFile.string(), check);
+        Close();
+        return OpenResult::Corrupt;
+    }
+
+    const char* sql[] = {"INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)",
+                         "DELETE FROM prefs WHERE key = ?1", "DELETE FROM prefs"};
+    sqlite3_stmt** out[] = {&mUpsert, &mDelete, &mDeleteAll};
+    for (int i = 0; i < 3; ++i) {
+        rc = sqlite3_prepare_v3(mDb, sql[i], -1, SQLITE_PREPARE_PERSISTENT, out[i], nullptr);
+        if (rc != SQLITE_OK) return fail("preparing statements", rc);
+    }
+
+    // Load into a fresh map and only then merge: values this run wrote while recovering win.
+    std::map<std::string, PrefValue> loaded;
+    rc = sqlite3_prepare_v2(mDb, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail("reading", rc);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        switch (sqlite3_column_int(st, 1)) {
+            case TYPE_INT:
+                loaded[key] = static_cast<std::int32_t>(sqlite3_column_int(st, 2));
+                break;
+            case TYPE_FLOAT:
+                loaded[key] = static_cast<float>(sqlite3_column_double(st, 2));
+                break;
+            case TYPE_STRING: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+                loaded[key] =
+                    std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, 2)));
+                break;
+            }
+            default:
+                Log::Warn("Preferences: key '{}' in {} has unknown type {}; ignored", key,
+                          mFile.string(), sqlite3_column_int(st, 1));
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail("reading", rc);
+    for (auto& [k, v] : mCache) loaded[k] = std::move(v);
+    mCache = std::move(loaded);
+    return OpenResult::Ok;
+}
+
+void SqlitePreferenceStore::Close() {
+    for (sqlite3_stmt** s : {&mUpsert, &mDelete, &mDeleteAll}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    if (mDb) sqlite3_close_v2(mDb);
+    mDb = nullptr;
+}
+
+void SqlitePreferenceStore::MoveAside() {
+    Close();
+    std::error_code ec;
+    auto aside = Sibling(mFile, (".corrupt-" + TimeStamp()).c_str());
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n)
+        aside = Sibling(mFile, (".corrupt-" + TimeStamp() + "-" + std::to_string(n)).c_str());
+    std::filesystem::rename(mFile, aside, ec);
+    if (ec) {
+        Log::Error("Preferences: cannot move corrupt {} aside: {}; deleting it", mFile.string(),
+                   ec.message());
+        std::filesystem::remove(mFile, ec);
+    } else {
+        Log::Error("Preferences: {} is corrupt; moved it to {} and started a fresh store",
+                   mFile.string(), aside.string());
+    }
+    // The log belongs to the broken file: keep it beside it; the shared-memory index is rebuilt.
+    if (std::filesystem::exists(Sibling(mFile, "-wal"), ec))
+        std::filesystem::rename(Sibling(mFile, "-wal"), Sibling(aside, "-wal"), ec);
+    std::filesystem::remove(Sibling(mFile, "-shm"), ec);
+}
+
+std::optional<PrefValue> SqlitePreferenceStore::Get(const std::string& key) const {
+    std::lock_guard lock(mMutex);
+    auto it = mCache.find(key);
+    if (it == mCache.end()) return std::nullopt;
+    return it->second;
+}
+
+bool SqlitePreferenceStore::RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc == SQLITE_DONE) return true;
+    Log::Error("Preferences: {} of '{}' in {} failed: {}", what, key, mFile.string(),
+               sqlite3_errstr(rc));
+    if (!IsCorruption(rc) || mRecovering) return false;
+    // The file broke under us: start a fresh one holding everything this run knows.
+    mRecovering = true;
+    MoveAside();
+    OpenOrRecover();
+    bool ok = mDb && RewriteAll();
+    mRecovering = false;
+    return ok;
+}
+
+bool SqlitePreferenceStore::RewriteAll() {
+    if (sqlite3_exec(mDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    bool ok = sqlite3_exec(mDb, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (auto& [key, value] : mCache) {
+        if (!ok) break;
+        BindUpsert(mUpsert, key, value);
+        ok = sqlite3_step(mUpsert) == SQLITE_DONE;
+        sqlite3_reset(mUpsert);
+        sqlite3_clear_bindings(mUpsert);
+    }
+    ok = ok && sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        Log::Error("Preferences: rewriting {} failed: {}", mFile.string(), sqlite3_errmsg(mDb));
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return ok;
+}
+
+bool SqlitePreferenceStore::Set(const std::string& key, PrefValue value) {
+    std::lock_guard lock(mMutex);
+    mCache[key] = value;
+    if (!mDb) return false;
+    BindUpsert(mUpsert, key, value);
+    return RunWrite(mUpsert, "writing", key);
+}
+
+bool SqlitePreferenceStore::DeleteKey(const std::string& key) {
+    std::lock_guard lock(mMutex);
+    mCache.erase(key);
+    if (!mDb) return false;
+    sqlite3_bind_text(mDelete, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    return RunWrite(mDelete, "deleting", key);
+}
+
+bool SqlitePreferenceStore::DeleteAll() {
+    std::lock_guard lock(mMutex);
+    mCache.clear();
+    if (!mDb) return false;
+    return RunWrite(mDeleteAll, "deleting", "*");
+}
+
+void SqlitePreferenceStore::Save() {
+    std::lock_guard lock(mMutex);
+    if (mDb) sqlite3_wal_checkpoint_v2(mDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+}  // namespace eng

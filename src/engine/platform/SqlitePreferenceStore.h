@@ -1,0 +1,69 @@
+#pragma once
+// The desktop preference store: one SQLite 3 database file in WAL mode with
+// synchronous=NORMAL. Every Set/Delete is one auto-committed prepared statement, so when it
+// returns the change is in the write-ahead log and survives the process being killed at any
+// later moment (a power cut may lose the last commits; that is the NORMAL trade-off: a write
+// costs ~50 us instead of ~250 us with FULL). Reads come from an in-memory copy loaded at
+// open.
+//
+// A database file that SQLite reports as corrupt (or that is not a database at all) is
+// logged and renamed aside ("<file>.corrupt-<time>", with its -wal), and a fresh one takes
+// its place; a corruption found while writing also re-writes the values this run holds, so
+// nothing is lost beyond what only the broken file held. If no database can be opened at all
+// (unwritable directory) the store logs it and keeps values in memory for this run.
+// Thread-safe; one instance per file per process.
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "engine/platform/PreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+class SqlitePreferenceStore : public PreferenceStore {
+public:
+    // The file name used under the persistent-data directory.
+    static constexpr const char* FILE_NAME = "prefs.sqlite";
+
+    // Opens (or creates) the database at `file`; never throws, never fails: see above.
+    explicit SqlitePreferenceStore(std::filesystem::path file);
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    std::optional<PrefValue> Get(const std::string& key) const override;
+    bool Set(const std::string& key, PrefValue value) override;
+    bool DeleteKey(const std::string& key) override;
+    bool DeleteAll() override;
+    void Save() override;
+
+    const std::filesystem::path& File() const { return mFile; }
+    // False when no database could be opened and values live in memory only.
+    bool IsPersistent() const;
+
+private:
+    enum class OpenResult { Ok, Corrupt, Failed };
+    OpenResult Open();
+    void OpenOrRecover();
+    void Close();
+    void MoveAside();
+    bool IsCorruption(int rc) const;
+    // Runs a prepared write; on corruption recovers and rewrites the cache. Caller holds the lock.
+    bool RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key);
+    bool RewriteAll();
+
+    std::filesystem::path mFile;
+    mutable std::mutex mMutex;
+    sqlite3* mDb = nullptr;
+    sqlite3_stmt* mUpsert = nullptr;
+    sqlite3_stmt* mDelete = nullptr;
+    sqlite3_stmt* mDeleteAll = nullptr;
+    std::map<std::string, PrefValue> mCache;
+    bool mRecovering = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,162 @@
+#include "engine/platform/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+ENG_REGISTER_SYSTEM(WebRequestSystem);
+
+size_t WebRequest::WriteCallback(char* data, size_t size, size_t count, void* self) {
+    // Returning less than given makes curl abort the transfer.
+    return static_cast<WebRequest*>(self)->AppendBody(data, size * count) ? size * count : 0;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Callback onDone,
+                                            WebRequestOptions options) {
+    auto* system = Engine::Current().GetSystem<WebRequestSystem>();
+    ENG_ASSERT(system,
+               "WebRequestSystem is not registered: link engine/platform/WebRequest.cpp whole");
+    return system->Queue().Start(std::move(url), std::move(onDone), options);
+}
+
+bool WebRequest::AppendBody(const char* data, size_t n) {
+    // Servers that send no length (or lie) are cut off here.
+    if (mBody.size() + n > mOptions.maxBytes) {
+        mTooLarge = true;
+        return false;
+    }
+    mBody.insert(mBody.end(), data, data + n);
+    return true;
+}
+
+void WebRequest::Abort() {
+    if (IsDone()) return;
+    if (mQueue) mQueue->Remove(*this);
+    Finish("aborted");
+}
+
+void WebRequest::Finish(std::string error) {
+    mError = std::move(error);
+    auto onDone = std::move(mOnDone);
+    mOnDone = nullptr;
+    Complete();
+    if (onDone) onDone(*this);
+}
+
+WebRequestQueue::WebRequestQueue() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    mMulti = curl_multi_init();
+}
+
+WebRequestQueue::~WebRequestQueue() {
+    for (auto& [easy, req] : mRunning) {
+        curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(easy));
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+        req->mEasy = nullptr;
+        req->mQueue = nullptr;
+        req->mError = "aborted";
+    }
+    curl_multi_cleanup(static_cast<CURLM*>(mMulti));
+}
+
+std::shared_ptr<WebRequest> WebRequestQueue::Start(std::string url, WebRequest::Callback onDone,
+                                                   WebRequestOptions options) {
+    std::shared_ptr<WebRequest> req(new WebRequest(std::move(url), options, std::move(onDone)));
+    CURL* easy = curl_easy_init();
+    auto fail = [&](std::string why) {
+        if (easy) curl_easy_cleanup(easy);
+        Log::Warn("WebRequest: cannot start GET {}: {}", req->mUrl, why);
+        mFailedAtStart.emplace_back(req, std::move(why));
+        return req;
+    };
+    if (!easy) return fail("out of memory");
+
+    auto ms = [](double s) { return static_cast<long>(s * 1000.0); };
+    CURLcode rc = curl_easy_setopt(easy, CURLOPT_URL, req->mUrl.c_str());
+    // file:// so that tests and packaged data can go through the same path; never a redirect
+    // to a local file.
+    if (rc == CURLE_OK) rc = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    if (rc == CURLE_OK) rc = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (rc != CURLE_OK) return fail(curl_easy_strerror(rc));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms(options.timeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(options.connectTimeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "crumble/1");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::WriteCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, req.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, req->mErrorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, req.get());
+
+    CURLMcode mc = curl_multi_add_handle(static_cast<CURLM*>(mMulti), easy);
+    if (mc != CURLM_OK) return fail(curl_multi_strerror(mc));
+    req->mEasy = easy;
+    req->mQueue = this;
+    mRunning.emplace(easy, req);
+    return req;
+}
+
+void WebRequestQueue::Remove(WebRequest& req) {
+    if (!req.mEasy) return;
+    void* easy = req.mEasy;
+    curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(easy));
+    curl_easy_cleanup(static_cast<CURL*>(easy));
+    req.mEasy = nullptr;
+    req.mQueue = nullptr;
+    mRunning.erase(easy);  // may drop the last owner but the caller: req stays valid for it
+}
+
+void WebRequestQueue::Poll() {
+    // Completed requests are collected first: callbacks may start new requests.
+    std::vector<std::pair<std::shared_ptr<WebRequest>, std::string>> done;
+    done.swap(mFailedAtStart);
+
+    if (!mRunning.empty()) {
+        int running = 0;
+        curl_multi_perform(static_cast<CURLM*>(mMulti), &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(mMulti), &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = mRunning.find(msg->easy_handle);
+            if (it == mRunning.end()) continue;
+            auto req = it->second;
+            CURLcode result = msg->data.result;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &req->mStatus);
+            std::string error;
+            if (req->mTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+                error = "response larger than " + std::to_string(req->mOptions.maxBytes) + " bytes";
+            } else if (result != CURLE_OK) {
+                error = req->mErrorBuffer[0] ? req->mErrorBuffer : curl_easy_strerror(result);
+            } else if (req->mStatus >= 400) {
+                error = "HTTP " + std::to_string(req->mStatus);
+            }
+            Remove(*req);
+            done.emplace_back(std::move(req), std::move(error));
+        }
+    }
+    for (auto& [req, error] : done) req->Finish(std::move(error));
+}
+
+bool WebRequestQueue::WaitAll(double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Running() > 0 && std::chrono::steady_clock::now() < deadline) {
+        Poll();
+        if (Running() == 0) break;
+        int fds = 0;
+        curl_multi_poll(static_cast<CURLM*>(mMulti), nullptr, 0, 20, &fds);
+    }
+    return Running() == 0;
+}
+
+}  // namespace eng
