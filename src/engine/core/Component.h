@@ -72,9 +72,11 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
+    // The base versions mark the phase unused so the engine stops calling it; overrides
+    // never call them.
+    virtual void OnPhysicsStep() { mPhaseUnused[0] = true; }
+    virtual void OnUpdate() { mPhaseUnused[1] = true; }
+    virtual void OnLateUpdate() { mPhaseUnused[2] = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnFocusChanged(bool /*hasFocus*/) {}
@@ -96,9 +98,11 @@ private:
     bool mEnabled = true;
     bool mCreated = false;
     bool mStarted = false;
-    bool mEnableCalled = false;  // OnEnable ran without a matching OnDisable yet
-    int mActiveIndex = -1;       // slot in the engine's list of running components
-    int mAllIndex = -1;          // slot in the engine's list of live components
+    bool mEnableCalled = false;         // OnEnable ran without a matching OnDisable yet
+    int mActiveIndex = -1;              // slot in the engine's list of running components
+    int mAllIndex = -1;                 // slot in the engine's list of live components
+    int mPhaseIndex[3] = {-1, -1, -1};  // slots in the per-phase lists (physics, update, late)
+    bool mPhaseUnused[3] = {false, false, false};
     std::unordered_map<std::string, Method> mMethods;
 };
 

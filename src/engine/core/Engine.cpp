@@ -80,6 +80,7 @@ void Engine::UpdateComponentState(Component* c) {
         c->mEnableCalled = true;
         c->mActiveIndex = int(mRunning.size());
         mRunning.push_back(c);
+        AddToPhases(c);
         if (!c->mStarted) mPendingStart.emplace_back(c);
         c->OnEnable();
     } else if (!shouldRun && c->mEnableCalled) {
@@ -91,6 +92,7 @@ void Engine::UpdateComponentState(Component* c) {
             mRunning.pop_back();
             c->mActiveIndex = -1;
         }
+        RemoveFromPhases(c);
         if (!o->ActiveInHierarchy()) StopRoutines(c);
         c->OnDisable();
     }
@@ -110,15 +112,53 @@ void Engine::ComponentFreed(Component* c) {
         mRunning.pop_back();
         c->mActiveIndex = -1;
     }
+    RemoveFromPhases(c);
 }
 
-template <class F>
-void Engine::ForEachRunning(F&& fn) {
-    mScratch = mRunning;
+void Engine::AddToPhases(Component* c) {
+    for (int p = 0; p < 3; ++p) {
+        if (c->mPhaseUnused[p] || c->mPhaseIndex[p] >= 0) continue;
+        c->mPhaseIndex[p] = int(mPhases[p].size());
+        mPhases[p].push_back(c);
+    }
+}
+
+void Engine::RemoveFromPhases(Component* c) {
+    for (int p = 0; p < 3; ++p) {
+        int idx = c->mPhaseIndex[p];
+        if (idx < 0) continue;
+        auto& list = mPhases[p];
+        list[idx] = list.back();
+        list[idx]->mPhaseIndex[p] = idx;
+        list.pop_back();
+        c->mPhaseIndex[p] = -1;
+    }
+}
+
+void Engine::RunPhase(int phase) {
+    mScratch = mPhases[phase];
     for (Component* c : mScratch) {
         // Disabled, deactivated or destroyed earlier in this pass: skip.
-        if (c->mActiveIndex < 0 || c->mDestroyRequested) continue;
-        fn(c);
+        if (c->mPhaseIndex[phase] < 0 || c->mDestroyRequested) continue;
+        switch (phase) {
+            case 0:
+                c->OnPhysicsStep();
+                break;
+            case 1:
+                c->OnUpdate();
+                break;
+            default:
+                c->OnLateUpdate();
+                break;
+        }
+        if (c->mPhaseUnused[phase] && c->mPhaseIndex[phase] >= 0) {
+            int idx = c->mPhaseIndex[phase];
+            auto& list = mPhases[phase];
+            list[idx] = list.back();
+            list[idx]->mPhaseIndex[phase] = idx;
+            list.pop_back();
+            c->mPhaseIndex[phase] = -1;
+        }
     }
 }
 
@@ -160,18 +200,18 @@ void Engine::Step(double realDt) {
         float saved = t.deltaTime;
         t.deltaTime = t.fixedDeltaTime;
         RunPendingStarts();
-        ForEachRunning([](Component* c) { c->OnPhysicsStep(); });
+        RunPhase(0);
         for (auto& s : mSystems) s->OnPhysicsStep(t.fixedDeltaTime);
         t.deltaTime = saved;
         t.inPhysicsStep = false;
     }
 
     RunPendingStarts();
-    ForEachRunning([](Component* c) { c->OnUpdate(); });
+    RunPhase(1);
     RunInvocations();
     RunRoutines(false);
     for (auto& s : mSystems) s->OnAfterUpdate();
-    ForEachRunning([](Component* c) { c->OnLateUpdate(); });
+    RunPhase(2);
     for (auto& s : mSystems) s->OnLateUpdate();
     for (auto& s : mSystems) s->OnRender();
     RunRoutines(true);

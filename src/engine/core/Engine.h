@@ -181,8 +181,9 @@ private:
     void RunRoutines(bool endOfFrame);
     void ProcessDestroyQueue();
     void DeliverMessages();
-    template <class F>
-    void ForEachRunning(F&& fn);
+    void RunPhase(int phase);
+    void AddToPhases(Component* c);
+    void RemoveFromPhases(Component* c);
 
     EngineConfig mConfig;
     TimeState mTime;
@@ -192,6 +193,7 @@ private:
 
     std::vector<Component*> mAllComponents;  // every live component
     std::vector<Component*> mRunning;        // created, enabled, active in hierarchy
+    std::vector<Component*> mPhases[3];      // running components that use each phase
     std::vector<Component*> mScratch;
     std::vector<Handle<Component>> mPendingStart;
     std::vector<Invocation> mInvocations;
