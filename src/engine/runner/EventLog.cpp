@@ -10,7 +10,7 @@ struct State {
     std::mutex mutex;
     std::ofstream file;
     int nextId = 1;
-    std::vector<std::pair<int, std::function<void(const nlohmann::json&)>>> observers;
+    std::vector<std::pair<int, std::function<void(const nlohmann::ordered_json&)>>> observers;
 };
 State& S() {
     static State s;
@@ -34,12 +34,12 @@ bool EventLog::IsOpen() {
     return S().file.is_open();
 }
 
-void EventLog::Write(const std::string& kind, nlohmann::json fields) {
-    nlohmann::json line;
+void EventLog::Write(const std::string& kind, nlohmann::ordered_json fields) {
+    nlohmann::ordered_json line;
     line["t"] = Engine::HasCurrent() ? Engine::Current().Clock().time : 0.0;
     line["kind"] = kind;
     for (auto& [k, v] : fields.items()) line[k] = v;
-    std::vector<std::function<void(const nlohmann::json&)>> observers;
+    std::vector<std::function<void(const nlohmann::ordered_json&)>> observers;
     {
         std::lock_guard l(S().mutex);
         if (S().file.is_open()) S().file << line.dump() << "\n" << std::flush;
@@ -48,7 +48,7 @@ void EventLog::Write(const std::string& kind, nlohmann::json fields) {
     for (auto& fn : observers) fn(line);
 }
 
-int EventLog::AddObserver(std::function<void(const nlohmann::json&)> fn) {
+int EventLog::AddObserver(std::function<void(const nlohmann::ordered_json&)> fn) {
     std::lock_guard l(S().mutex);
     int id = S().nextId++;
     S().observers.emplace_back(id, std::move(fn));

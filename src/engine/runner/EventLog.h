@@ -1,7 +1,7 @@
 #pragma once
 // JSON-lines log of what the game said to the outside world, one object per line with the
 // game time "t" and a "kind": "analytics", "native_call", "native_message", "scene_loaded".
-// Writers (analytics service, native bridge) call Write; the file is flushed per line so a
+// Keys keep their insertion order (analytics parameters are ordered). Writers call Write; the file is flushed per line so a
 // killed run keeps everything up to its end.
 
 #include <nlohmann/json.hpp>
@@ -21,9 +21,9 @@ public:
     static void Close();
     static bool IsOpen();
     // Adds "t" and "kind" to `fields` and writes one line (no-op when closed).
-    static void Write(const std::string& kind, nlohmann::json fields);
+    static void Write(const std::string& kind, nlohmann::ordered_json fields);
     // In-memory observers (tests).
-    static int AddObserver(std::function<void(const nlohmann::json&)> fn);
+    static int AddObserver(std::function<void(const nlohmann::ordered_json&)> fn);
     static void RemoveObserver(int id);
 };
 
