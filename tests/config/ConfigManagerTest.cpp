@@ -8,6 +8,7 @@
 #include "ConfigFixture.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
+#include "engine/platform/SystemLanguage.h"
 #include "game/config/EnemyTemplate.h"
 #include "game/config/GoldTemplate.h"
 #include "game/config/LevelTemplate.h"
@@ -45,19 +46,19 @@ TEST(VXUtilsTest, LanguageLabels) {
 TEST_F(ConfigManagerTest, StringTableFollowsTheLanguage) {
     struct Case {
         std::string systemLanguage;
+        std::string label;
         const char* hello;
     };
     const std::vector<Case> cases = {
-        {"Chinese", CHINESE_HELLO},
-        {"ChineseSimplified", CHINESE_HELLO},
-        {"ChineseTraditional", ENGLISH_HELLO},
-        {"English", ENGLISH_HELLO},
-        {"Unknown", ENGLISH_HELLO},
+        {"Chinese", "chinese", CHINESE_HELLO},
+        {"ChineseSimplified", "chinese", CHINESE_HELLO},
+        {"ChineseTraditional", "chinesetraditional", ENGLISH_HELLO},
+        {"English", "english", ENGLISH_HELLO},
+        {"Unknown", "unknown", ENGLISH_HELLO},
     };
     for (const auto& c : cases) {
-        ConfigManager::onLanguageConvert = [&](const std::string&) {
-            return VX::VXUtils::LanguageLabel(c.systemLanguage);
-        };
+        ASSERT_TRUE(eng::Language::SetOverride(std::string_view(c.systemLanguage)));
+        EXPECT_EQ(VX::VXUtils::GetLanguage(), c.label);
         ConfigManager::Reset();
         auto row = StringTemplate::Tem("hello");
         ASSERT_TRUE(row) << c.systemLanguage;
@@ -68,13 +69,14 @@ TEST_F(ConfigManagerTest, StringTableFollowsTheLanguage) {
 }
 
 TEST_F(ConfigManagerTest, LanguageConvertSeesTheDetectedLanguage) {
+    eng::Language::SetOverride(eng::SystemLanguage::German);
     std::string seen;
     ConfigManager::onLanguageConvert = [&](const std::string& lang) {
         seen = lang;
         return std::string("chinese");
     };
     ConfigManager::Reset();
-    EXPECT_EQ(seen, VX::VXUtils::GetLanguage());
+    EXPECT_EQ(seen, "german");
     EXPECT_EQ(StringTemplate::Tem("hello")->text, CHINESE_HELLO);
 }
 

@@ -1,15 +1,11 @@
 #include "game/services/VXUtils.h"
 
+#include "engine/platform/SystemLanguage.h"
+
 namespace crumble::VX {
-namespace {
-// The engine's name of the device language; English until the platform layer reports it.
-std::string_view SystemLanguageName() {
-    return "English";
-}
-}  // namespace
 
 std::string VXUtils::GetLanguage() {
-    return LanguageLabel(SystemLanguageName());
+    return LanguageLabel(eng::Language::SystemName());
 }
 
 std::string VXUtils::LanguageLabel(std::string_view systemLanguageName) {
