@@ -130,7 +130,9 @@ TEST_F(ShippedTables, SoundsTheGamePlays) {
     for (const char* key : {"Button1", "FlyGold"}) {
         auto row = SoundTemplate::Tem(key);
         ASSERT_TRUE(row) << key;
-        EXPECT_TRUE(row->ClipPath.starts_with("Audio/")) << key;
+        // The clip is a shipped sound (audio clips load from .wav or .ogg).
+        EXPECT_FALSE(eng::Resources::Resolve(row->ClipPath, {".wav", ".ogg"}).empty())
+            << key << " plays missing clip " << row->ClipPath;
         EXPECT_GT(row->volume, 0.0f) << key;
         EXPECT_LE(row->volume, 1.0f) << key;
         EXPECT_FALSE(row->IsLoop) << key;  // one-shot UI sounds
