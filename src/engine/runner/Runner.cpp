@@ -9,6 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/RemoteSettings.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/runner/EventLog.h"
 #include "engine/runner/SceneDump.h"
 #include "engine/runner/Script.h"
@@ -50,14 +53,20 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         if (lvl == LogLevel::Error) ++errorCount;
     });
     if (opt.seed) Random::Seed(*opt.seed);
+    // Platform settings come before the engine, so the first scene already sees them.
+    if (!opt.dataDir.empty()) Paths::SetDataRoot(opt.dataDir);
+    if (!opt.language.empty() && !Language::SetOverride(std::string_view(opt.language))) {
+        std::fprintf(stderr, "unknown language '%s'\n", opt.language.c_str());
+        Log::RemoveSink(sink);
+        return 2;
+    }
+    if (!opt.remoteSettings.empty()) RemoteSettings::Load(opt.remoteSettings);
 
     EngineConfig cfg;
     cfg.renderMode = opt.headless ? (opt.pictures ? RenderMode::Offscreen : RenderMode::Null)
                                   : RenderMode::Window;
     cfg.width = opt.width;
     cfg.height = opt.height;
-    cfg.dataDir = opt.dataDir;
-    cfg.language = opt.language;
     cfg.audio = !opt.headless;
     Engine engine(cfg);
 
