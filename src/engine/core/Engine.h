@@ -35,9 +35,7 @@ struct EngineConfig {
     int width = 540;  // window or offscreen surface, pixels
     int height = 960;
     std::filesystem::path assetsDir;  // empty: the source tree's assets/
-    std::filesystem::path dataDir;    // persistent data; empty: XDG data home
-    std::filesystem::path cacheDir;   // temporary cache; empty: XDG cache home
-    std::string language;             // empty: from the locale
+    // Data folders and the language are platform settings (engine/platform Paths, Language).
     bool audio = false;               // open an audio device (OpenAL)
 };
 
