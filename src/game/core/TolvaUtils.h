@@ -1,0 +1,159 @@
+#pragma once
+// The game's static helpers: a per-key click throttle, random draws, template instantiation
+// by resource path, lookups and child operations on scene objects, and the delayed action.
+// Main thread only.
+
+#include <algorithm>
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+
+namespace eng {
+class Template;
+}
+
+namespace crumble {
+
+// A set of ints that remembers insertion order, so that iterating the set returned by
+// RandomIntNotRepeat(min, max) walks the values in the random order they were drawn.
+class IntSet {
+public:
+    bool Contains(int v) const {
+        return std::find(mValues.begin(), mValues.end(), v) != mValues.end();
+    }
+    // False when the value was already present.
+    bool Add(int v) {
+        if (Contains(v)) return false;
+        mValues.push_back(v);
+        return true;
+    }
+    void Clear() { mValues.clear(); }
+    size_t Count() const { return mValues.size(); }
+    auto begin() const { return mValues.begin(); }
+    auto end() const { return mValues.end(); }
+
+private:
+    std::vector<int> mValues;
+};
+
+class TolvaUtils {
+public:
+    // ---- click throttle (real time, shared map of keys) --------------------------------
+    // True when a click for `key` is accepted: the first one, or one more than `t` seconds
+    // after the last accepted one.
+    static bool CanClick(const std::string& key, float t = 0.5f);
+    // The same with the key "_default_".
+    static bool CanClick(float t = 0.5f);
+
+    // ---- random numbers ----------------------------------------------------------------
+    // Uniform in [min, max]; a fresh generator with a cryptographic seed per call.
+    static int RandomInt(int min, int max);
+    // RandomInt(min, max) with a random sign.
+    static int RandomIntOPP(int min, int max);
+    // True with probability one half.
+    static bool Hit();
+    // A value of [min, max] not yet in `set`, added to it; a full set starts a new cycle.
+    static int RandomIntNotRepeat(int min, int max, IntSet& set);
+    // Every value of [min, max], added in random order.
+    static IntSet RandomIntNotRepeat(int min, int max);
+
+    // A uniformly chosen element, or T{} for an empty list.
+    template <class T>
+    static T RandomList(const std::vector<T>& list) {
+        if (list.empty()) return T{};
+        return list[size_t(RandomInt(0, int(list.size()) - 1))];
+    }
+    template <class T>
+    static T RandomListNotRepeat(const std::vector<T>& list, IntSet& set) {
+        if (list.empty()) return T{};
+        return list[size_t(RandomIntNotRepeat(0, int(list.size()) - 1, set))];
+    }
+    // An element other than `repeatT` where the list has one.
+    template <class T>
+    static T RandomListNotRepeat(const std::vector<T>& list, const T& repeatT) {
+        if (list.empty()) return T{};
+        auto it = std::find(list.begin(), list.end(), repeatT);
+        IntSet set;
+        set.Add(it == list.end() ? -1 : int(it - list.begin()));
+        return RandomListNotRepeat(list, set);
+    }
+    // In-place Fisher-Yates shuffle from the back.
+    template <class T>
+    static void Reshuffle(std::vector<T>& listtemp) {
+        std::mt19937 gen = eng::Random::MakeGenerator();
+        size_t count = listtemp.size();
+        for (size_t i = 0; i < count; ++i) {
+            size_t k = count - 1 - i;
+            std::uniform_int_distribution<size_t> pick(0, k);
+            std::swap(listtemp[pick(gen)], listtemp[k]);
+        }
+    }
+
+    // ---- templates and scene objects ---------------------------------------------------
+    // Instantiates the template at the scene root at its own placement; the template is
+    // cached by path for the whole run. nullptr (logged) when the path names no template.
+    static eng::SceneObject* InstantiateTemplate(const std::string& path);
+    // As a child of `parent`, the template's placement taken as local values.
+    static eng::SceneObject* InstantiateTemplate(const std::string& path, eng::SceneObject* parent);
+    // As a child of `parent` at a world position and rotation.
+    static eng::SceneObject* InstantiateTemplate(const std::string& path, const glm::vec3& pos,
+                                                 const glm::quat& rotation,
+                                                 eng::SceneObject* parent);
+
+    // First direct child named `name` (exact match); nullptr when parent is absent.
+    static eng::SceneObject* FindSceneObjectByName(eng::SceneObject* parent,
+                                                   const std::string& name);
+    // First descendant named `name`: direct children first, then each child's subtree in
+    // sibling order. The parent itself never matches; inactive objects are searched too.
+    static eng::SceneObject* FindSceneObjectByNameInAllChildren(eng::SceneObject* parent,
+                                                                const std::string& name);
+    static eng::SceneObject* FindSceneObject(eng::SceneObject* parentGo, const std::string& go);
+    // `parent` by the engine's global lookup (active objects only), then as above.
+    static eng::SceneObject* FindSceneObject(const std::string& parent, const std::string& go);
+
+    template <class T>
+    static T* FindComponent(eng::SceneObject* go, const std::string& name) {
+        eng::SceneObject* found = FindSceneObjectByNameInAllChildren(go, name);
+        return found ? found->GetComponent<T>() : nullptr;
+    }
+    template <class T>
+    static T* AddMissingComponent(eng::SceneObject* go) {
+        T* c = go->GetComponent<T>();
+        return c ? c : go->AddComponent<T>();
+    }
+    // Makes `child` a child of `parent` with a reset local placement.
+    static eng::SceneObject* AddChild(eng::SceneObject* parent, eng::SceneObject* child,
+                                      bool layerFollowParent = true);
+    static void ResetTransform(eng::SceneObject* go);
+    static void DestoryAllChildren(eng::SceneObject* parentGo);
+    static void DisableAllChildren(eng::SceneObject* parentGo);
+    // Sets the own active flag only when it differs, so a no-op notifies nobody.
+    static void SetActive(eng::SceneObject* obj, bool isActive);
+
+    // ---- deferred work and settings ----------------------------------------------------
+    // Runs `action` once, DelayTime seconds of game time later, in a frame update (never
+    // inside this call). Not tied to any object; cannot be cancelled.
+    static void DelayAction(std::function<void()> action, float DelayTime);
+    // Remote setting "isDebugAds" (default true).
+    static bool IsDebugAds();
+
+    // A fresh run (a new engine in tests): forgets the throttle times and the template cache.
+    static void ResetStatics();
+
+    static std::unordered_map<std::string, std::shared_ptr<const eng::Template>> List;
+    static std::unordered_map<std::string, double> s_canClickLastTimeMap;
+
+private:
+    static bool IsExit(IntSet& set, int value);
+    static int GetRandomSeed();
+};
+
+}  // namespace crumble
