@@ -1,0 +1,23 @@
+#include "engine/render/Light.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(Light);
+
+void Light::Reflect(FieldVisitor& v) {
+    v.Enum("type", type, {"Directional", "Hemisphere"});
+    v.Field("color", color);
+    v.Field("groundColor", groundColor);
+    v.Field("intensity", intensity);
+    v.Field("shadows", shadows);
+    v.Field("shadowStrength", shadowStrength);
+    v.Field("shadowSoftness", shadowSoftness);
+    v.Field("shadowDistance", shadowDistance);
+}
+
+glm::vec3 Light::Direction() const { return glm::normalize(GameObject().Forward()); }
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+#pragma once
+// GL-side state of the renderer shared by the renderer and the Painter: programs, the
+// shadow map, streaming buffers and the lighting of the camera being drawn. Internal.
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Gl.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Painter.h"
+#include "engine/render/Texture.h"
+
+namespace eng::detail {
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locs;
+    GLint Loc(const char* name);
+    bool Build(const char* vs, const char* fs, const std::string& defines, const char* label);
+};
+
+struct Lighting {
+    glm::vec3 keyDir{0, -1, 0};
+    glm::vec3 keyColor{0};
+    int fillCount = 0;
+    glm::vec3 fillDir[3]{};
+    glm::vec3 fillColor[3]{};
+    glm::vec3 ambSky{0.3f}, ambGround{0.2f};
+    bool shadowOn = false;
+    glm::mat4 lightViewProj{1};
+    float shadowStrength = 0.6f, shadowRadius = 1.5f, normalOffset = 0.02f;
+    glm::vec3 fogColor{1};
+    float fogDensity = 0;
+};
+
+struct GlState {
+    bool Init();
+    void Shutdown();
+
+    // Lit drawing with the lighting above for `view`.
+    void DrawLit(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4& model, const Color& tint,
+                 const std::vector<glm::mat4>* bones, bool receiveShadows, int subMesh = -1);
+    void DrawLitInstanced(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4* models,
+                          size_t count, const Color* colors);
+    // Depth into the shadow map (bound by the caller).
+    void DrawShadowCaster(Mesh& mesh, const glm::mat4& model, const std::vector<glm::mat4>* bones);
+    // Sprite vertices as triangles (or lines) with the view's matrices.
+    void DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size_t n, Texture2D* tex, BlendMode blend,
+                     bool lines, bool depthTest);
+    void DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon, const Color& bottom);
+    void SetBlend(BlendMode b);
+
+    Program lit, litSkinned, litInstanced, shadow, shadowSkinned, sprite, sky;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 2048;
+    GLuint spriteVao = 0, spriteVbo = 0;
+    GLuint instanceVbo = 0;
+    GLuint emptyVao = 0;
+    std::shared_ptr<Texture2D> white;
+    Lighting light;
+    int drawCalls = 0;
+
+private:
+    void SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint, bool receiveShadows);
+};
+
+}  // namespace eng::detail

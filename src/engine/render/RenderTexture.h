@@ -1,0 +1,44 @@
+#pragma once
+// RenderTexture: an off-screen target a camera can draw into (colour + 24-bit depth,
+// multisampled when asked, resolved into a plain colour texture for sampling and read-back).
+// GPU storage is made on first use by a GL renderer; under the null renderer it only keeps
+// its size. Its colour texture has v = 0 at the bottom (as GL draws it).
+
+#include <cstdint>
+
+namespace eng {
+
+class RenderTexture {
+public:
+    RenderTexture(int width, int height, int samples = 4) : mWidth(width), mHeight(height), mSamples(samples) {}
+    ~RenderTexture();
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
+
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    int Samples() const { return mSamples; }
+    // Changes the size; storage is remade on next use.
+    void Resize(int width, int height);
+
+    // ---- GPU (renderer only; need a current context) ----------------------------------
+    // Binds the framebuffer to draw into (the multisampled one when there is one).
+    void BindForDrawing();
+    // Resolves multisampling into the colour texture; leaves the resolved framebuffer bound
+    // for reading.
+    void Resolve();
+    unsigned ColorTexture();         // resolved colour (GL name)
+    unsigned ResolvedFramebuffer();
+
+private:
+    void Ensure();
+    void Release();
+    int mWidth, mHeight, mSamples;
+    int mActualSamples = 0;
+    unsigned mMsFbo = 0, mMsColor = 0, mMsDepth = 0;
+    unsigned mFbo = 0, mColor = 0, mDepth = 0;
+    uint32_t mGeneration = 0;
+    int mBuiltW = 0, mBuiltH = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,557 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gl.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderBackend.h"
+
+namespace eng {
+
+ENG_REGISTER_SYSTEM(Renderer);
+
+struct Renderer::Impl {
+    detail::GlState gl;
+    std::vector<glm::mat4> bones;
+};
+
+namespace {
+
+glm::vec3 Lin(const Color& c, float intensity = 1.f) {
+    return glm::pow(glm::max(glm::vec3(c), glm::vec3(0)), glm::vec3(2.2f)) * intensity;
+}
+
+// Six frustum planes (ax + by + cz + d >= 0 inside) from a view-projection matrix.
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+    }
+    bool Visible(const Bounds& b) const {
+        for (auto& p : planes) {
+            glm::vec3 n(p);
+            glm::vec3 v(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y, n.z >= 0 ? b.max.z : b.min.z);
+            if (glm::dot(n, v) + p.w < 0) return false;
+        }
+        return true;
+    }
+};
+
+bool IsTransparent(const Material& m, const Color& tint) {
+    return m.IsTransparent() || (m.blend == Material::Blend::Auto && m.color.a * tint.a < 0.999f);
+}
+
+}  // namespace
+
+Renderer::Renderer(Engine& engine) : mEngine(engine), mMode(engine.Config().renderMode), mImpl(std::make_unique<Impl>()) {
+    if (mMode != RenderMode::Null) InitGl();
+}
+
+Renderer::~Renderer() { OnShutdown(); }
+
+Renderer* Renderer::Get() { return Engine::HasCurrent() ? Engine::Current().GetSystem<Renderer>() : nullptr; }
+
+void Renderer::InitGl() {
+    if (mMode == RenderMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error("Renderer: no video ({}); drawing nothing", SDL_GetError());
+        return;
+    }
+    mSdlVideo = true;
+    int w = std::max(1, mEngine.Config().width), h = std::max(1, mEngine.Config().height);
+    struct Attempt {
+        bool gles;
+        int major, minor;
+    };
+    for (Attempt a : {Attempt{false, 3, 3}, Attempt{true, 3, 0}}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+        Uint32 flags = SDL_WINDOW_OPENGL;
+        flags |= mMode == RenderMode::Window ? (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI) : SDL_WINDOW_HIDDEN;
+        mWindow = SDL_CreateWindow("Crumble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!mWindow) {
+            Log::Warn("Renderer: cannot open a window: {}", SDL_GetError());
+            continue;
+        }
+        mContext = SDL_GL_CreateContext(mWindow);
+        if (!mContext) {
+            SDL_DestroyWindow(mWindow);
+            mWindow = nullptr;
+            continue;
+        }
+        SDL_GL_MakeCurrent(mWindow, mContext);
+        int version = a.gles ? gladLoadGLES2((GLADloadfunc)SDL_GL_GetProcAddress)
+                             : gladLoadGL((GLADloadfunc)SDL_GL_GetProcAddress);
+        if (version && GLAD_VERSION_MAJOR(version) >= 3) {
+            gl::SetGles(a.gles);
+            const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            mApi = std::string(a.gles ? "GLES " : "GL ") + (ver ? ver : "?") + " / " + (renderer ? renderer : "?");
+            break;
+        }
+        SDL_GL_DeleteContext(mContext);
+        SDL_DestroyWindow(mWindow);
+        mContext = nullptr;
+        mWindow = nullptr;
+    }
+    if (!mContext) {
+        Log::Error("Renderer: no OpenGL 3.3 or GLES 3.0 context ({}); drawing nothing", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        mSdlVideo = false;
+        mApi = "none";
+        return;
+    }
+    gl::NewGeneration();
+    gl::SetContextAlive(true);
+    if (!mImpl->gl.Init()) {
+        Log::Error("Renderer: GL set-up failed; drawing nothing");
+        mImpl->gl.Shutdown();
+        gl::SetContextAlive(false);
+        SDL_GL_DeleteContext(mContext);
+        SDL_DestroyWindow(mWindow);
+        mContext = nullptr;
+        mWindow = nullptr;
+        return;
+    }
+    if (mMode == RenderMode::Window) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+    Screen::SetSize(dw > 0 ? dw : w, dh > 0 ? dh : h);
+    mHasGL = true;
+    Log::Info("Renderer: {} ({}x{})", mApi, Screen::Width(), Screen::Height());
+}
+
+void Renderer::OnShutdown() {
+    if (mHasGL) {
+        SDL_GL_MakeCurrent(mWindow, mContext);
+        mScreenTarget.reset();
+        mCaptureTarget.reset();
+        mImpl->gl.Shutdown();
+        gl::SetContextAlive(false);
+        mHasGL = false;
+    }
+    if (mContext) SDL_GL_DeleteContext(mContext);
+    if (mWindow) SDL_DestroyWindow(mWindow);
+    mContext = nullptr;
+    mWindow = nullptr;
+    if (mSdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    mSdlVideo = false;
+}
+
+int Renderer::AddDrawCallback(RenderPass pass, std::function<void(Painter&)> fn, int order) {
+    int id = mNextCallback++;
+    Callback cb{id, pass, order, std::move(fn)};
+    auto it = std::upper_bound(mCallbacks.begin(), mCallbacks.end(), cb,
+                               [](const Callback& a, const Callback& b) { return a.order < b.order; });
+    mCallbacks.insert(it, std::move(cb));
+    return id;
+}
+
+void Renderer::RemoveDrawCallback(int id) {
+    std::erase_if(mCallbacks, [id](const Callback& c) { return c.id == id; });
+}
+
+void Renderer::RunCallbacks(RenderPass pass, Painter& p) {
+    // Copy: a callback may add or remove callbacks.
+    std::vector<std::function<void(Painter&)>> fns;
+    for (auto& c : mCallbacks)
+        if (c.pass == pass) fns.push_back(c.fn);
+    for (auto& f : fns) {
+        f(p);
+        p.Flush();
+    }
+}
+
+void Renderer::SaveScreenshot(std::filesystem::path path) { mPendingShots.push_back(std::move(path)); }
+
+void Renderer::OnFrameBegin() {
+    if (mSdlVideo) sdl_input::PumpEvents(mEngine, mWindow);
+}
+
+void Renderer::OnRender() {
+    if (mHasGL) {
+        DrawFrame();
+        return;
+    }
+    mStats = {};
+    for (auto& path : mPendingShots) {
+        Texture2D t(std::max(1, Screen::Width()), std::max(1, Screen::Height()), TextureFormat::RGB8);
+        FillFlat(Camera::Main(), t);
+        Log::Warn("Renderer: no GL context; screenshot {} is a flat image", path.string());
+        if (!t.SavePng(path)) Log::Error("Renderer: cannot write screenshot {}", path.string());
+    }
+    mPendingShots.clear();
+}
+
+void Renderer::FillFlat(Camera* cam, Texture2D& dst) {
+    Color c = !cam ? Color(0, 0, 0, 1) : cam->clearFlags == CameraClear::Sky ? cam->skyHorizonColor : cam->backgroundColor;
+    dst.Fill(c);
+}
+
+void Renderer::DrawFrame() {
+    SDL_GL_MakeCurrent(mWindow, mContext);
+    auto& gls = mImpl->gl;
+    gls.drawCalls = 0;
+    mStats = {};
+    int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
+    if (!mScreenTarget) mScreenTarget = std::make_shared<RenderTexture>(w, h, 4);
+    else if (mScreenTarget->Width() != w || mScreenTarget->Height() != h) mScreenTarget->Resize(w, h);
+
+    mScreenTarget->BindForDrawing();
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    auto cams = Camera::AllCameras();
+    for (Camera* c : cams)
+        if (c->TargetTexture()) DrawCameraInto(*c, *c->TargetTexture(), false);
+    for (Camera* c : cams)
+        if (!c->TargetTexture()) DrawCameraInto(*c, *mScreenTarget, true);
+
+    // Screen-space pass (UI) over the finished picture.
+    mScreenTarget->BindForDrawing();
+    RenderView sv;
+    sv.width = w;
+    sv.height = h;
+    sv.projection = glm::ortho(0.f, float(w), 0.f, float(h), -1.f, 1.f);
+    sv.viewProjection = sv.projection;
+    sv.screenSpace = true;
+    sv.forward = {0, 0, -1};
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    {
+        Painter p(gls, sv, RenderPass::Screen);
+        RunCallbacks(RenderPass::Screen, p);
+    }
+    mScreenTarget->Resolve();
+
+    for (auto& path : mPendingShots) {
+        Texture2D shot(w, h, TextureFormat::RGB8);
+        ReadPixels(*mScreenTarget, shot);
+        if (shot.SavePng(path)) Log::Info("Renderer: screenshot {}", path.string());
+        else Log::Error("Renderer: cannot write screenshot {}", path.string());
+    }
+    mPendingShots.clear();
+
+    if (mMode == RenderMode::Window) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mScreenTarget->ResolvedFramebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        SDL_GL_SwapWindow(mWindow);
+        int fps = Time::TargetFrameRate();
+        Uint64 freq = SDL_GetPerformanceFrequency();
+        if (fps > 0 && mLastPresent) {
+            Uint64 due = mLastPresent + freq / Uint64(fps);
+            Uint64 now = SDL_GetPerformanceCounter();
+            if (now < due) SDL_Delay(Uint32((due - now) * 1000 / freq));
+        }
+        mLastPresent = SDL_GetPerformanceCounter();
+    }
+    mStats.drawCalls = gls.drawCalls;
+    gl::CheckErrors("frame");
+}
+
+void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen) {
+    auto& gls = mImpl->gl;
+    ++mStats.cameras;
+    RenderView view;
+    view.camera = &cam;
+    view.width = target.Width();
+    view.height = target.Height();
+    view.view = cam.ViewMatrix();
+    view.projection = cam.ProjectionMatrix(float(view.width) / float(view.height));
+    view.viewProjection = view.projection * view.view;
+    const SceneObject& co = cam.GameObject();
+    view.position = co.Position();
+    view.forward = glm::normalize(co.Forward());
+    view.right = glm::normalize(co.Right());
+    view.up = glm::normalize(co.Up());
+    view.cullingMask = cam.cullingMask;
+
+    // ---- lights ----
+    auto& L = gls.light;
+    L = {};
+    Light* key = nullptr;
+    std::vector<Light*> fills;
+    glm::vec3 ambSky(0), ambGround(0);
+    bool anyHemi = false, anyLight = false;
+    for (Light* l : mEngine.FindComponentsOfType<Light>(false)) {
+        anyLight = true;
+        if (l->type == LightType::Hemisphere) {
+            ambSky += Lin(l->color, l->intensity);
+            ambGround += Lin(l->groundColor, l->intensity);
+            anyHemi = true;
+        } else if (!key || (l->shadows && !key->shadows)) {
+            if (key) fills.push_back(key);
+            key = l;
+        } else {
+            fills.push_back(l);
+        }
+    }
+    if (!anyLight) {
+        // A bare scene still looks lit: warm key from above-front-left, cool fill.
+        L.keyDir = glm::normalize(glm::vec3(0.45f, -0.8f, 0.4f));
+        L.keyColor = Lin({1.f, 0.94f, 0.84f, 1.f}, 1.f);
+        L.fillCount = 1;
+        L.fillDir[0] = glm::normalize(glm::vec3(-0.5f, -0.3f, -0.6f));
+        L.fillColor[0] = Lin({0.62f, 0.72f, 0.92f, 1.f}, 0.35f);
+    }
+    if (!anyHemi) {
+        ambSky = Lin({0.70f, 0.78f, 0.92f, 1.f}, 0.55f);
+        ambGround = Lin({0.72f, 0.64f, 0.58f, 1.f}, 0.35f);
+    }
+    L.ambSky = ambSky;
+    L.ambGround = ambGround;
+    if (key) {
+        L.keyDir = key->Direction();
+        L.keyColor = Lin(key->color, key->intensity);
+    }
+    for (Light* f : fills) {
+        if (L.fillCount >= 3) break;
+        L.fillDir[L.fillCount] = f->Direction();
+        L.fillColor[L.fillCount] = Lin(f->color, f->intensity);
+        ++L.fillCount;
+    }
+    L.fogColor = Lin(cam.skyHorizonColor);
+    L.fogDensity = std::max(0.f, cam.fogDensity);
+
+    // ---- what this camera sees ----
+    struct Item {
+        MeshRendererBase* r;
+        Mesh* mesh;
+        Material* mat;
+        int sub;
+        Color tint;
+        bool skinned;
+    };
+    std::vector<Item> opaque, transparent;
+    std::vector<MeshRendererBase*> casters;
+    Frustum frustum(view.viewProjection);
+    Bounds casterBounds;
+    bool haveCasters = false;
+    for (MeshRendererBase* r : mEngine.FindComponentsOfType<MeshRendererBase>(false)) {
+        if (!cam.cullingMask.Contains(r->GameObject().Layer())) continue;
+        auto mesh = r->GetMesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        Bounds wb = r->WorldBounds();
+        bool skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
+        if (r->castShadows && key && key->shadows) {
+            bool anyOpaque = false;
+            for (size_t i = 0; i < mesh->SubMeshCount(); ++i)
+                anyOpaque |= !IsTransparent(*r->GetMaterial(i), r->tint);
+            if (anyOpaque) {
+                casters.push_back(r);
+                if (!haveCasters) casterBounds = wb, haveCasters = true;
+                else casterBounds.Encapsulate(wb.min), casterBounds.Encapsulate(wb.max);
+            }
+        }
+        if (!frustum.Visible(wb)) continue;
+        ++mStats.meshes;
+        for (size_t i = 0; i < mesh->SubMeshCount(); ++i) {
+            Material* m = r->GetMaterial(i).get();
+            Item it{r, mesh.get(), m, int(i), r->tint, skinned};
+            (IsTransparent(*m, r->tint) ? transparent : opaque).push_back(it);
+        }
+    }
+    mStats.shadowCasters += int(casters.size());
+
+    auto boneMatrices = [&](MeshRendererBase* r) -> const std::vector<glm::mat4>* {
+        auto* s = dynamic_cast<SkinnedMeshRenderer*>(r);
+        if (s && s->BoneMatrices(mImpl->bones)) return &mImpl->bones;
+        return nullptr;
+    };
+
+    // ---- shadow map ----
+    if (key && key->shadows && haveCasters) {
+        glm::vec3 c = casterBounds.Center();
+        float radius = glm::length(casterBounds.Extents());
+        if (key->shadowDistance > 0 && radius > key->shadowDistance) radius = key->shadowDistance;
+        radius = std::max(radius, 0.5f);
+        glm::vec3 d = key->Direction();
+        glm::vec3 up = std::abs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        glm::mat4 lv = glm::lookAt(c - d * radius * 2.f, c, up);
+        float pad = radius * 0.08f + 0.05f;
+        glm::mat4 lp = glm::ortho(-radius - pad, radius + pad, -radius - pad, radius + pad, 0.01f, radius * 8.f + 50.f);
+        L.lightViewProj = lp * lv;
+        L.shadowOn = true;
+        L.shadowStrength = std::clamp(key->shadowStrength, 0.f, 1.f);
+        L.shadowRadius = std::max(0.f, key->shadowSoftness);
+        L.normalOffset = (2.f * (radius + pad) / float(gls.shadowSize)) * 1.5f;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, gls.shadowFbo);
+        glViewport(0, 0, gls.shadowSize, gls.shadowSize);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        for (MeshRendererBase* r : casters) {
+            auto mesh = r->GetMesh();
+            gls.DrawShadowCaster(*mesh, r->GameObject().LocalToWorld(), boneMatrices(r));
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // ---- colour pass ----
+    target.BindForDrawing();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    switch (cam.clearFlags) {
+        case CameraClear::Sky:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            gls.DrawSky(glm::inverse(view.viewProjection), cam.skyTopColor, cam.skyHorizonColor, cam.skyBottomColor);
+            break;
+        case CameraClear::SolidColor:
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case CameraClear::Nothing: break;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    // The view flips Z (objects look along +Z), which mirrors winding on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        return a.mat != b.mat ? a.mat < b.mat : a.mesh < b.mesh;
+    });
+    for (auto& it : opaque)
+        gls.DrawLit(view, *it.mesh, *it.mat, it.r->GameObject().LocalToWorld(), it.tint,
+                    it.skinned ? boneMatrices(it.r) : nullptr, it.r->receiveShadows, it.sub);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    {
+        Painter p(gls, view, RenderPass::Opaque);
+        RunCallbacks(RenderPass::Opaque, p);
+    }
+
+    // ---- transparent pass, back to front ----
+    std::vector<Painter::Pending> queue;
+    for (auto& it : transparent) {
+        glm::vec3 pt = it.r->WorldBounds().Center();
+        Item copy = it;
+        queue.push_back({pt, view.Depth(pt), [this, copy](Painter& p) {
+                             mImpl->gl.DrawLit(p.View(), *copy.mesh, *copy.mat, copy.r->GameObject().LocalToWorld(),
+                                               copy.tint, nullptr, copy.r->receiveShadows, copy.sub);
+                         }});
+    }
+    {
+        Painter p(gls, view, RenderPass::Transparent);
+        p.mQueue = &queue;
+        RunCallbacks(RenderPass::Transparent, p);
+        p.mQueue = nullptr;
+        std::stable_sort(queue.begin(), queue.end(),
+                         [](const Painter::Pending& a, const Painter::Pending& b) { return a.depth > b.depth; });
+        for (auto& q : queue) {
+            q.draw(p);
+            p.Flush();
+            glEnable(GL_DEPTH_TEST);
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CCW);
+    (void)isScreen;
+}
+
+bool Renderer::RenderCamera(Camera& camera, RenderTexture& target) {
+    if (!mHasGL) return false;
+    SDL_GL_MakeCurrent(mWindow, mContext);
+    DrawCameraInto(camera, target, false);
+    target.Resolve();
+    return true;
+}
+
+bool Renderer::ReadPixels(RenderTexture& target, Texture2D& dst) {
+    if (!mHasGL || dst.IsDestroyed()) return false;
+    SDL_GL_MakeCurrent(mWindow, mContext);
+    target.Resolve();
+    int w = target.Width(), h = target.Height();
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    int cw = std::min(w, dst.Width()), ch = std::min(h, dst.Height()), n = dst.Channels();
+    auto& px = dst.MutablePixels();
+    for (int y = 0; y < ch; ++y) {
+        const uint8_t* src = &rgba[size_t(h - 1 - y) * w * 4];  // GL rows run bottom-up
+        uint8_t* out = &px[size_t(y) * dst.Width() * n];
+        for (int x = 0; x < cw; ++x)
+            for (int k = 0; k < n; ++k) out[x * n + k] = n == 1 ? src[x * 4 + 3] : src[x * 4 + k];
+    }
+    dst.Apply();
+    return true;
+}
+
+bool Renderer::ReadScreen(Texture2D& dst) {
+    int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
+    if (dst.Width() != w || dst.Height() != h) dst.Reinitialize(w, h, dst.Format());
+    if (!mHasGL || !mScreenTarget) {
+        FillFlat(Camera::Main(), dst);
+        return false;
+    }
+    return ReadPixels(*mScreenTarget, dst);
+}
+
+std::shared_ptr<Texture2D> Renderer::CaptureScreen(Camera* camera, bool transparent, int cullingMask) {
+    if (!camera) {
+        Log::Error("Renderer: screen capture without a camera");
+        return nullptr;
+    }
+    LayerMask saved = camera->cullingMask;
+    if (cullingMask != -1) camera->cullingMask = LayerMask{uint32_t(cullingMask)};
+    int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
+    if (!mCaptureTarget || mCaptureTarget->Width() != w || mCaptureTarget->Height() != h)
+        mCaptureTarget = std::make_shared<RenderTexture>(w, h, 4);
+    if (mCaptureTexture && (mCaptureTexture->Width() != w || mCaptureTexture->Height() != h)) {
+        mCaptureTexture->Destroy();
+        mCaptureTexture.reset();
+    }
+    if (!mCaptureTexture) {
+        mCaptureTexture = std::make_shared<Texture2D>(w, h, transparent ? TextureFormat::RGBA8 : TextureFormat::RGB8);
+        mCaptureTexture->wrap = TextureWrap::Clamp;
+        mCaptureTexture->name = "ScreenCapture";
+    }
+    if (!RenderCamera(*camera, *mCaptureTarget) || !ReadPixels(*mCaptureTarget, *mCaptureTexture))
+        FillFlat(camera, *mCaptureTexture);
+    camera->cullingMask = saved;
+    return mCaptureTexture;
+}
+
+}  // namespace eng

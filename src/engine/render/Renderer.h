@@ -1,0 +1,114 @@
+#pragma once
+// Renderer: the engine system that owns the window (or the headless GL surface) and draws
+// every frame: per camera a shadow pass, the sky, opaque meshes, the Opaque hooks, the sorted
+// transparent pass; then the Screen hooks (UI) over the screen picture, multisample resolve,
+// pending screenshots, and presentation.
+//
+// Modes (EngineConfig::renderMode):
+//   Null       no GL at all (tests): cameras, conversions and captures still work, captures
+//              and screenshots are flat images of the camera's background.
+//   Offscreen  a real GL context with no display (SDL's offscreen video driver, EGL):
+//              headless screenshots.
+//   Window     an SDL window (portrait, resizable), input from the device, vsync or a sleep
+//              to Time::TargetFrameRate().
+// If a GL context cannot be made the renderer logs why and behaves as Null (HasGL() false).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Painter.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+class Camera;
+class MeshRendererBase;
+
+class Renderer : public EngineSystem {
+public:
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    // The current engine's renderer (nullptr when there is no engine).
+    static Renderer* Get();
+
+    int Priority() const override { return -100; }  // device input before other systems
+    void OnFrameBegin() override;
+    void OnRender() override;
+    void OnShutdown() override;
+
+    RenderMode Mode() const { return mMode; }
+    bool HasGL() const { return mHasGL; }
+    SDL_Window* Window() const { return mWindow; }
+    // "GL 3.3 (core) Mesa ..." or "none".
+    const std::string& ApiDescription() const { return mApi; }
+
+    // ---- draw hooks (see Painter.h) ---------------------------------------------------
+    // Calls `fn` in `pass`; lower `order` first. Returns an id for RemoveDrawCallback.
+    int AddDrawCallback(RenderPass pass, std::function<void(Painter&)> fn, int order = 0);
+    void RemoveDrawCallback(int id);
+
+    // ---- pictures ---------------------------------------------------------------------
+    // Writes a PNG of the screen (UI included) once this frame has been drawn.
+    void SaveScreenshot(std::filesystem::path path);
+    // Draws `camera` into `target` now (between frames too). False without GL.
+    bool RenderCamera(Camera& camera, RenderTexture& target);
+    // Copies the target's pixels (top row first) into `dst` at (0, 0), keeping dst's size
+    // and format. Without GL, fills dst with nothing and returns false.
+    bool ReadPixels(RenderTexture& target, Texture2D& dst);
+    // The last drawn screen picture (UI included) into `dst`, resized to the screen.
+    bool ReadScreen(Texture2D& dst);
+    // Renders `camera` off-screen into one shared target of the current screen size and
+    // copies it into one shared texture (RGBA8 when `transparent`, else RGB8; a texture of
+    // the right size is reused whatever its format; a size change destroys the old one).
+    // cullingMask -1: the camera's own. Callers neither free the texture nor keep its
+    // contents past the next capture. nullptr (logged) without a camera.
+    std::shared_ptr<Texture2D> CaptureScreen(Camera* camera, bool transparent = false, int cullingMask = -1);
+
+    struct FrameStats {
+        int cameras = 0, drawCalls = 0, meshes = 0, shadowCasters = 0;
+    };
+    const FrameStats& LastFrameStats() const { return mStats; }
+
+private:
+    struct Impl;
+    void InitGl();
+    void DrawFrame();
+    void DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen);
+    void FillFlat(Camera* cam, Texture2D& dst);
+    void RunCallbacks(RenderPass pass, Painter& p);
+
+    Engine& mEngine;
+    RenderMode mMode;
+    bool mHasGL = false;
+    bool mSdlVideo = false;
+    SDL_Window* mWindow = nullptr;
+    void* mContext = nullptr;
+    std::string mApi = "none";
+    std::unique_ptr<Impl> mImpl;
+
+    struct Callback {
+        int id;
+        RenderPass pass;
+        int order;
+        std::function<void(Painter&)> fn;
+    };
+    std::vector<Callback> mCallbacks;
+    int mNextCallback = 1;
+
+    std::vector<std::filesystem::path> mPendingShots;
+    std::shared_ptr<RenderTexture> mScreenTarget;
+    std::shared_ptr<RenderTexture> mCaptureTarget;
+    std::shared_ptr<Texture2D> mCaptureTexture;
+    FrameStats mStats;
+    uint64_t mLastPresent = 0;
+};
+
+}  // namespace eng

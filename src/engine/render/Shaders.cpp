@@ -1,0 +1,236 @@
+#include "engine/render/Shaders.h"
+
+namespace eng::shaders {
+
+// Vertex layout (Mesh::Bind): 0 position, 1 normal, 2 uv, 3 colour, 4 bone indices,
+// 5 bone weights; instanced: 6-9 model matrix columns, 10 instance colour.
+const char* const LIT_VS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aBones;
+layout(location = 5) in vec4 aWeights;
+#ifdef INSTANCED
+layout(location = 6) in vec4 aM0;
+layout(location = 7) in vec4 aM1;
+layout(location = 8) in vec4 aM2;
+layout(location = 9) in vec4 aM3;
+layout(location = 10) in vec4 aInstColor;
+#endif
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+#ifdef SKINNED
+uniform mat4 uBones[64];
+#endif
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 wp;
+    vec3 n;
+#if defined(SKINNED)
+    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +
+                uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;
+    wp = skin * vec4(aPos, 1.0);
+    n = mat3(skin) * aNormal;
+    vColor = aColor;
+#elif defined(INSTANCED)
+    mat4 m = mat4(aM0, aM1, aM2, aM3);
+    wp = m * vec4(aPos, 1.0);
+    n = transpose(inverse(mat3(m))) * aNormal;
+    vColor = aColor * aInstColor;
+#else
+    wp = uModel * vec4(aPos, 1.0);
+    n = uNormalMat * aNormal;
+    vColor = aColor;
+#endif
+    vWorldPos = wp.xyz;
+    vNormal = n;
+    vUv = aUv;
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* const LIT_FS = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+
+uniform vec4 uColor;          // linear rgb, alpha
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uVertexColor;
+uniform int uUnlit;
+uniform float uSmoothness;
+uniform float uSpecular;
+uniform vec3 uEmission;       // linear
+uniform vec3 uCamPos;
+
+uniform vec3 uKeyDir;         // direction the key light travels
+uniform vec3 uKeyColor;       // linear, intensity applied
+uniform int uFillCount;
+uniform vec3 uFillDir[3];
+uniform vec3 uFillColor[3];
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+
+uniform int uShadowOn;
+uniform mediump sampler2DShadow uShadowMap;
+uniform mat4 uLightViewProj;
+uniform float uShadowStrength;
+uniform float uShadowRadius;  // texels
+uniform float uShadowTexel;   // 1 / map size
+uniform float uNormalOffset;  // world units
+
+uniform vec3 uFogColor;       // linear
+uniform float uFogDensity;
+
+vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 toGamma(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+
+const vec2 POISSON[12] = vec2[](
+    vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
+    vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
+    vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+
+float shadowAt(vec3 wp, vec3 n, float ndl) {
+    vec3 p = wp + n * uNormalOffset * (1.5 - ndl);
+    vec4 sp = uLightViewProj * vec4(p, 1.0);
+    vec3 c = sp.xyz / sp.w * 0.5 + 0.5;
+    if (c.x < 0.0 || c.y < 0.0 || c.x > 1.0 || c.y > 1.0) return 1.0;
+    float sum = 0.0;
+    for (int i = 0; i < 12; ++i)
+        sum += texture(uShadowMap, vec3(c.xy + POISSON[i] * uShadowRadius * uShadowTexel, c.z - 0.0008));
+    return sum / 12.0;
+}
+
+void main() {
+    vec4 base = uColor;
+    if (uVertexColor != 0) base *= vec4(toLinear(vColor.rgb), vColor.a);
+    if (uHasTex != 0) {
+        vec4 t = texture(uTex, vUv);
+        base *= vec4(toLinear(t.rgb), t.a);
+    }
+    if (uUnlit != 0) {
+        oColor = vec4(toGamma(base.rgb + uEmission), base.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCamPos - vWorldPos);
+
+    // Hemisphere ambient, a touch brighter facing the sky.
+    vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+    vec3 col = base.rgb * amb;
+
+    // Warm key light with soft, wrapped falloff and a filtered shadow.
+    vec3 l = -uKeyDir;
+    float ndl = dot(n, l);
+    float wrapped = max((ndl + 0.25) / 1.25, 0.0);
+    float sh = 1.0;
+    if (uShadowOn != 0) sh = mix(1.0, shadowAt(vWorldPos, n, max(ndl, 0.0)), uShadowStrength);
+    col += base.rgb * uKeyColor * wrapped * sh;
+    vec3 h = normalize(l + v);
+    float power = exp2(2.0 + 9.0 * uSmoothness);
+    float spec = pow(max(dot(n, h), 0.0), power) * uSpecular * (power + 8.0) / 25.0;
+    col += uKeyColor * spec * max(ndl, 0.0) * sh;
+
+    // Cool fill lights, no shadows.
+    for (int i = 0; i < 3; ++i) {
+        if (i >= uFillCount) break;
+        col += base.rgb * uFillColor[i] * max(dot(n, -uFillDir[i]), 0.0);
+    }
+    // Soft rim so silhouettes read against the sky.
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    col += amb * rim * 0.18;
+    col += uEmission;
+
+    float dist = length(uCamPos - vWorldPos);
+    float fog = 1.0 - exp(-uFogDensity * dist);
+    col = mix(col, uFogColor, clamp(fog, 0.0, 1.0));
+    oColor = vec4(toGamma(col), base.a);
+}
+)";
+
+const char* const SHADOW_VS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 aBones;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uLightViewProj;
+uniform mat4 uModel;
+#ifdef SKINNED
+uniform mat4 uBones[64];
+#endif
+void main() {
+#ifdef SKINNED
+    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +
+                uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;
+    gl_Position = uLightViewProj * (skin * vec4(aPos, 1.0));
+#else
+    gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0));
+#endif
+}
+)";
+
+const char* const SHADOW_FS = R"(
+void main() {}
+)";
+
+const char* const SPRITE_VS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const SPRITE_FS = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = texture(uTex, vUv) * vColor;
+}
+)";
+
+// Full-screen triangle; the gradient follows the view direction's height, so the horizon
+// stays put while the camera tilts.
+const char* const SKY_VS = R"(
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 nearP = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 farP = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = farP.xyz / farP.w - nearP.xyz / nearP.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const SKY_FS = R"(
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+layout(location = 0) out vec4 oColor;
+void main() {
+    float y = normalize(vDir).y;
+    vec3 c = y > 0.0 ? mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), 0.55))
+                     : mix(uHorizon, uBottom, pow(clamp(-y, 0.0, 1.0), 0.45));
+    oColor = vec4(c, 1.0);
+}
+)";
+
+}  // namespace eng::shaders
