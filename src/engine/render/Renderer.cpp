@@ -15,10 +15,33 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/runner/Runner.h"
+#include "engine/runner/Script.h"
 
 namespace eng {
 
 ENG_REGISTER_SYSTEM(Renderer);
+
+namespace {
+// The headless runner asks for pictures and screen points of objects through these.
+const bool sRunnerHooks = [] {
+    SetScreenshotFn([](Engine& e, const std::string& file) {
+        auto* r = e.GetSystem<Renderer>();
+        return r && r->SaveLastFrame(file);
+    });
+    SetWorldPointResolver([](Engine& e, const std::string& path) -> std::optional<glm::vec2> {
+        SceneObject* o = e.FindObjectByPath(path);
+        Camera* cam = Camera::Main();
+        if (!o || !cam) return std::nullopt;
+        glm::vec3 p = o->Position();
+        if (auto* mr = o->GetComponent<MeshRendererBase>(); mr && mr->GetMesh()) p = mr->WorldBounds().Center();
+        glm::vec3 s = cam->WorldToScreenPoint(p);
+        if (s.z <= 0) return std::nullopt;
+        return glm::vec2(s);
+    });
+    return true;
+}();
+}  // namespace
 
 struct Renderer::Impl {
     detail::GlState gl;
@@ -191,6 +214,22 @@ void Renderer::RunCallbacks(RenderPass pass, Painter& p) {
 
 void Renderer::SaveScreenshot(std::filesystem::path path) { mPendingShots.push_back(std::move(path)); }
 
+bool Renderer::SaveLastFrame(const std::filesystem::path& path) {
+    if (!mHasGL) return false;
+    if (!mFrameDrawn) {
+        SaveScreenshot(path);
+        return true;
+    }
+    Texture2D shot(1, 1, TextureFormat::RGB8);
+    ReadScreen(shot);
+    if (!shot.SavePng(path)) {
+        Log::Error("Renderer: cannot write screenshot {}", path.string());
+        return false;
+    }
+    Log::Info("Renderer: screenshot {}", path.string());
+    return true;
+}
+
 void Renderer::OnFrameBegin() {
     if (mSdlVideo) sdl_input::PumpEvents(mEngine, mWindow);
 }
@@ -267,16 +306,10 @@ void Renderer::DrawFrame() {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mScreenTarget->ResolvedFramebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // Vsync paces the swap; the game loop sleeps to Time::TargetFrameRate() itself.
         SDL_GL_SwapWindow(mWindow);
-        int fps = Time::TargetFrameRate();
-        Uint64 freq = SDL_GetPerformanceFrequency();
-        if (fps > 0 && mLastPresent) {
-            Uint64 due = mLastPresent + freq / Uint64(fps);
-            Uint64 now = SDL_GetPerformanceCounter();
-            if (now < due) SDL_Delay(Uint32((due - now) * 1000 / freq));
-        }
-        mLastPresent = SDL_GetPerformanceCounter();
     }
+    mFrameDrawn = true;
     mStats.drawCalls = gls.drawCalls;
     gl::CheckErrors("frame");
 }

@@ -58,6 +58,9 @@ public:
     // ---- pictures ---------------------------------------------------------------------
     // Writes a PNG of the screen (UI included) once this frame has been drawn.
     void SaveScreenshot(std::filesystem::path path);
+    // Writes a PNG of the last drawn frame now (or of the next one when none was drawn
+    // yet). False without GL. The headless runner's --screenshot uses this.
+    bool SaveLastFrame(const std::filesystem::path& path);
     // Draws `camera` into `target` now (between frames too). False without GL.
     bool RenderCamera(Camera& camera, RenderTexture& target);
     // Copies the target's pixels (top row first) into `dst` at (0, 0), keeping dst's size
@@ -108,7 +111,7 @@ private:
     std::shared_ptr<RenderTexture> mCaptureTarget;
     std::shared_ptr<Texture2D> mCaptureTexture;
     FrameStats mStats;
-    uint64_t mLastPresent = 0;
+    bool mFrameDrawn = false;
 };
 
 }  // namespace eng
