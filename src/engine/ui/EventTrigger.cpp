@@ -1,0 +1,56 @@
+#include "engine/ui/EventTrigger.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Reflect.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(EventTrigger);
+
+void EventTrigger::Reflect(FieldVisitor& v) {
+    // Entries from code are not data; the file form is kept as written.
+    v.Field("entries", mEntriesJson);
+}
+
+void EventTrigger::OnCreate() {
+    if (!mEntriesJson.is_array()) {
+        Log::Error("EventTrigger on '{}': \"entries\" must be a list", Owner()->Path());
+        return;
+    }
+    for (const auto& j : mEntriesJson) {
+        UiEventKind kind;
+        std::string ev = j.is_object() ? j.value("event", "") : "";
+        std::string method = j.is_object() ? j.value("method", "") : "";
+        if (!ParseUiEventKind(ev.c_str(), kind) || method.empty()) {
+            Log::Error(
+                "EventTrigger on '{}': bad entry {} (needs a known \"event\" and a "
+                "\"method\")",
+                Owner()->Path(), j.dump());
+            continue;
+        }
+        entries.push_back({kind, method, {}});
+    }
+}
+
+void EventTrigger::AddListener(UiEventKind kind, std::function<void(PointerEventData&)> fn) {
+    entries.push_back({kind, {}, std::move(fn)});
+}
+
+void EventTrigger::Run(UiEventKind kind, PointerEventData& e) {
+    auto copy = entries;  // a listener may add more
+    for (auto& entry : copy) {
+        if (entry.kind != kind) continue;
+        if (entry.callback) entry.callback(e);
+        if (entry.method.empty()) continue;
+        bool called = false;
+        for (auto& c : Owner()->Components())
+            if (c->HasMethod(entry.method)) called = c->CallMethod(entry.method) || called;
+        if (!called)
+            Log::Warn("EventTrigger on '{}': no method '{}' for {}", Owner()->Path(), entry.method,
+                      UiEventKindName(kind));
+    }
+}
+
+}  // namespace eng
