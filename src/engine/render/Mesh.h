@@ -97,8 +97,8 @@ public:
 
     // Generated primitives (new mesh each call).
     static std::shared_ptr<Mesh> CreateCube();
-    static std::shared_ptr<Mesh> CreateSphere(int segments = 32, int rings = 16);
-    static std::shared_ptr<Mesh> CreateCapsule(float height = 2, float radius = 0.5f, int segments = 24);
+    static std::shared_ptr<Mesh> CreateSphere(int segments = 24, int rings = 14);
+    static std::shared_ptr<Mesh> CreateCapsule(float height = 2, float radius = 0.5f, int segments = 20);
     static std::shared_ptr<Mesh> CreateCylinder(float height = 2, float radius = 0.5f, int segments = 32);
     static std::shared_ptr<Mesh> CreatePlane();
     static std::shared_ptr<Mesh> CreateDisc(int segments = 64);

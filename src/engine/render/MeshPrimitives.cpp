@@ -90,7 +90,7 @@ std::shared_ptr<Mesh> Mesh::CreateSphere(int segments, int rings) {
 
 std::shared_ptr<Mesh> Mesh::CreateCapsule(float height, float radius, int segments) {
     auto m = std::make_shared<Mesh>();
-    LatLong(*m, radius, segments, 16, std::max(0.f, height * 0.5f - radius));
+    LatLong(*m, radius, segments, 12, std::max(0.f, height * 0.5f - radius));
     FixWinding(*m);
     m->MarkChanged();
     return m;

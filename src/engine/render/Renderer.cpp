@@ -360,8 +360,8 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
         L.fillColor[0] = Lin({0.62f, 0.72f, 0.92f, 1.f}, 0.35f);
     }
     if (!anyHemi) {
-        ambSky = Lin({0.70f, 0.78f, 0.92f, 1.f}, 0.55f);
-        ambGround = Lin({0.72f, 0.64f, 0.58f, 1.f}, 0.35f);
+        ambSky = Lin({0.72f, 0.80f, 0.95f, 1.f}, 0.65f);
+        ambGround = Lin({0.76f, 0.68f, 0.60f, 1.f}, 0.42f);
     }
     L.ambSky = ambSky;
     L.ambGround = ambGround;
@@ -386,6 +386,7 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
         int sub;
         Color tint;
         bool skinned;
+        float depth = 0;
     };
     std::vector<Item> opaque, transparent;
     std::vector<MeshRendererBase*> casters;
@@ -482,9 +483,9 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
 
-    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-        return a.mat != b.mat ? a.mat < b.mat : a.mesh < b.mesh;
-    });
+    // Front to back: the depth test then rejects hidden pixels before shading them.
+    for (auto& it : opaque) it.depth = view.Depth(it.r->WorldBounds().Center());
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
     for (auto& it : opaque)
         gls.DrawLit(view, *it.mesh, *it.mat, it.r->GameObject().LocalToWorld(), it.tint,
                     it.skinned ? boneMatrices(it.r) : nullptr, it.r->receiveShadows, it.sub);

@@ -131,9 +131,11 @@ void main() {
     // Warm key light with soft, wrapped falloff and a filtered shadow.
     vec3 l = -uKeyDir;
     float ndl = dot(n, l);
-    float wrapped = max((ndl + 0.25) / 1.25, 0.0);
+    float wrapped = max((ndl + 0.15) / 1.15, 0.0);
     float sh = 1.0;
-    if (uShadowOn != 0) sh = mix(1.0, shadowAt(vWorldPos, n, max(ndl, 0.0)), uShadowStrength);
+    // Faces turned away are dark already: no need to filter the shadow map for them.
+    if (uShadowOn != 0 && ndl > -0.15) sh = mix(1.0, shadowAt(vWorldPos, n, max(ndl, 0.0)), uShadowStrength);
+    else if (uShadowOn != 0) sh = 1.0 - uShadowStrength;
     col += base.rgb * uKeyColor * wrapped * sh;
     vec3 h = normalize(l + v);
     float power = exp2(2.0 + 9.0 * uSmoothness);
