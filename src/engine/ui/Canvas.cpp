@@ -8,11 +8,13 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Reflect.h"
 #include "engine/input/Input.h"
+#include "engine/ui/RectMask.h"
 
 namespace eng {
 
 ENG_REGISTER_COMPONENT(Canvas);
 ENG_REGISTER_COMPONENT(CanvasGroup);
+ENG_REGISTER_COMPONENT(RectMask);
 
 void Canvas::Reflect(FieldVisitor& v) {
     v.Field("referenceResolution", referenceResolution);

@@ -105,11 +105,31 @@ void Image::Populate(UiMesh& mesh) {
     }
 }
 
-void Image::AddSliced(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c) {
+namespace {
+// Adds the part of a quad inside `keep`, cutting its texture coordinates to match.
+void AddCutQuad(UiMesh& mesh, const UiTextureRef& tex, glm::vec2 lo, glm::vec2 hi, glm::vec4 uv,
+                const glm::vec4& c, const UiRect* keep) {
+    if (keep) {
+        glm::vec2 klo = glm::max(lo, keep->Min()), khi = glm::min(hi, keep->Max());
+        if (khi.x <= klo.x || khi.y <= klo.y) return;
+        glm::vec2 size = hi - lo;
+        glm::vec2 f0 = (klo - lo) / size, f1 = (khi - lo) / size;
+        // u runs with x; v runs against y (v0 is the top).
+        uv = {uv.x + (uv.z - uv.x) * f0.x, uv.w + (uv.y - uv.w) * f1.y, uv.x + (uv.z - uv.x) * f1.x,
+              uv.w + (uv.y - uv.w) * f0.y};
+        lo = klo;
+        hi = khi;
+    }
+    mesh.AddQuad(tex, lo, hi, uv, c);
+}
+}  // namespace
+
+void Image::AddSliced(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c,
+                      const UiRect* keep) {
     glm::vec4 uv = mSprite ? mSprite->Uv() : glm::vec4(0, 0, 1, 1);
     glm::vec4 b = mSprite ? mSprite->BorderUnits() : glm::vec4(0);  // l, b, r, t
     if (!mSprite || b == glm::vec4(0)) {
-        mesh.AddQuad(tex, r.Min(), r.Max(), uv, c);
+        AddCutQuad(mesh, tex, r.Min(), r.Max(), uv, c, keep);
         return;
     }
     // Borders keep their pixel size; a rect too small for them shrinks them evenly.
@@ -125,8 +145,8 @@ void Image::AddSliced(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, gl
     for (int iy = 0; iy < 3; ++iy)
         for (int ix = 0; ix < 3; ++ix) {
             if (xs[ix + 1] <= xs[ix] || ys[iy + 1] <= ys[iy]) continue;
-            mesh.AddQuad(tex, {xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]},
-                         {us[ix], vs[iy + 1], us[ix + 1], vs[iy]}, c);
+            AddCutQuad(mesh, tex, {xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]},
+                       {us[ix], vs[iy + 1], us[ix + 1], vs[iy]}, c, keep);
         }
 }
 
@@ -134,6 +154,17 @@ void Image::AddFilled(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, gl
     float amount = mFillAmount;
     if (amount <= 0) return;
     glm::vec4 uv = mSprite ? mSprite->Uv() : glm::vec4(0, 0, 1, 1);
+    // A bar sprite with borders keeps its rounded ends: nine-slice it and cut at the amount.
+    if (mSprite && mSprite->border != glm::vec4(0) && fillMethod != FillMethod::Radial360) {
+        UiRect keep = r;
+        bool horizontal = fillMethod == FillMethod::Horizontal;
+        float& start = horizontal ? keep.x : keep.y;
+        float& extent = horizontal ? keep.w : keep.h;
+        if (fillOrigin == 1) start += extent * (1 - amount);
+        extent *= amount;
+        AddSliced(mesh, r, tex, c, &keep);
+        return;
+    }
     if (fillMethod == FillMethod::Horizontal) {
         glm::vec2 lo = r.Min(), hi = r.Max();
         glm::vec4 u = uv;

@@ -75,7 +75,9 @@ protected:
     void OnCreate() override;
 
 private:
-    void AddSliced(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c);
+    // Nine-slice quads, cut to the part of the rect inside `keep` (the filled part of a bar).
+    void AddSliced(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c,
+                   const UiRect* keep = nullptr);
     void AddFilled(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c);
     std::string mSpritePath;
     std::shared_ptr<Sprite> mSprite;

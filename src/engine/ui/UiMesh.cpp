@@ -2,9 +2,9 @@
 
 namespace eng {
 
-UiBatch& UiMesh::For(const UiTextureRef& tex) {
-    if (batches.empty() || !(batches.back().texture == tex))
-        batches.push_back({tex, {}, {0, 0, -1, -1}});
+UiBatch& UiMesh::For(const UiTextureRef& tex, const glm::vec4& clip) {
+    if (batches.empty() || !(batches.back().texture == tex) || batches.back().clip != clip)
+        batches.push_back({tex, {}, clip});
     return batches.back();
 }
 

@@ -53,8 +53,8 @@ class UiMesh {
 public:
     std::vector<UiBatch> batches;
 
-    // Starts (or continues) the batch that samples `tex`.
-    UiBatch& For(const UiTextureRef& tex);
+    // Starts (or continues) the batch that samples `tex` under `clip`.
+    UiBatch& For(const UiTextureRef& tex, const glm::vec4& clip = {0, 0, -1, -1});
     // Quad from corner a (bottom-left) to c (top-right) with uv rectangle (u0, v0, u1, v1),
     // v0 being the top of the picture.
     void AddQuad(const UiTextureRef& tex, glm::vec2 min, glm::vec2 max, glm::vec4 uv,

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask.h"
 
 namespace eng {
 
@@ -57,6 +62,47 @@ bool HasReceiver(UiEventKind kind, SceneObject* o) {
 
 bool IsRootCanvas(Canvas* c) {
     return c->RootCanvas() == c;
+}
+
+// Screen-pixel box (bottom-left origin) of a rect, or none.
+glm::vec4 ScreenBox(RectTransform* rt) {
+    Canvas* canvas = rt->GetCanvas();
+    if (!canvas) return {0, 0, -1, -1};
+    Canvas* root = canvas->RootCanvas();
+    glm::vec2 c[4];
+    rt->CanvasCorners(c);
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    float s = root->ScaleFactor();
+    glm::vec2 half(Screen::Width() * 0.5f, Screen::Height() * 0.5f);
+    for (auto& p : c) {
+        glm::vec2 px = p * s + half;
+        lo = glm::min(lo, px);
+        hi = glm::max(hi, px);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+glm::vec4 Intersect(const glm::vec4& a, const glm::vec4& b) {
+    if (a.z < 0) return b;
+    if (b.z < 0) return a;
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void CollectTree(SceneObject& o, glm::vec4 clip, int order, bool raycastOnly,
+                 std::vector<std::tuple<Graphic*, int, glm::vec4>>& out) {
+    if (!o.ActiveInHierarchy()) return;
+    if (auto* m = o.GetComponent<RectMask>(); m && m->Enabled())
+        if (auto* rt = o.GetComponent<RectTransform>()) clip = Intersect(clip, ScreenBox(rt));
+    for (auto* g : o.GetComponents<Graphic>()) {
+        if (!g->IsActiveAndEnabled()) continue;
+        if (raycastOnly && (!g->raycastTarget || !CanvasGroup::EffectiveBlocksRaycasts(&o)))
+            continue;
+        out.emplace_back(g, order, clip);
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        CollectTree(*o.Child(i), clip, order, raycastOnly, out);
 }
 
 void LayoutTree(SceneObject& o) {
@@ -123,18 +169,10 @@ void UiSystem::CollectGraphics(std::vector<Entry>& out, bool raycastOnly) {
         if (IsRootCanvas(c)) canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-    for (Canvas* c : canvases) {
-        int order = c->sortOrder;
-        c->GameObject().VisitHierarchy([&](SceneObject& o) {
-            if (!o.ActiveInHierarchy()) return;
-            for (auto* g : o.GetComponents<Graphic>()) {
-                if (!g->IsActiveAndEnabled()) continue;
-                if (raycastOnly && (!g->raycastTarget || !CanvasGroup::EffectiveBlocksRaycasts(&o)))
-                    continue;
-                out.push_back({g, order});
-            }
-        });
-    }
+    std::vector<std::tuple<Graphic*, int, glm::vec4>> found;
+    for (Canvas* c : canvases)
+        CollectTree(c->GameObject(), {0, 0, -1, -1}, c->sortOrder, raycastOnly, found);
+    for (auto& [g, order, clip] : found) out.push_back({g, order, clip});
 }
 
 std::vector<SceneObject*> UiSystem::RaycastAll(glm::vec2 screen) {
@@ -143,7 +181,13 @@ std::vector<SceneObject*> UiSystem::RaycastAll(glm::vec2 screen) {
     std::vector<SceneObject*> hits;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         RectTransform* rt = it->graphic->Rect();
-        if (rt && rt->ContainsScreenPoint(screen)) hits.push_back(it->graphic->Owner());
+        if (!rt || !rt->ContainsScreenPoint(screen)) continue;
+        const glm::vec4& clip = it->clip;
+        glm::vec2 p(screen.x, Screen::Height() - screen.y);  // pixels from the bottom
+        if (clip.z >= 0 &&
+            (p.x < clip.x || p.x > clip.x + clip.z || p.y < clip.y || p.y > clip.y + clip.w))
+            continue;
+        hits.push_back(it->graphic->Owner());
     }
     return hits;
 }
@@ -156,6 +200,7 @@ SceneObject* UiSystem::Raycast(glm::vec2 screen) {
 // ---- pointer -------------------------------------------------------------------------------
 
 void UiSystem::OnFrameBegin() {
+    HookRenderer();
     UpdateLayout();
     glm::vec2 pos = Input::PointerPosition();
     SceneObject* hover = Raycast(pos);
@@ -271,7 +316,7 @@ const UiMesh& UiSystem::BuildDrawList() {
         local.batches.clear();
         g->Populate(local);
         for (UiBatch& b : local.batches) {
-            UiBatch& out = mDrawList.For(b.texture);
+            UiBatch& out = mDrawList.For(b.texture, e.clip);
             for (UiVertex v : b.triangles) {
                 glm::vec2 c(m * glm::vec4(v.position, 0, 1));
                 v.position = {c.x * scale + sw * 0.5f, c.y * scale + sh * 0.5f};
@@ -287,6 +332,87 @@ void UiSystem::OnRender() {
     if (!mSink) return;
     UpdateLayout();
     mSink(BuildDrawList());
+}
+
+// GPU copies of the UI's pictures: sprite sheets and glyph pages, refreshed when their
+// pixels change.
+struct UiSystem::GpuCache {
+    struct Item {
+        std::weak_ptr<UiImageData> owner;
+        std::shared_ptr<Texture2D> texture;
+        uint64_t version = 0;
+    };
+    std::unordered_map<const UiImageData*, Item> images;
+    std::unordered_map<const AtlasPage*, Item> pages;
+
+    Texture2D* For(const UiTextureRef& ref) {
+        if (ref.texture) return ref.texture.get();
+        if (ref.image) {
+            Item& it = images[ref.image.get()];
+            if (it.owner.expired() || !it.texture) {
+                it = {};
+                it.owner = ref.image;
+                it.texture = std::make_shared<Texture2D>(ref.image->width, ref.image->height,
+                                                         TextureFormat::RGBA8);
+                it.texture->name = ref.image->name;
+            }
+            if (it.version != ref.image->version) {
+                it.texture->SetPixels(ref.image->rgba.data(), ref.image->rgba.size());
+                it.version = ref.image->version;
+            }
+            return it.texture.get();
+        }
+        if (ref.glyphs) {
+            Item& it = pages[ref.glyphs];
+            if (!it.texture) {
+                it.texture = std::make_shared<Texture2D>(AtlasPage::SIZE, AtlasPage::SIZE,
+                                                         TextureFormat::R8);
+                it.texture->name = "glyphs";
+            }
+            if (it.version != ref.glyphs->version) {
+                it.texture->SetPixels(ref.glyphs->pixels.data(), ref.glyphs->pixels.size());
+                it.version = ref.glyphs->version;
+            }
+            return it.texture.get();
+        }
+        return nullptr;
+    }
+    void Sweep() {
+        std::erase_if(images, [](auto& kv) { return kv.second.owner.expired(); });
+    }
+};
+
+void UiSystem::HookRenderer() {
+    if (mDrawHook) return;
+    Renderer* r = mEngine.GetSystem<Renderer>();
+    if (!r || !r->HasGL()) return;
+    mGpu = std::make_shared<GpuCache>();
+    mDrawHook = r->AddDrawCallback(RenderPass::Screen, [this](Painter& p) {
+        UpdateLayout();
+        const UiMesh& list = BuildDrawList();
+        std::vector<SpriteVertex> verts;
+        for (const UiBatch& b : list.batches) {
+            if (b.triangles.empty()) continue;
+            Texture2D* tex = mGpu->For(b.texture);
+            if (b.clip.z >= 0)
+                p.SetClipRect(b.clip);
+            else
+                p.ClearClipRect();
+            verts.clear();
+            for (const UiVertex& v : b.triangles)
+                verts.push_back({glm::vec3(v.position, 0), v.uv, v.color});
+            p.DrawTriangles(verts.data(), verts.size(), tex);
+        }
+        p.ClearClipRect();
+        mGpu->Sweep();
+    });
+}
+
+void UiSystem::OnShutdown() {
+    if (mDrawHook)
+        if (Renderer* r = mEngine.GetSystem<Renderer>()) r->RemoveDrawCallback(mDrawHook);
+    mDrawHook = 0;
+    mGpu.reset();
 }
 
 }  // namespace eng

@@ -9,6 +9,7 @@
 // taken over by another object in between.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -35,6 +36,7 @@ public:
     void OnFrameBegin() override;
     void OnLateUpdate() override { UpdateLayout(); }
     void OnRender() override;
+    void OnShutdown() override;
 
     // Brings every rect transform and layout group up to date.
     void UpdateLayout();
@@ -63,6 +65,7 @@ private:
     struct Entry {
         Graphic* graphic;
         int sortOrder;
+        glm::vec4 clip;  // screen pixels (x, y, w, h; bottom-left origin), w < 0: none
     };
     void CollectGraphics(std::vector<Entry>& out, bool raycastOnly);
     void UpdateHover(SceneObject* hover);
@@ -77,6 +80,10 @@ private:
     glm::vec2 mLastPos{0};
     UiMesh mDrawList;
     std::function<void(const UiMesh&)> mSink;
+    int mDrawHook = 0;
+    struct GpuCache;
+    std::shared_ptr<GpuCache> mGpu;
+    void HookRenderer();
 };
 
 }  // namespace eng
