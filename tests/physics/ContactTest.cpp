@@ -148,3 +148,44 @@ TEST_F(PhysicsTest, SameSceneStepsTheSameInTwoEngines) {
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "box " << i;
     EXPECT_LT(a.back().y, 5.0f) << "the leaning tower fell";
 }
+
+namespace {
+// Breaks like a crash-mode block: on a hard enough hit it is replaced by a chip and destroyed,
+// and it asks the world what lies below it, all from inside the contact handler.
+class Breaker : public Component {
+    ENG_COMPONENT(Breaker)
+public:
+    int hits = 0;
+    bool broken = false;
+
+protected:
+    void OnContactBegin(const Contact& c) override {
+        ++hits;
+        if (broken || c.impulse < 1) return;
+        broken = true;
+        SceneObject* chip = SceneObject::Create("Chip");
+        chip->SetPosition(GameObject().Position() + glm::vec3(0, 0.3f, 0));
+        chip->AddComponent<BoxCollider>()->SetSize(glm::vec3(0.2f));
+        chip->AddComponent<Rigidbody>()->AddForce({0, 200, 0});
+        RaycastHit below;
+        Physics::Raycast(GameObject().Position(), {0, -1, 0}, 5, LayerMask::All(), below);
+        Destroy(&GameObject());
+    }
+};
+ENG_REGISTER_COMPONENT(Breaker);
+}  // namespace
+
+TEST_F(PhysicsTest, HandlersMayReplaceAndDestroyObjectsWhileContactsAreDelivered) {
+    Ground();
+    SceneObject* block = Box("Block", {0, 0.25f, 0}, glm::vec3(0.5f), 0);
+    block->AddComponent<Breaker>();
+    Handle<Breaker> breaker = block->GetComponent<Breaker>();
+    Box("Left", {-0.12f, 1.5f, 0}, glm::vec3(0.2f), 5)->AddComponent<ContactRecorder>();
+    Box("Right", {0.12f, 1.5f, 0}, glm::vec3(0.2f), 5)->AddComponent<ContactRecorder>();
+
+    Frames(60);  // both land on the block in the same step
+    EXPECT_FALSE(breaker) << "the block broke and is gone";
+
+    EXPECT_EQ(world.StaticColliderCount(), 1) << "only the ground is left static";
+    EXPECT_EQ(world.BodyCount(), 3) << "two boxes and the chip";
+}

@@ -9,8 +9,10 @@
 // A contact begins when two colliders touch that did not touch in the previous step: they
 // exchange an impulse or overlap. It ends when Bullet no longer keeps contact points for the
 // pair, so a resting contact reports one begin only. Contact::impulse sums the impulse of
-// the contact's points in that step (N·s). Events go to every component of the collider's
-// object and, for a collider on a child of its body, of the body's object too.
+// the contact's points in that step (N·s). Events go to every component (enabled or not) of
+// the collider's object and, for a collider on a child of its body, of the body's object too,
+// as long as the object exists and is active. Handlers may create, move and destroy objects
+// and cast rays; a destroyed object's bodies leave the simulation before the next step.
 //
 // Layers 0-31 collide by a matrix: everything by default; assets/Project.json may hold
 //   "physics": { "ignore": [ ["Figure", "Figure"], ["Effects", "Default"] ] }
