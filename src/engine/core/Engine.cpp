@@ -189,6 +189,7 @@ void Engine::Step(double realDt) {
     t.time += dt;
 
     DeliverMessages();
+    for (auto& s : mSystems) s->OnPollDevices();
     Input::BeginFrame();
     for (auto& s : mSystems) s->OnFrameBegin();
     RunPendingStarts();

@@ -3,8 +3,9 @@
 // tweens, UI, ...) and runs the frame loop. One engine is current at a time; tests make one
 // per test with a manual clock and call Step(dt).
 //
-// Frame order: native messages -> systems' frame begin (input) -> physics steps at the fixed
-// step (components' OnPhysicsStep, then systems: the physics world steps and reports contacts)
+// Frame order: native messages -> device polling, input applied -> systems' frame begin -> physics
+// steps at the fixed step (components' OnPhysicsStep, then systems: the physics world steps and
+// reports contacts)
 // -> OnUpdate -> invocations by name and routines -> systems' after-update (tweens, delayed
 // actions, animators) -> OnLateUpdate -> systems' late update -> render -> end-of-frame
 // routines -> deferred destruction -> scene-load completion.
@@ -36,7 +37,7 @@ struct EngineConfig {
     int height = 960;
     std::filesystem::path assetsDir;  // empty: the source tree's assets/
     // Data folders and the language are platform settings (engine/platform Paths, Language).
-    bool audio = false;               // open an audio device (OpenAL)
+    bool audio = false;  // open an audio device (OpenAL)
 };
 
 // An engine service with hooks into the frame loop. Systems are created by the engine from
@@ -46,6 +47,9 @@ public:
     virtual ~EngineSystem() = default;
     // Lower runs first within a phase.
     virtual int Priority() const { return 0; }
+    // Reads device events (window, mouse, keys) into Input's queue; runs before queued input
+    // is applied, so this frame sees it.
+    virtual void OnPollDevices() {}
     virtual void OnFrameBegin() {}
     virtual void OnPhysicsStep(float /*dt*/) {}
     virtual void OnAfterUpdate() {}

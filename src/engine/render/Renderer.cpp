@@ -230,7 +230,7 @@ bool Renderer::SaveLastFrame(const std::filesystem::path& path) {
     return true;
 }
 
-void Renderer::OnFrameBegin() {
+void Renderer::OnPollDevices() {
     if (mSdlVideo) sdl_input::PumpEvents(mEngine, mWindow);
 }
 

@@ -40,7 +40,7 @@ public:
     static Renderer* Get();
 
     int Priority() const override { return -100; }  // device input before other systems
-    void OnFrameBegin() override;
+    void OnPollDevices() override;
     void OnRender() override;
     void OnShutdown() override;
 
