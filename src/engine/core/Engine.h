@@ -38,6 +38,9 @@ struct EngineConfig {
     std::filesystem::path assetsDir;  // empty: the source tree's assets/
     // Data folders and the language are platform settings (engine/platform Paths, Language).
     bool audio = false;  // open an audio device (OpenAL)
+    // Offscreen only: draw just the frames a screenshot asks for. Headless runs that take a
+    // few pictures then cost no more than picture-less ones.
+    bool renderOnDemand = false;
 };
 
 // An engine service with hooks into the frame loop. Systems are created by the engine from

@@ -236,6 +236,7 @@ void Renderer::OnPollDevices() {
 
 void Renderer::OnRender() {
     if (mHasGL) {
+        if (mEngine.Config().renderOnDemand && mPendingShots.empty()) return;
         DrawFrame();
         return;
     }

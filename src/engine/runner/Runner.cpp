@@ -68,6 +68,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     cfg.width = opt.width;
     cfg.height = opt.height;
     cfg.audio = !opt.headless;
+    cfg.renderOnDemand = opt.headless;
     Engine engine(cfg);
 
     if (!opt.eventsOut.empty() && !EventLog::Open(opt.eventsOut)) {
