@@ -8,6 +8,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Ray.h"
 
 using namespace eng;
 using namespace physicstest;
@@ -29,7 +30,8 @@ TEST_F(PhysicsTest, RaycastTakesTheNearestHitOnTheMasksLayersOnly) {
     EXPECT_NEAR(hit.point.z, 3.5f, 1e-3f);
     EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
 
-    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, 999, LayerMask::All(), hit));
+    Ray fromCamera{{0, 0, -5}, {0, 0, 1}};
+    ASSERT_TRUE(Physics::Raycast(fromCamera, 999, LayerMask::All(), hit));
     EXPECT_EQ(hit.object.Get(), nearOther);
     EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, 8.4f, removable, hit)) << "beyond reach";
     EXPECT_FALSE(Physics::Raycast({0, 3, -5}, {0, 0, 1}, 999, LayerMask::All(), hit))

@@ -40,6 +40,15 @@ public:
                         float maxDistance = MAX_DISTANCE, LayerMask mask = LayerMask::All()) {
         return Raycast(origin, direction, maxDistance, mask, hit);
     }
+    // The same with any ray type that has origin and direction (a camera's screen-point ray).
+    template <class R>
+    requires requires(const R& r) {
+        glm::vec3(r.origin);
+        glm::vec3(r.direction);
+    }
+    static bool Raycast(const R& ray, float maxDistance, LayerMask mask, RaycastHit& hit) {
+        return Raycast(ray.origin, ray.direction, maxDistance, mask, hit);
+    }
     // Every collider hit along the ray (one entry per collider), nearest first.
     static std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                               float maxDistance = MAX_DISTANCE,
