@@ -7,6 +7,8 @@
 #include "engine/data/Reflect.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace eng;
 using nlohmann::json;
@@ -312,4 +314,18 @@ TEST_F(AnimatorTest, ControllerErrorsNameWhatIsWrong) {
     EXPECT_TRUE(log.Contains("another type"));
     EXPECT_TRUE(log.Contains("Nowhere"));
     EXPECT_EQ(anim->CurrentStateName(), "A");
+}
+
+TEST_F(AnimatorTest, DrivesUiFieldsByTypeAndFieldName) {
+    // The fly tip's kind of clip: fade a canvas group and slide its rect.
+    auto* tip = SceneObject::Create("FlyTextUI");
+    auto* rect = tip->AddComponent<RectTransform>();
+    auto* group = tip->AddComponent<CanvasGroup>();
+    auto* anim = tip->AddComponent<Animator>();
+    anim->SetController(Controller(R"({ "states": [ { "name": "Fly", "clip": { "curves": [
+        { "property": "CanvasGroup.alpha", "keys": [[0, 1], [1, 0]] },
+        { "property": "RectTransform.anchoredPosition", "keys": [[0, 0, 0], [1, 0, 200]] } ] } } ] })"));
+    Frames(30);
+    EXPECT_NEAR(group->alpha, 0.5f, 0.02f);
+    EXPECT_NEAR(rect->AnchoredPosition().y, 100.0f, 2.0f);
 }
