@@ -1,10 +1,61 @@
 #include "app/GameHooks.h"
 
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/NativeBridge.h"
+#include "engine/platform/Paths.h"
+#include "engine/runner/EventLog.h"
+#include "game/core/GameApplication.h"
+#include "native/desktop/DesktopBridge.h"
+
 namespace crumble {
+
+namespace {
+struct Observers {
+    int nativeCalls = -1;
+    int analytics = -1;
+    int analyticsFile = -1;
+};
+Observers& Installed() {
+    static Observers o;
+    return o;
+}
+}  // namespace
 
 eng::RunnerHooks MakeRunnerHooks() {
     eng::RunnerHooks hooks;
     hooks.firstScene = "Application";
+    hooks.setUp = [](eng::Engine&, const eng::RunOptions& opt) {
+        // The runner has already pointed the data directory, language and remote settings
+        // at what the flags say; the native side reads its settings from there.
+        auto bridge = desktop::DesktopBridge::Instance();
+        bridge->SetSettings(desktop::DesktopSettings::Load());
+        desktop::DesktopBridge::Install();
+
+        // The phone build silences the engine log at start-up; --verbose keeps it. Log
+        // sinks see every line either way (the runner counts errors through one).
+        GameApplication::sSilenceLog = !opt.verbose;
+
+        auto& o = Installed();
+        o.nativeCalls = eng::NativeBridge::AddObserver([](const eng::NativeCall& call) {
+            eng::EventLog::Write("native_call", call.ToJson());
+        });
+        o.analytics = eng::Analytics::AddObserver([](const eng::AnalyticsEvent& e) {
+            eng::EventLog::Write("analytics",
+                                 {{"name", e.name}, {"params", eng::ToJson(e.params)}});
+        });
+        o.analyticsFile = eng::Analytics::AddSink(std::make_shared<eng::FileAnalyticsSink>(
+            eng::Paths::PersistentDataDir() / "analytics.jsonl"));
+    };
+    hooks.tearDown = [](eng::Engine&) {
+        auto& o = Installed();
+        eng::NativeBridge::RemoveObserver(o.nativeCalls);
+        eng::Analytics::RemoveObserver(o.analytics);
+        eng::Analytics::RemoveSink(o.analyticsFile);
+        o = {};
+    };
     return hooks;
 }
 

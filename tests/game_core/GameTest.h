@@ -46,6 +46,7 @@ struct GameWorld {
         eng::Prefs::Unbind();
         eng::RemoteSettings::Clear();
         crumble::ResetGameStatics();
+        eng::Log::SetEnabled(true);  // the root's start-up switched it off
     }
     // Frames of 1/60 s until `seconds` of real time have passed.
     void Run(double seconds) { engine->Advance(seconds); }

@@ -1,5 +1,10 @@
 #include "game/core/GameStatics.h"
 
+#include "game/audio/Sound2D.h"
+#include "game/audio/Sound3D.h"
+#include "game/core/GameApplication.h"
+#include "game/core/GameManager.h"
+#include "game/core/LoadingScene.h"
 #include "game/core/PoolManager.h"
 #include "game/core/TolvaUtils.h"
 
@@ -8,6 +13,11 @@ namespace crumble {
 void ResetGameStatics() {
     TolvaUtils::ResetStatics();
     Singleton<PoolManager>::ResetStatics();
+    Singleton<GameManager>::ResetStatics();
+    GameApplication::ResetStatics();
+    LoadingScene::ResetStatics();
+    Sound2D::ResetStatics();
+    Sound3D::ResetStatics();
 }
 
 }  // namespace crumble

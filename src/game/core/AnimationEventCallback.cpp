@@ -1,0 +1,36 @@
+#include "game/core/AnimationEventCallback.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+
+#include "engine/anim/Animator.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(AnimationEventCallback);
+
+AnimationEventCallback::AnimationEventCallback() {
+    RegisterMethod("AminationEventCallback", [this] { AminationEventCallback(); });
+    RegisterMethod("DisableSelf", [this] { DisableSelf(); });
+    RegisterMethod("DisableAnimator", [this] { DisableAnimator(); });
+    RegisterMethod("DestroySelf", [this] { DestroySelf(); });
+}
+
+void AnimationEventCallback::AminationEventCallback() {
+    // A copy: the hook may install the next hook while it runs.
+    if (auto hook = onAnimationEventCallback) hook();
+}
+
+void AnimationEventCallback::DisableSelf() {
+    GameObject().SetActive(false);
+}
+
+void AnimationEventCallback::DisableAnimator() {
+    if (auto* animator = GameObject().GetComponent<eng::Animator>()) animator->SetEnabled(false);
+}
+
+void AnimationEventCallback::DestroySelf() {
+    eng::Destroy(Owner());
+}
+
+}  // namespace crumble

@@ -1,0 +1,244 @@
+#include "native/desktop/DesktopBridge.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/data/Resources.h"
+#include "engine/platform/Paths.h"
+#include "native/desktop/NotificationSchedule.h"
+#include "native/desktop/UrlOpener.h"
+
+namespace crumble::desktop {
+
+namespace {
+using eng::JType;
+using eng::JValue;
+constexpr JType Z = JType::Boolean, I = JType::Int, J = JType::Long, F = JType::Float,
+                S = JType::String, V = JType::Void;
+
+std::string Str(const JValue& v) {
+    return v.AsString().value_or("null");
+}
+
+void PostToRoot(const char* method, const std::string& arg) {
+    if (eng::Engine::HasCurrent())
+        eng::Engine::Current().PostMessage("__vxapplication__", method, arg);
+}
+
+bool Windowed() {
+    return eng::Engine::HasCurrent() &&
+           eng::Engine::Current().Config().renderMode == eng::RenderMode::Window;
+}
+}  // namespace
+
+std::shared_ptr<DesktopBridge> DesktopBridge::Instance() {
+    static std::shared_ptr<DesktopBridge> instance = std::make_shared<DesktopBridge>();
+    return instance;
+}
+
+void DesktopBridge::Install() {
+    eng::NativeBridge::Register(Instance());
+}
+
+// Present from the start, as the phone's Java class is present in its package.
+static const bool sInstalled = (DesktopBridge::Install(), true);
+
+void DesktopBridge::Add(const std::string& name, std::vector<JType> args, JType result,
+                        Handler fn) {
+    mMethods.emplace(name, Method{std::move(args), result, std::move(fn)});
+}
+
+std::optional<JValue> DesktopBridge::CallStatic(const std::string& method, Args args,
+                                                JType resultType) {
+    auto [lo, hi] = mMethods.equal_range(method);
+    for (auto it = lo; it != hi; ++it) {
+        const Method& m = it->second;
+        if (m.result != resultType || m.args.size() != args.size()) continue;
+        bool match = true;
+        for (size_t i = 0; i < args.size(); ++i) match &= args[i].Type() == m.args[i];
+        if (match) return m.fn(args);
+    }
+    return std::nullopt;  // no such signature: the bridge logs it
+}
+
+std::vector<std::string> DesktopBridge::Signatures() const {
+    std::vector<std::string> out;
+    for (auto& [name, m] : mMethods) {
+        std::vector<JValue> probe;
+        for (JType t : m.args) probe.push_back(JValue::DefaultOf(t));
+        out.push_back(name + eng::MethodDescriptor(probe, m.result));
+    }
+    return out;
+}
+
+void DesktopBridge::Tick() {
+    mAds.Tick();
+    UrlOpener::Reap();
+}
+
+std::string DesktopBridge::DeviceId() {
+    if (!mSettings.deviceId.empty()) return mSettings.deviceId;
+    auto file = eng::Paths::PersistentDataDir() / "device_id.txt";
+    if (auto text = eng::Resources::ReadFile(file)) {
+        std::string id = *text;
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        if (!id.empty()) return id;
+    }
+    std::string id;
+    for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", uint32_t(eng::Random::CryptoSeed()));
+    std::ofstream out(file, std::ios::trunc);
+    out << id << "\n";
+    if (!out) eng::Log::Warn("device id: cannot keep {} (a new id next run)", file.string());
+    return id;
+}
+
+void DesktopBridge::Page(const char* what, const std::string& url) {
+    eng::Log::Info("desktop native: {} -> {}", what, url);
+    if (mSettings.openPages && Windowed() && !url.empty()) UrlOpener::Open(url);
+}
+
+DesktopBridge::DesktopBridge() {
+    auto logged = [](const char* what) {
+        return [what](Args a) {
+            std::string text = what;
+            for (auto& v : a) text += " " + v.ToJson().dump();
+            eng::Log::Info("desktop native: {}", text);
+            return JValue();
+        };
+    };
+
+    // ---- ads ---------------------------------------------------------------------------
+    Add("ShowBanner", {Z, S}, V, logged("banner shown"));
+    Add("HideBanner", {}, V, logged("banner hidden"));
+    Add("IsInterstitialAdAvailableForTag", {S}, Z,
+        [this](Args) { return JValue(mSettings.interstitial.Draw()); });
+    Add("IsStaticInterstitialAdAvailableForTag", {S}, Z,
+        [this](Args) { return JValue(mSettings.staticInterstitial.Draw()); });
+    Add("IsIncentivizedAdAvailableForTag", {S}, Z,
+        [this](Args) { return JValue(mSettings.rewarded.Draw()); });
+    Add("ShowInterstitialAdForTag", {S}, V, [this](Args a) {
+        mAds.Show(AdSimulator::Kind::Interstitial, Str(a[0]), mSettings);
+        return JValue();
+    });
+    Add("ShowStaticInterstitialAdForTag", {S}, V, [this](Args a) {
+        mAds.Show(AdSimulator::Kind::StaticInterstitial, Str(a[0]), mSettings);
+        return JValue();
+    });
+    Add("ShowIncentivizedAdForTag", {S}, V, [this](Args a) {
+        // No fill: the video closes at once without a reward, as the phone's side answers.
+        if (!mSettings.rewarded.Draw()) {
+            PostToRoot("callback_didFailToCompleteAdWithTag", Str(a[0]));
+            PostToRoot("callback_didHideAdWithTag", Str(a[0]));
+            return JValue();
+        }
+        mAds.Show(AdSimulator::Kind::Rewarded, Str(a[0]), mSettings);
+        return JValue();
+    });
+    Add("ShowGifAds", {I, I, I, F}, V, logged("gif ad shown"));
+    Add("HideGifAds", {}, V, logged("gif ad hidden"));
+
+    // ---- app, pages, sharing -----------------------------------------------------------
+    Add("SendEmail", {S, S, S}, V, [this](Args a) {
+        Page("e-mail", UrlOpener::MailTo(Str(a[1]), Str(a[0]), Str(a[2])));
+        return JValue();
+    });
+    Add("QuitApp", {}, V, [](Args) {
+        eng::Log::Info("desktop native: quit");
+        if (eng::Engine::HasCurrent()) eng::Engine::Current().Quit();
+        return JValue();
+    });
+    Add("RateByUrl", {}, V, [this](Args) {
+        Page("rate", mSettings.rateUrl);
+        return JValue();
+    });
+    Add("TapticImpact", {I}, V, logged("haptic pulse"));
+    Add("Share", {S}, V, [this](Args a) {
+        Page("share", a[0].IsNull() ? std::string() : "file://" + Str(a[0]));
+        return JValue();
+    });
+    Add("FBShareImage", {S, S}, V, [](Args a) {
+        eng::Log::Info("desktop native: share image {} {}", Str(a[0]), Str(a[1]));
+        PostToRoot("callback_fbShareResult", "success");
+        return JValue();
+    });
+    Add("FBShareText", {S, S}, V, [](Args a) {
+        eng::Log::Info("desktop native: share text {} {}", Str(a[0]), Str(a[1]));
+        PostToRoot("callback_fbShareResult", "success");
+        return JValue();
+    });
+    Add("IsNeedShowMoreGame", {}, Z, [this](Args) { return JValue(mSettings.showMoreGame); });
+    Add("MoreGameClick", {}, V, [this](Args) {
+        Page("more games", mSettings.moreGamesUrl);
+        return JValue();
+    });
+    Add("IsNeedShowPrivacy", {}, Z, [this](Args) { return JValue(mSettings.showPrivacy); });
+    Add("IsNeedShowFeedBack", {}, Z, [this](Args) { return JValue(mSettings.showFeedback); });
+    Add("ShowPrivacy", {I}, V, [this](Args a) {
+        switch (a[0].AsInt()) {
+            case 1:
+                Page("privacy", mSettings.privacyUrl);
+                break;
+            case 2:
+                Page("rules", mSettings.rulesUrl);
+                break;
+            case 3:
+                Page("feedback", mSettings.feedbackUrl);
+                break;
+            default:
+                eng::Log::Warn("ShowPrivacy: unknown page type {}", a[0].AsInt());
+        }
+        return JValue();
+    });
+
+    // ---- analytics (the events log records each call with its types) -------------------
+    Add("AnalyticsCustom", {S, S}, V, logged("analytics"));
+    Add("AnalyticsCustomSingleParam", {S, S}, V, logged("analytics"));
+    Add("UmengLevelStart", {S}, V, logged("level start"));
+    Add("UmengLevelFail", {S}, V, logged("level fail"));
+    Add("UmengLevelFail", {S, I}, V, logged("level fail"));
+    Add("UmengLevelFinish", {S}, V, logged("level finish"));
+    Add("UmengLevelFinish", {S, I}, V, logged("level finish"));
+    Add("UmengSetUserLevel", {I}, V, logged("user level"));
+    Add("ReYunTrackEvent", {S}, V, logged("track event"));
+
+    // ---- notifications -----------------------------------------------------------------
+    Add("RegisterLocalNotification", {}, V, [this](Args) {
+        PostToRoot("callback_registerNotificationResult",
+                   mSettings.notificationsAllowed ? "1" : "0");
+        return JValue();
+    });
+    Add("AddLocalNotification", {S, F}, V, [](Args a) {
+        NotificationSchedule::Add(Str(a[0]), a[1].AsFloat());
+        return JValue();
+    });
+    Add("ClearAllLocalNotifications", {}, V, [](Args) {
+        NotificationSchedule::Clear();
+        return JValue();
+    });
+
+    // ---- identity, leaderboard, log-in -------------------------------------------------
+    Add("GetChannel", {}, S, [this](Args) { return JValue(mSettings.channel); });
+    Add("GetUDID", {}, S, [this](Args) { return JValue(DeviceId()); });
+    Add("GetAndroidSDKVersion", {}, I,
+        [this](Args) { return JValue(std::int32_t(mSettings.systemVersion)); });
+    Add("Login", {}, V, logged("log-in"));
+    Add("IsLeaderboardSupported", {}, Z, [](Args) { return JValue(false); });
+    Add("ReportScoreToLeaderboard", {J, S}, V, logged("leaderboard unsupported: score"));
+    Add("ShowLeaderboard", {}, V, logged("leaderboard unsupported: show"));
+    Add("ShowAchievement", {}, V, logged("leaderboard unsupported: achievements"));
+    Add("ReportAchievement", {J, S}, V, logged("leaderboard unsupported: achievement"));
+}
+
+// Ticks the native side once per frame, and starts each engine's run with no ad showing.
+class DesktopNativeSystem : public eng::EngineSystem {
+public:
+    explicit DesktopNativeSystem(eng::Engine&) { DesktopBridge::Instance()->ResetRun(); }
+    void OnAfterUpdate() override { DesktopBridge::Instance()->Tick(); }
+};
+ENG_REGISTER_SYSTEM(DesktopNativeSystem);
+
+}  // namespace crumble::desktop

@@ -1,0 +1,69 @@
+#pragma once
+// The desktop's native side: the class "com.vudeve.UBridge" behind the engine's native
+// bridge, implementing every static method the game calls with the Java argument and result
+// types a phone build would look up. Ads are simulated with a visible overlay and a timer,
+// reminders are kept in a schedule file, pages open with the desktop's opener (windowed
+// runs), analytics and the rest are logged; answers arrive as messages to the root on the
+// main thread. Registered when the program starts; configured by DesktopSettings.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/NativeBridge.h"
+#include "native/desktop/AdSimulator.h"
+#include "native/desktop/DesktopSettings.h"
+
+namespace crumble::desktop {
+
+class DesktopBridge : public eng::NativeClass {
+public:
+    static constexpr const char* CLASS_NAME = "com.vudeve.UBridge";
+
+    DesktopBridge();
+
+    // The registered instance (created and registered on first use).
+    static std::shared_ptr<DesktopBridge> Instance();
+    // Registers the instance with the native bridge (again, after a test cleared it).
+    static void Install();
+
+    const std::string& ClassName() const override { return mName; }
+    std::optional<eng::JValue> CallStatic(const std::string& method,
+                                          std::span<const eng::JValue> args,
+                                          eng::JType resultType) override;
+
+    DesktopSettings& Settings() { return mSettings; }
+    void SetSettings(DesktopSettings s) { mSettings = std::move(s); }
+    AdSimulator& Ads() { return mAds; }
+
+    // Every frame (the engine system calls it): the ad timeline, finished openers.
+    void Tick();
+    // A new engine: forget the ad on screen.
+    void ResetRun() { mAds.Reset(); }
+
+    // The device id: from the settings, else generated once and kept in device_id.txt in
+    // the persistent-data directory.
+    std::string DeviceId();
+    // Every method name with its JNI descriptor, as the table holds them.
+    std::vector<std::string> Signatures() const;
+
+private:
+    using Args = std::span<const eng::JValue>;
+    using Handler = std::function<eng::JValue(Args)>;
+    struct Method {
+        std::vector<eng::JType> args;
+        eng::JType result;
+        Handler fn;
+    };
+    void Add(const std::string& name, std::vector<eng::JType> args, eng::JType result, Handler fn);
+    void Page(const char* what, const std::string& url);
+
+    std::string mName = CLASS_NAME;
+    std::multimap<std::string, Method> mMethods;
+    DesktopSettings mSettings;
+    AdSimulator mAds;
+};
+
+}  // namespace crumble::desktop

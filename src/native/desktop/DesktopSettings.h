@@ -1,0 +1,52 @@
+#pragma once
+// How the desktop stand-in for the phone's native side behaves. Read from a JSON file: the
+// path in $CRUMBLE_NATIVE_SETTINGS, else native_settings.json in the persistent-data
+// directory; every key is optional.
+//
+//   { "ads": { "interstitial": "always", "staticInterstitial": "never", "rewarded": 0.7,
+//              "seconds": 5, "closeAfter": -1 },
+//     "channel": "android_googleplay", "deviceId": "", "systemVersion": 30,
+//     "notificationsAllowed": true, "openPages": true,
+//     "showMoreGame": false, "showPrivacy": true, "showFeedback": true,
+//     "pages": { "rate": "https://...", "privacy": "...", "rules": "...", "feedback": "...",
+//                "moreGames": "..." } }
+//
+// Availability: "always", "never" or a fill rate 0..1 drawn per query. "closeAfter" >= 0
+// makes the simulated player close every ad after that many seconds (a rewarded video closed
+// before its end pays nothing).
+
+#include <filesystem>
+#include <string>
+
+namespace crumble::desktop {
+
+struct AdAvailability {
+    float fillRate = 1;  // 1: always, 0: never
+    // One draw: is an ad there now?
+    bool Draw() const;
+};
+
+struct DesktopSettings {
+    AdAvailability interstitial, staticInterstitial, rewarded;
+    float adSeconds = 5;
+    float closeAfter = -1;
+    std::string channel = "android_googleplay";
+    std::string deviceId;  // empty: generated once and kept in the data directory
+    int systemVersion = 30;
+    bool notificationsAllowed = true;
+    bool openPages = true;  // open pages with the desktop's opener (windowed runs only)
+    bool showMoreGame = false, showPrivacy = true, showFeedback = true;
+    std::string rateUrl = "https://play.example.com/store/apps/details?id=com.vudeve.crumble";
+    std::string privacyUrl = "https://crumble.example.com/privacy";
+    std::string rulesUrl = "https://crumble.example.com/terms";
+    std::string feedbackUrl = "https://crumble.example.com/feedback";
+    std::string moreGamesUrl = "https://play.example.com/store/apps/developer?id=vudeve";
+
+    // Applies a JSON text; problems are logged with `origin` and leave the defaults.
+    bool ApplyJson(const std::string& text, const std::string& origin);
+    // The settings from the usual file (see above), or the defaults.
+    static DesktopSettings Load();
+    static std::filesystem::path DefaultFile();
+};
+
+}  // namespace crumble::desktop

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "engine/platform/SqlitePreferenceStore.h"
+#include "game/core/GameApplication.h"
+#include "game/core/GameManager.h"
+#include "game_core/GameTest.h"
+#include "platform/TempDir.h"
+
+using crumble::GameManager;
+
+TEST(CoinFormat, GroupsThousandsWithCommas) {
+    const std::pair<long long, const char*> cases[] = {{0, "0"},
+                                                       {7, "7"},
+                                                       {999, "999"},
+                                                       {1000, "1,000"},
+                                                       {12345, "12,345"},
+                                                       {100000, "100,000"},
+                                                       {1234567, "1,234,567"},
+                                                       {-1234, "-1,234"},
+                                                       {2147483647, "2,147,483,647"}};
+    for (auto& [value, text] : cases) EXPECT_EQ(crumble::FormatN0(value), text) << value;
+    EXPECT_STREQ(GameManager::COIN_SHOW_FORMAT_STR, "{0:N0}");
+}
+
+TEST(GameProgress, CoinsAndStageSurviveARestartOfTheGame) {
+    test::TempDir dir;
+    auto file = dir.Path() / "prefs.sqlite";
+    {
+        gametest::GameWorld world;
+        eng::Prefs::Bind(std::make_shared<eng::SqlitePreferenceStore>(file));
+        GameManager* gm = GameManager::Instance();
+        EXPECT_EQ(gm->GetCurrentCoin(), 0) << "first run";
+        EXPECT_EQ(gm->GetCurrentStageLevel(), 1);
+        EXPECT_EQ(gm->GetShowCurrentCoin(), "0");
+        gm->AddCoin(12345, false);
+        gm->AddStageLevel();
+        gm->AddStageLevel();
+    }
+    gametest::GameWorld world;  // a new run: new engine, empty caches
+    eng::Prefs::Bind(std::make_shared<eng::SqlitePreferenceStore>(file));
+    GameManager* gm = GameManager::Instance();
+    EXPECT_EQ(gm->GetCurrentCoin(), 12345);
+    EXPECT_EQ(gm->GetShowCurrentCoin(), "12,345");
+    EXPECT_EQ(gm->GetCurrentStageLevel(), 3);
+}
+
+namespace {
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gm = GameManager::Instance();
+        gm->OnCoinChange.Subscribe(static_cast<const void*>(this),
+                                   crumble::ED_Void_B::Fn([this](bool smooth) {
+                                       events.push_back({smooth, eng::Prefs::GetInt("coin", -99)});
+                                   }));
+    }
+    gametest::GameWorld world;
+    GameManager* gm = nullptr;
+    std::vector<std::pair<bool, int>> events;  // isSmooth, stored balance at the event
+};
+}  // namespace
+
+TEST_F(GameManagerTest, SpendingAndEarningRaiseTheEventAfterStoring) {
+    gm->AddCoin(50, true);
+    EXPECT_EQ(events, (std::vector<std::pair<bool, int>>{{true, 50}}));
+    EXPECT_TRUE(gm->UseCoin(50)) << "the exact balance may be spent";
+    EXPECT_EQ(gm->GetCurrentCoin(), 0);
+    EXPECT_FALSE(gm->UseCoin(1));
+    EXPECT_EQ(events, (std::vector<std::pair<bool, int>>{{true, 50}, {false, 0}}))
+        << "a refused spend raises nothing";
+    gm->RefreshCoin(true);
+    EXPECT_EQ(events.size(), 3u);
+    EXPECT_EQ(world.prefs->GetInt("coin", -1), 0);
+}
+
+TEST_F(GameManagerTest, DelayedSmoothAddWaitsItsTime) {
+    gm->AddCoinDelaySmooth(10, 2);
+    world.Run(1.9);
+    EXPECT_EQ(gm->GetCurrentCoin(), 0);
+    EXPECT_TRUE(events.empty());
+    world.Run(0.2);
+    EXPECT_EQ(gm->GetCurrentCoin(), 10);
+    EXPECT_EQ(events, (std::vector<std::pair<bool, int>>{{true, 10}}));
+}
+
+TEST_F(GameManagerTest, StageAdvancesFromTheStoredValue) {
+    world.prefs->SetInt("StageLevel", 4);
+    gm->AddStageLevel();
+    EXPECT_EQ(gm->GetCurrentStageLevel(), 5);
+    EXPECT_EQ(world.prefs->GetInt("StageLevel", -1), 5);
+}
+
+TEST_F(GameManagerTest, BackKeyQuitsTheApp) {
+    eng::Input::QueueKey(eng::Key::Escape, true);
+    world.Frame();
+    EXPECT_EQ(world.bridge->CallsTo("QuitApp").size(), 1u);
+    eng::Input::QueueKey(eng::Key::Escape, false);
+    world.Frame();
+}

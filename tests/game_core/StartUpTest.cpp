@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameApplication.h"
+#include "game/core/LoadingSceneFade.h"
+#include "game/core/PoolManager.h"
+#include "game_core/GameTest.h"
+
+using crumble::GameApplication;
+using crumble::LoadingScene;
+
+namespace {
+// One journal of native calls and finished scene loads, in the order they happened.
+struct Journal {
+    explicit Journal(gametest::GameWorld& w) {
+        observer = eng::NativeBridge::AddObserver(
+            [this](const eng::NativeCall& c) { lines.push_back("call " + c.method); });
+        w.engine->Scenes().onSceneLoaded.push_back([this](const std::string& name,
+                                                          eng::LoadSceneMode mode) {
+            lines.push_back("scene " + name + (mode == eng::LoadSceneMode::Additive ? " +" : ""));
+        });
+    }
+    ~Journal() { eng::NativeBridge::RemoveObserver(observer); }
+    int observer;
+    std::vector<std::string> lines;
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    gametest::GameWorld world;
+    Journal journal{world};
+};
+}  // namespace
+
+TEST_F(StartUpTest, ApplicationLogsInThenMovesToTheLevelThroughTheLoadingScene) {
+    world.engine->Scenes().LoadSceneNow("Application");
+    world.Run(2);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"call Login", "scene Application", "scene LoadingScene +",
+                                        "scene LoadingBlankScene", "scene GameScene2"}))
+        << "the root logs in while its scene is being built";
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2");
+    EXPECT_FALSE(LoadingScene::Loading);
+    EXPECT_EQ(LoadingScene::NextScene, "GameScene2");
+    EXPECT_TRUE(world.engine->FindComponentsOfType<LoadingScene>().empty())
+        << "the loading screen is gone";
+    auto* root = world.engine->FindObject("__vxapplication__");
+    ASSERT_NE(root, nullptr) << "the root survived the moves";
+    EXPECT_EQ(root->GetComponent<GameApplication>(), GameApplication::Instance());
+}
+
+TEST_F(StartUpTest, EmptyStartupSceneStaysInTheFirstScene) {
+    GameApplication::StartupScene = "";
+    world.engine->Scenes().LoadSceneNow("Application");
+    world.Run(2);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "Application");
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"call Login", "scene Application"}));
+}
+
+TEST_F(StartUpTest, LevelSceneStartedAloneGetsOneRootOnDemand) {
+    world.engine->Scenes().LoadSceneNow("GameScene2");
+    EXPECT_EQ(world.engine->FindObject("__vxapplication__"), nullptr);
+    GameApplication* app = GameApplication::Instance();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->GameObject().Name(), "__vxapplication__");
+    EXPECT_EQ(GameApplication::Instance(), app);
+    world.Run(1);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2") << "no move from a level";
+    EXPECT_EQ(world.engine->FindComponentsOfType<GameApplication>().size(), 1u);
+    EXPECT_EQ(world.bridge->CallsTo("Login").size(), 1u);
+}
+
+TEST_F(StartUpTest, FocusChangesWithdrawPendingReminders) {
+    GameApplication::Instance();
+    world.engine->SetFocus(false);
+    world.engine->SetFocus(true);
+    EXPECT_EQ(world.bridge->CallsTo("ClearAllLocalNotifications").size(), 2u);
+}
+
+TEST_F(StartUpTest, ASecondRequestDuringATransitionIsDropped) {
+    GameApplication::StartupScene = "";
+    world.engine->Scenes().LoadSceneNow("Application");
+    auto* pool = crumble::PoolManager::Instance();
+    eng::Handle<eng::SceneObject> pooled(eng::SceneObject::Create("Spark"));
+    pool->RecycleObj(pooled.Get());
+    journal.lines.clear();
+
+    LoadingScene::GotoScene("GameScene2", "LoadingScene");
+    world.Frame();
+    LoadingScene::GotoScene("Application", "LoadingScene");
+    world.Run(2);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"scene LoadingScene +", "scene LoadingBlankScene",
+                                        "scene GameScene2"}));
+    EXPECT_FALSE(pooled.IsAlive()) << "the blank scene empties the pool";
+    EXPECT_EQ(crumble::PoolManager::Instance(), pool) << "the pool itself survives";
+
+    LoadingScene::GotoScene("Application", "LoadingScene");
+    world.Run(2);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "Application") << "honoured once idle";
+}
+
+TEST_F(StartUpTest, FadeCoverTakesPointThreeSecondsOfRealTimeWhilePaused) {
+    GameApplication::StartupScene = "";
+    world.engine->Scenes().LoadSceneNow("Application");
+    eng::Time::SetTimeScale(0);
+    LoadingScene::GotoScene("GameScene2", "LoadingScene");
+    world.Frame(0.05);  // the loading scene arrives at the end of this frame
+    auto* fade = world.engine->FindComponentOfType<crumble::LoadingSceneFade>();
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(fade->image) << "the cover image was found";
+    EXPECT_FALSE(fade->mainCamera->Enabled());
+    double start = eng::Time::RealtimeSinceStartup();
+    double coveredAt = -1;
+    while (eng::Time::RealtimeSinceStartup() - start < 1 && coveredAt < 0) {
+        world.Frame(0.05);
+        EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "Application")
+            << "the old scene shows until the cover is complete";
+        if (fade->CoverColor().a >= 1) coveredAt = eng::Time::RealtimeSinceStartup() - start;
+    }
+    EXPECT_NEAR(coveredAt, 0.3, 0.051);
+    EXPECT_TRUE(fade->mainCamera->Enabled()) << "the loading camera shows while scenes change";
+    world.Run(2);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2");
+    EXPECT_FALSE(LoadingScene::Loading);
+    eng::Time::SetTimeScale(1);
+}
