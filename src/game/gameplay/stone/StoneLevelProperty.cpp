@@ -1,0 +1,37 @@
+#include "game/gameplay/stone/StoneLevelProperty.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(StoneLevelProperty);
+
+void StoneLevelProperty::Reflect(eng::FieldVisitor& v) {
+    v.Field("mItemLayerGo", mItemLayerGo);
+    v.Field("mBreakLayerGo", mBreakLayerGo);
+}
+
+void StoneLevelProperty::DumpState(nlohmann::json& out) const {
+    out["breakStoneCount"] = breakStoneCount;
+    out["mItemGo"] = mItemGo ? mItemGo->Path() : std::string();
+}
+
+void StoneLevelProperty::OnCreate() {
+    breakStoneCount = mBreakLayerGo ? int(mBreakLayerGo->ChildCount()) : 0;
+    if (mItemLayerGo && mItemLayerGo->ChildCount() > 0) mItemGo = mItemLayerGo->Child(0);
+    if (!mBreakLayerGo)
+        eng::Log::Error("StoneLevelProperty on {}: no break layer (mBreakLayerGo)",
+                        GameObject().Path());
+    else if (breakStoneCount == 0)
+        eng::Log::Error("StoneLevelProperty on {}: the break layer holds no piece",
+                        GameObject().Path());
+    if (!mItemGo)
+        eng::Log::Warn("StoneLevelProperty on {}: the item layer holds no whole stone",
+                       GameObject().Path());
+}
+
+}  // namespace crumble

@@ -1,0 +1,44 @@
+#include "game/ui/HomePanel.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(HomePanel);
+
+void HomePanel::Reflect(eng::FieldVisitor& v) {
+    v.Field("mHomeButton", mHomeButton);
+    v.Field("mLevelNumText", mLevelNumText);
+}
+
+void HomePanel::DumpState(nlohmann::json& out) const {
+    out["levelText"] = mLevelNumText ? mLevelNumText->GetText() : std::string();
+    out["subscribers"] = HomeClickEvent.Count();
+}
+
+void HomePanel::InitWithLevelProperty(int levelNo) {
+    if (mLevelNumText) mLevelNumText->SetText(fmt::format("LEVEL {}", levelNo));
+}
+
+void HomePanel::OnStart() {
+    if (mHomeButton) mHomeButton->onClick.Subscribe(this, &HomePanel::OnHomeClick);
+    mAnimator = GameObject().GetComponent<eng::Animator>();
+}
+
+void HomePanel::OnDestroy() {
+    if (mHomeButton) mHomeButton->onClick.Unsubscribe(this, &HomePanel::OnHomeClick);
+}
+
+void HomePanel::OnHomeClick() {
+    if (HomeClickEvent) HomeClickEvent();
+    if (auto* animator = mAnimator.Get()) animator->Play("HomePanel_out");
+}
+
+}  // namespace crumble

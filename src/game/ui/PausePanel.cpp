@@ -1,0 +1,9 @@
+#include "game/ui/PausePanel.h"
+
+#include "engine/data/ComponentRegistry.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(PausePanel);
+
+}  // namespace crumble

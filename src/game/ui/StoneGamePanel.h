@@ -1,0 +1,40 @@
+#pragma once
+// The in-game panel of stone mode: a progress bar that fills with the broken share of the
+// pieces, the share in percent ("45.00%") and the number of pieces broken so far.
+
+#include "engine/core/Component.h"
+#include "engine/data/Ref.h"
+
+namespace eng {
+class Image;
+class Text;
+}  // namespace eng
+
+namespace crumble {
+
+class StoneLevelProperty;
+
+class StoneGamePanel : public eng::Component {
+    ENG_COMPONENT(StoneGamePanel)
+public:
+    eng::Ref<eng::Image> mProcessImage;  // filled image, 0..1
+    eng::Ref<eng::Text> mProcessText;    // percent
+    eng::Ref<eng::Text> mUseStepText;    // pieces broken
+    int mTotalStep = 0;
+
+    // Seconds the bar takes to reach a new fill.
+    static constexpr float FILL_SECONDS = 0.4f;
+
+    // Takes the level's piece count and shows 0 %.
+    void InitWithLevelProperty(StoneLevelProperty* levelProperty);
+    // Shows `useStepCount` broken pieces: the bar glides to the new share, the texts jump.
+    void UpdateCurrentState(int useStepCount);
+
+    // "45.00%": the share times 100 with two decimals, at least two characters wide.
+    static std::string FormatPercent(float fraction);
+
+    void Reflect(eng::FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
+};
+
+}  // namespace crumble
