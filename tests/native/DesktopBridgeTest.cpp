@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Paths.h"
+#include "engine/ui/Button.h"
+#include "game/core/GameApplication.h"
+#include "game_core/GameTest.h"
+#include "native/desktop/DesktopBridge.h"
+#include "native/desktop/NotificationSchedule.h"
+#include "platform/TempDir.h"
+
+using crumble::GameApplication;
+using crumble::desktop::DesktopBridge;
+using crumble::desktop::DesktopSettings;
+using crumble::desktop::NotificationSchedule;
+
+namespace {
+// The real desktop native side in a temporary data directory, with a message journal.
+class DesktopBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Paths::SetDataRoot(dir.Path());
+        eng::NativeBridge::Clear();
+        DesktopBridge::Install();
+        DesktopSettings s;
+        s.adSeconds = 2;
+        DesktopBridge::Instance()->SetSettings(s);
+        world.engine->onMessageDelivered = [this](const std::string&, const std::string& m,
+                                                  const std::string&) {
+            messages.push_back({m, eng::Time::RealtimeSinceStartup()});
+        };
+        app = GameApplication::Instance();
+    }
+    void TearDown() override { eng::Paths::ResetOverrides(); }
+    std::vector<std::string> MessageNames() const {
+        std::vector<std::string> out;
+        for (auto& [m, t] : messages) out.push_back(m);
+        return out;
+    }
+
+    test::TempDir dir;
+    gametest::GameWorld world;
+    GameApplication* app = nullptr;
+    std::vector<std::pair<std::string, double>> messages;
+};
+}  // namespace
+
+TEST_F(DesktopBridgeTest, ImplementsEveryMethodOfTheCallTable) {
+    const std::set<std::string> table = {
+        "ShowBanner(ZLjava/lang/String;)V",
+        "HideBanner()V",
+        "IsInterstitialAdAvailableForTag(Ljava/lang/String;)Z",
+        "ShowInterstitialAdForTag(Ljava/lang/String;)V",
+        "IsStaticInterstitialAdAvailableForTag(Ljava/lang/String;)Z",
+        "ShowStaticInterstitialAdForTag(Ljava/lang/String;)V",
+        "IsIncentivizedAdAvailableForTag(Ljava/lang/String;)Z",
+        "ShowIncentivizedAdForTag(Ljava/lang/String;)V",
+        "ShowGifAds(IIIF)V",
+        "HideGifAds()V",
+        "SendEmail(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+        "QuitApp()V",
+        "RateByUrl()V",
+        "TapticImpact(I)V",
+        "Share(Ljava/lang/String;)V",
+        "FBShareImage(Ljava/lang/String;Ljava/lang/String;)V",
+        "FBShareText(Ljava/lang/String;Ljava/lang/String;)V",
+        "AnalyticsCustom(Ljava/lang/String;Ljava/lang/String;)V",
+        "AnalyticsCustomSingleParam(Ljava/lang/String;Ljava/lang/String;)V",
+        "UmengLevelStart(Ljava/lang/String;)V",
+        "UmengLevelFail(Ljava/lang/String;)V",
+        "UmengLevelFail(Ljava/lang/String;I)V",
+        "UmengLevelFinish(Ljava/lang/String;)V",
+        "UmengLevelFinish(Ljava/lang/String;I)V",
+        "UmengSetUserLevel(I)V",
+        "ReYunTrackEvent(Ljava/lang/String;)V",
+        "RegisterLocalNotification()V",
+        "AddLocalNotification(Ljava/lang/String;F)V",
+        "ClearAllLocalNotifications()V",
+        "GetChannel()Ljava/lang/String;",
+        "GetUDID()Ljava/lang/String;",
+        "Login()V",
+        "IsLeaderboardSupported()Z",
+        "ReportScoreToLeaderboard(JLjava/lang/String;)V",
+        "ShowLeaderboard()V",
+        "ShowAchievement()V",
+        "ReportAchievement(JLjava/lang/String;)V",
+        "IsNeedShowMoreGame()Z",
+        "MoreGameClick()V",
+        "IsNeedShowPrivacy()Z",
+        "IsNeedShowFeedBack()Z",
+        "ShowPrivacy(I)V",
+        "GetAndroidSDKVersion()I",
+    };
+    auto sigs = DesktopBridge::Instance()->Signatures();
+    EXPECT_EQ(std::set<std::string>(sigs.begin(), sigs.end()), table);
+
+    // The game's own calls all find their method (a missing one would log an error).
+    std::vector<std::string> errors;
+    int sink = eng::Log::AddSink([&](eng::LogLevel l, std::string_view t) {
+        if (l == eng::LogLevel::Error) errors.emplace_back(t);
+    });
+    app->ShowBanner(true, "b");
+    app->ShowBannerNoRemote(false);
+    app->HideBanner();
+    app->ShowGifAds(0, 0, 0, 1.0f);
+    app->HideGifAds();
+    app->SendEmail("s", "r", "b");
+    app->TapticImpact(crumble::VX::VXApplication::TapticImpactType::Light);
+    app->Share("t", "/x.png");
+    app->FBShareImage("#h", "/x.png", nullptr);
+    app->FBShareText("t", "#h", nullptr);
+    app->EngineAnalyticsCustom("e", "k", 1);
+    app->AnalyticsCustomSingleParam("e", 2);
+    app->UmengLevelStart("1");
+    app->UmengLevelFail("1");
+    app->UmengLevelFail("1", 2);
+    app->UmengLevelFinish("1");
+    app->UmengLevelFinish("1", 3);
+    app->UmengSetUserLevel(1);
+    app->ReYunTrackEvent("e");
+    app->RegisterLocalNotification();
+    app->ClearAllLocalNotifications();
+    EXPECT_EQ(app->channel(), crumble::VX::VXApplication::Channel::android_googleplay);
+    app->ReportScoreToLeaderboard(1, "b");
+    EXPECT_FALSE(app->ShowLeaderboard()) << "leaderboard unsupported";
+    EXPECT_FALSE(app->ReportAchievement(1, "a"));
+    app->IsNeedShowMoreGame();
+    app->MoreGameClick();
+    EXPECT_TRUE(app->IsNeedShowPrivacy());
+    app->IsNeedShowFeedBack();
+    app->ShowPrivacy(crumble::VX::VXApplication::PrivacyType::Feedback);
+    EXPECT_EQ(app->GetSystemVersion(), 30);
+    app->RateByUrl();
+    world.Run(0.1);
+    eng::Log::RemoveSink(sink);
+    for (auto& e : errors) ADD_FAILURE() << e;
+    auto names = MessageNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "callback_fbShareResult"), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "callback_registerNotificationResult"), 1);
+}
+
+TEST_F(DesktopBridgeTest, ShownAdIsAnOverlayThatSendsShowThenHide) {
+    int done = 0;
+    double doneAt = -1;
+    app->ShowInterstitialAd([&] {
+        ++done;
+        doneAt = eng::Time::RealtimeSinceStartup();
+    });
+    world.Run(0.1);
+    auto* overlay = world.engine->FindObject("__ad_overlay__");
+    ASSERT_NE(overlay, nullptr) << "a visible overlay while the ad shows";
+    EXPECT_NE(overlay->Find("Countdown"), nullptr);
+    EXPECT_NE(overlay->Find("Close"), nullptr);
+    EXPECT_EQ(done, 0);
+    world.Run(2.1);
+    EXPECT_EQ(MessageNames(),
+              (std::vector<std::string>{"callback_didShowAdWithTag", "callback_didHideAdWithTag"}));
+    EXPECT_NEAR(messages[1].second - messages[0].second, 2.0, 0.05);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(world.engine->FindObject("__ad_overlay__"), nullptr);
+}
+
+TEST_F(DesktopBridgeTest, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
+    struct Case {
+        const char* name;
+        float closeAfter;
+        bool pressClose;
+        bool reward;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {"watched", -1, false, true, "callback_didCompleteAdWithTag"},
+        {"closed early by settings", 0.5f, false, false, "callback_didFailToCompleteAdWithTag"},
+        {"close button", -1, true, false, "callback_didFailToCompleteAdWithTag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopBridge::Instance()->Settings().closeAfter = c.closeAfter;
+        messages.clear();
+        std::optional<bool> got;
+        app->ShowIncentivizedAd([&](bool ok) { got = ok; });
+        world.Run(0.2);
+        if (c.pressClose) {
+            auto* close = world.engine->FindObject("__ad_overlay__")->Find("Close");
+            close->GetComponent<eng::Button>()->Click();
+        }
+        world.Run(2.5);
+        EXPECT_EQ(MessageNames(), (std::vector<std::string>{"callback_didShowAdWithTag", c.verdict,
+                                                            "callback_didHideAdWithTag"}));
+        EXPECT_EQ(got, c.reward);
+    }
+}
+
+TEST_F(DesktopBridgeTest, NoRewardedFillClosesAtOnceWithoutReward) {
+    DesktopBridge::Instance()->Settings().rewarded.fillRate = 0;
+    EXPECT_FALSE(app->IsIncentivizedAdAvailable());
+    std::optional<bool> got;
+    app->ShowIncentivizedAd([&](bool ok) { got = ok; });
+    world.Run(0.1);
+    EXPECT_EQ(got, false);
+}
+
+TEST_F(DesktopBridgeTest, RemindersAreKeptInTheScheduleFile) {
+    app->AddLocalNotification("See you tomorrow", 86400.0f);
+    app->AddLocalNotification("Your stone waits", 3600.0f);
+    auto entries = NotificationSchedule::Read();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "See you tomorrow");
+    EXPECT_EQ(entries[1].waitSecond, 3600.0f);
+    EXPECT_EQ(entries[0].due.size(), 19u) << entries[0].due;
+    EXPECT_EQ(NotificationSchedule::File().parent_path(), eng::Paths::PersistentDataDir());
+    app->ClearAllLocalNotifications();
+    EXPECT_TRUE(NotificationSchedule::Read().empty());
+}
+
+TEST_F(DesktopBridgeTest, DeviceIdIsGeneratedOnceAndKept) {
+    std::string first = app->udid();
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(app->udid(), first);
+    EXPECT_TRUE(std::filesystem::exists(eng::Paths::PersistentDataDir() / "device_id.txt"));
+    DesktopBridge::Instance()->Settings().deviceId = "from-settings";
+    EXPECT_EQ(app->udid(), "from-settings");
+}
+
+TEST_F(DesktopBridgeTest, QuitAppEndsTheGame) {
+    app->QuitApp();
+    EXPECT_TRUE(world.engine->QuitRequested());
+}
+
+TEST(DesktopSettingsFile, ReadsAvailabilityAndKeepsDefaultsOnBadValues) {
+    DesktopSettings s;
+    eng::LogCapture log;
+    EXPECT_TRUE(s.ApplyJson(R"({"ads": {"interstitial": "never", "rewarded": 0.25,
+        "staticInterstitial": "sometimes", "seconds": 3}, "channel": "oppo", "systemVersion": "x"})",
+                            "test.json"));
+    EXPECT_EQ(s.interstitial.fillRate, 0);
+    EXPECT_EQ(s.rewarded.fillRate, 0.25f);
+    EXPECT_EQ(s.staticInterstitial.fillRate, 1) << "bad value keeps the default";
+    EXPECT_EQ(s.adSeconds, 3);
+    EXPECT_EQ(s.channel, "oppo");
+    EXPECT_EQ(s.systemVersion, 30);
+    EXPECT_TRUE(log.Contains("staticInterstitial"));
+    EXPECT_TRUE(log.Contains("systemVersion"));
+    EXPECT_FALSE(s.ApplyJson("[1, 2", "broken.json"));
+}
+
+// The whole game, headless from its first scene, as a player's machine runs it.
+TEST(HeadlessGame, ReachesTheLevelThroughTheLoadingSceneAndLogsNativeCalls) {
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    auto game = std::filesystem::path(std::string(self, size_t(n))).parent_path() / "crumble";
+    if (!std::filesystem::exists(game)) GTEST_SKIP() << "no game binary next to the tests";
+    test::TempDir dir;
+    auto events = dir.Path() / "events.jsonl";
+    std::string cmd = "'" + game.string() + "' --headless --seconds 2 --data-dir '" +
+                      (dir.Path() / "data").string() + "' --events-out '" + events.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(events);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    std::vector<std::string> scenes;
+    bool login = false;
+    for (auto& j : lines) {
+        if (j["kind"] == "scene_loaded") scenes.push_back(j["name"]);
+        if (j["kind"] == "native_call" && j["method"] == "Login") {
+            login = true;
+            EXPECT_EQ(j["class"], "com.vudeve.UBridge");
+            EXPECT_EQ(j["result"]["type"], "void");
+        }
+    }
+    EXPECT_TRUE(login);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Application", "LoadingScene", "LoadingBlankScene",
+                                                "GameScene2"}));
+}
