@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameApplication.h"
+#include "game/core/LoadingScene2.h"
 #include "game/core/LoadingSceneFade.h"
 #include "game/core/PoolManager.h"
 #include "game_core/GameTest.h"
@@ -125,4 +126,46 @@ TEST_F(StartUpTest, FadeCoverTakesPointThreeSecondsOfRealTimeWhilePaused) {
     EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2");
     EXPECT_FALSE(LoadingScene::Loading);
     eng::Time::SetTimeScale(1);
+}
+
+TEST_F(StartUpTest, AnimatedLoadingScreenMovesOnAtItsAnimationEvents) {
+    GameApplication::StartupScene = "";
+    world.engine->Scenes().LoadSceneNow("Application");
+    LoadingScene::GotoScene("GameScene2", "LoadingScene2");
+    world.Frame();
+    auto* screen = world.engine->FindComponentOfType<crumble::LoadingScene2>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->animator);
+    ASSERT_TRUE(screen->eventCallback);
+    ASSERT_TRUE(screen->mainCamera);
+    eng::Handle<eng::Camera> camera(screen->mainCamera.Get());
+    double start = eng::Time::RealtimeSinceStartup(), cameraOnAt = -1, leftAt = -1;
+    while (eng::Time::RealtimeSinceStartup() - start < 1.5) {
+        world.Frame();
+        double t = eng::Time::RealtimeSinceStartup() - start;
+        if (camera && camera->Enabled() && cameraOnAt < 0) cameraOnAt = t;
+        if (leftAt < 0 && world.engine->Scenes().ActiveSceneName() != "Application") leftAt = t;
+    }
+    EXPECT_NEAR(cameraOnAt, 0.45, 0.04) << "covered when the entry animation's event fires";
+    EXPECT_GE(leftAt, cameraOnAt) << "the old scene shows until then";
+    world.Run(2);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2");
+    EXPECT_FALSE(LoadingScene::Loading) << "the LoadingOut event ended the transition";
+    EXPECT_TRUE(world.engine->FindComponentsOfType<LoadingScene>().empty());
+}
+
+TEST_F(StartUpTest, AnimationEventCallbackOperations) {
+    auto* obj = eng::SceneObject::Create("Anim");
+    auto* cb = obj->AddComponent<crumble::AnimationEventCallback>();
+    int heard = 0;
+    EXPECT_TRUE(cb->CallMethod("AminationEventCallback")) << "no hook: nothing happens";
+    cb->onAnimationEventCallback = [&] { ++heard; };
+    cb->CallMethod("AminationEventCallback");
+    EXPECT_EQ(heard, 1);
+    cb->CallMethod("DisableSelf");
+    EXPECT_FALSE(obj->ActiveSelf());
+    eng::Handle<eng::SceneObject> h(obj);
+    cb->DestroySelf();
+    world.Frame();
+    EXPECT_FALSE(h.IsAlive());
 }
