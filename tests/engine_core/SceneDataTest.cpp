@@ -79,6 +79,20 @@ TEST_F(SceneDataTest, BrokenFilesNameFileObjectAndField) {
     EXPECT_FALSE(engine.Scenes().LoadScene("NoSuchScene"));
 }
 
+TEST_F(SceneDataTest, AComponentWithATypeFieldIsNamedByComponent) {
+    struct Shape : Component {
+        const char* TypeName() const override { return "Shape"; }
+        int type = 0;
+        void Reflect(FieldVisitor& v) override { v.Enum("type", type, {"Box", "Ball"}); }
+    };
+    ComponentRegistry::Register<Shape>("Shape");
+    auto t = Template::Parse(
+        R"({"objects": [{"name": "S", "components": [{"component": "Shape", "type": "Ball"}]}]})",
+        "inline");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->InstantiateRoot(nullptr)->GetComponent<Shape>()->type, 1);
+}
+
 TEST_F(SceneDataTest, ReplacingLoadKeepsPersistentObjectsAndAdditiveLoadAdds) {
     auto* keeper = SceneObject::Create("Keeper");
     keeper->AddComponent<Survivor>();

@@ -183,12 +183,14 @@ void ParseComponents(const json& j, const std::string& where, ObjectDesc& d, Par
         return;
     }
     for (auto& cj : j["components"]) {
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-            Error(ctx, where, "a component needs a \"type\"");
+        // "component" names the type when the component has a field called "type" itself.
+        const char* typeKey = cj.is_object() && cj.contains("component") ? "component" : "type";
+        if (!cj.is_object() || !cj.contains(typeKey) || !cj[typeKey].is_string()) {
+            Error(ctx, where, "a component needs a \"type\" (or \"component\")");
             continue;
         }
         ComponentDesc cd;
-        cd.type = cj["type"].get<std::string>();
+        cd.type = cj[typeKey].get<std::string>();
         if (!ComponentRegistry::Has(cd.type)) {
             Error(ctx, where, "unknown component type '" + cd.type + "'");
             continue;
@@ -196,7 +198,7 @@ void ParseComponents(const json& j, const std::string& where, ObjectDesc& d, Par
         cd.fields = json::object();
         const auto& names = ComponentRegistry::FieldNames(cd.type);
         for (auto& [k, v] : cj.items()) {
-            if (k == "type" || k == "comment") continue;
+            if (k == typeKey || k == "comment") continue;
             if (k == "enabled") {
                 if (v.is_boolean())
                     cd.enabled = v.get<bool>();

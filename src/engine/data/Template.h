@@ -12,6 +12,8 @@
 //                       { "template": "Entities/Prefabs/Blocks/Pillar", "name": "P1",
 //                         "position": [1, 0, 0], "set": { "BreakItem": { "hp": 2 } } } ] } ] }
 //
+// A component entry names its type with "type", or with "component" when the component has a
+// field called "type" itself ({"component": "Image", "type": "Sliced"}).
 // rotation: Euler degrees (applied Z, X, Y) or {"quat": [x, y, z, w]}; scale: a number or a
 // 3-vector. A template file holds exactly one top-level object; a scene file any number.
 

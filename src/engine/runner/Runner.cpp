@@ -1,5 +1,6 @@
 #include "engine/runner/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -119,24 +120,25 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     std::vector<Timed> dumps, shots;
     for (auto& [f, t] : opt.dumps) dumps.push_back({f, t});
     for (auto& [f, t] : opt.screenshots) shots.push_back({f, t});
-    auto runTimed = [&](double now, bool atEnd) {
+    // Dumps are written after the frame that reaches their time; a screenshot is asked for
+    // before that frame, because the picture is taken when the frame renders.
+    auto runDumps = [&](double now, bool atEnd) {
         for (auto& d : dumps)
             if (!d.done && ((d.at >= 0 && now >= d.at - 1e-9) || (atEnd && d.at < 0))) {
                 d.done = true;
                 if (!WriteJson(d.file, DumpScenes(engine)))
                     std::fprintf(stderr, "cannot write %s\n", d.file.c_str());
             }
+    };
+    auto askShots = [&](double frameEnd, bool atEnd) {
         for (auto& s : shots)
-            if (!s.done && ((s.at >= 0 && now >= s.at - 1e-9) || (atEnd && s.at < 0))) {
+            if (!s.done && ((s.at >= 0 && frameEnd >= s.at - 1e-9) || (atEnd && s.at < 0))) {
                 s.done = true;
                 if (!TakeScreenshot(engine, s.file))
-                    std::fprintf(stderr,
-                                 "no screenshot %s: this run has no pictures (use --screenshot "
-                                 "with --headless on a build with GL)\n",
+                    std::fprintf(stderr, "no screenshot %s: this run has no pictures\n",
                                  s.file.c_str());
             }
     };
-
     if (opt.headless) {
         double length = opt.seconds;
         if (length < 0 && opt.frames < 0) {
@@ -149,12 +151,20 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             if (opt.frames >= 0 && frame >= opt.frames) break;
             if (opt.frames < 0 && engine.Clock().time >= length - 1e-9) break;
             script.Feed(engine, engine.Clock().time);
+            askShots(engine.Clock().time + opt.frameTime * engine.Clock().timeScale, false);
             engine.Step(opt.frameTime);
             ++frame;
-            runTimed(engine.Clock().time, false);
+            runDumps(engine.Clock().time, false);
             if (hooks.finished && hooks.finished(engine)) break;
         }
-        runTimed(engine.Clock().time, true);
+        // Pictures asked for at the end need one more frame to be drawn.
+        auto asked = [&] {
+            return std::count_if(shots.begin(), shots.end(), [](auto& s) { return s.done; });
+        };
+        auto before = asked();
+        askShots(engine.Clock().time, true);
+        if (asked() != before) engine.Step(opt.frameTime);
+        runDumps(engine.Clock().time, true);
     } else {
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
@@ -163,8 +173,9 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             script.Feed(engine, engine.Clock().time);
+            askShots(engine.Clock().time + dt, false);
             engine.Step(dt);
-            runTimed(engine.Clock().time, false);
+            runDumps(engine.Clock().time, false);
             int fps = engine.Clock().targetFrameRate;
             if (fps > 0) {
                 auto frameEnd = now + std::chrono::duration_cast<clock::duration>(
@@ -172,7 +183,9 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
                 if (clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
             }
         }
-        runTimed(engine.Clock().time, true);
+        askShots(engine.Clock().time, true);
+        engine.Step(0);
+        runDumps(engine.Clock().time, true);
     }
 
     if (!opt.record.empty()) {
