@@ -6,6 +6,9 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
+#include "game/audio/SampleSound2D.h"
+#include "game/audio/Sound2DKey2AudioProxy.h"
+#include "game/config/StringTemplate.h"
 #include "game/core/LoadingScene.h"
 
 namespace crumble {
@@ -39,7 +42,9 @@ void GameApplication::OnCreate() {
     _instance = this;
     VXApplicationImp::OnCreate();
     eng::Time::SetTargetFrameRate(FRAME_RATE);
-    // The keyed-sound hooks are installed here once the keyed sound layer exists.
+    SampleSound2D::OnKey2Audio = EventKey2AudioInfo(&Sound2DKey2AudioProxy::OnKey2Audio);
+    SampleSound2D::OnKey2AudioNoParam =
+        EventKey2AudioInfoNoParam(&Sound2DKey2AudioProxy::OnKey2AudioNoParam);
     if (sSilenceLog) eng::Log::SetEnabled(false);
     Login();
     eng::Input::SetMultiTouch(false);
@@ -50,8 +55,18 @@ void GameApplication::OnCreate() {
 void GameApplication::OnFocusChanged(bool hasFocus) {
     ClearAllLocalNotifications();
     if (hasFocus) return;
-    // Losing focus schedules the return reminders (with the localized texts) once the
-    // reminder schedule exists.
+    std::string texts[3];
+    const char* keys[3] = {"notify:nextday", "notify:thirdday", "notify:fourthday"};
+    for (int i = 0; i < 3; ++i) {
+        auto row = StringTemplate::Tem(keys[i]);
+        // A reminder without its text would show the player an empty notification.
+        if (!row) {
+            eng::Log::Error("StringTemplate has no {}: no return reminders scheduled", keys[i]);
+            return;
+        }
+        texts[i] = row->text;
+    }
+    AddCommonLocalNotifications(texts[0], texts[1], texts[2]);
 }
 
 }  // namespace crumble

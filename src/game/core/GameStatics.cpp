@@ -1,5 +1,6 @@
 #include "game/core/GameStatics.h"
 
+#include "game/audio/SampleSound2D.h"
 #include "game/audio/Sound2D.h"
 #include "game/audio/Sound3D.h"
 #include "game/core/GameApplication.h"
@@ -7,6 +8,7 @@
 #include "game/core/LoadingScene.h"
 #include "game/core/PoolManager.h"
 #include "game/core/TolvaUtils.h"
+#include "game/services/VXApplication.h"
 
 namespace crumble {
 
@@ -18,6 +20,8 @@ void ResetGameStatics() {
     LoadingScene::ResetStatics();
     Sound2D::ResetStatics();
     Sound3D::ResetStatics();
+    SampleSound2D::ResetStatics();
+    VX::VXApplication::ResetStatics();
 }
 
 }  // namespace crumble

@@ -10,6 +10,7 @@
 // Exactly one exists in a run; reach it as GameApplication::Instance().
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -159,6 +160,23 @@ public:
     virtual void RegisterLocalNotification() = 0;
     virtual void AddLocalNotification(const std::string& notifiText, float waitSecond) = 0;
     virtual void ClearAllLocalNotifications() = 0;
+
+    // The return reminders, scheduled when the app loses focus: one for the next day
+    // (`morrowMsg`), three at 12:15 on days 3, 5 and 7 (`day357Msg`) and three at 18:15 on
+    // days 4, 6 and 8 (`day468Msg`), counting the day of leaving as day 1; before 06:00
+    // the night still belongs to the previous day. Each text holds alternatives separated by
+    // "|||"; every reminder picks one afresh.
+    void AddCommonLocalNotifications(const std::string& morrowMsg, const std::string& day357Msg,
+                                     const std::string& day468Msg);
+    // One of the "|||"-separated pieces of `str`, uniformly at random; empty pieces count.
+    static std::string getRandomString(const std::string& str);
+
+    // The local date and time the reminder schedule counts from (tests set a fixed one).
+    using LocalClock = std::function<std::tm()>;
+    static LocalClock sLocalClock;
+    static std::tm SystemLocalTime();
+    // A fresh run (tests): the system clock again.
+    static void ResetStatics();
 
     // ---- leaderboard, identity, log-in -------------------------------------------------
     virtual bool leaderboardSupported() { return false; }
