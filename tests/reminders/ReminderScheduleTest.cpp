@@ -205,3 +205,18 @@ TEST_F(ReminderScheduleTest, FocusLossSchedulesTheTableTextsAndRegainingOnlyWith
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, "ClearAllLocalNotifications");
 }
+
+TEST_F(ReminderScheduleTest, EveryLaunchFromANotificationIsReported) {
+    world.bridge->ClearCalls();
+    for (int i = 0; i < 2; ++i) {
+        world.engine->PostMessage("__vxapplication__", "callback_registerNotification_launch", "");
+        world.Frame();
+    }
+    ASSERT_EQ(world.analytics->Events().size(), 2u);
+    for (const auto& e : world.analytics->Events()) {
+        EXPECT_EQ(e.name, "regNotifyLanuch");
+        EXPECT_FALSE(e.params.has_value()) << "no parameters";
+    }
+    EXPECT_EQ(world.bridge->CallsTo("AnalyticsCustom").size(), 2u);
+    EXPECT_FALSE(world.prefs->HasKey("regNotifyResult"));
+}
