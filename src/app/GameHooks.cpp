@@ -7,6 +7,7 @@
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/Paths.h"
 #include "engine/runner/EventLog.h"
+#include "game/bot/AutoPlayer.h"
 #include "game/core/GameApplication.h"
 #include "native/desktop/DesktopBridge.h"
 
@@ -56,6 +57,7 @@ eng::RunnerHooks MakeRunnerHooks() {
         eng::Analytics::RemoveSink(o.analyticsFile);
         o = {};
     };
+    InstallAutoplay(hooks);
     return hooks;
 }
 

@@ -10,7 +10,11 @@ Each layout:
       ItemLayer
         Stone                   the whole stone: a golden core in the heart of the sculpture
                                 (mesh collider on, box collider off, kinematic body); the
-                                player digs down to it, and it drops free when the rest shatters
+                                player digs down to it, and it drops free when the rest shatters.
+                                Its mesh (Meshes/StoneCore/LevelN.obj) is the sculpture's
+                                pieces without the plinth, shrunk about their middle until
+                                every corner lies inside the stone, so no gold shows before a
+                                piece is broken.
       BreakLayer
         piece_00 .. piece_NN    one convex piece each: mesh renderer + convex mesh collider on
                                 the Removable layer, at the layout origin (meshes are already in
@@ -31,8 +35,152 @@ LOOK = {
     "Vase": {"smoothness": 0.30, "specular": 0.16, "core": [1.0, 0.78, 0.34]},
     "Totem": {"smoothness": 0.24, "specular": 0.14, "core": [1.0, 0.75, 0.30]},
 }
-CORE_SCALE = 0.56  # the core is the sculpture's shape shrunk about its centroid
+CORE_MAX_SCALE = 0.62  # the largest core, as a share of the sculpture
+CORE_MARGIN = 0.03     # metres of stone that cover the core everywhere
 CORE_MASS = 3.0
+PLINTH_PARTS = {"plinth", "base", "foot"}
+
+
+def read_obj(path):
+    """Vertices and triangles (0-based) of one of our OBJ files."""
+    verts, tris = [], []
+    with open(path) as f:
+        for line in f:
+            t = line.split()
+            if not t:
+                continue
+            if t[0] == "v":
+                verts.append(tuple(float(x) for x in t[1:4]))
+            elif t[0] == "f":
+                idx = [int(x.split("/")[0]) - 1 for x in t[1:]]
+                for k in range(1, len(idx) - 1):
+                    tris.append((idx[0], idx[k], idx[k + 1]))
+    return verts, tris
+
+
+def sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def planes(verts, tris):
+    """Outward planes (unit normal, offset) of a convex piece."""
+    mid = tuple(sum(v[k] for v in verts) / len(verts) for k in range(3))
+    out = []
+    for a, b, c in tris:
+        n = cross(sub(verts[b], verts[a]), sub(verts[c], verts[a]))
+        ln = dot(n, n) ** 0.5
+        if ln < 1e-12:
+            continue
+        n = (n[0] / ln, n[1] / ln, n[2] / ln)
+        if dot(n, mid) - dot(n, verts[a]) > 0:  # keep every normal pointing out
+            n = (-n[0], -n[1], -n[2])
+        out.append((n, dot(n, verts[a])))
+    return out
+
+
+def components(verts, tris):
+    """Triangles grouped into the separate closed hulls of a mesh."""
+    parent = list(range(len(verts)))
+
+    def find(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+
+    for a, b, c in tris:
+        for x, y in ((a, b), (b, c)):
+            rx, ry = find(x), find(y)
+            if rx != ry:
+                parent[rx] = ry
+    groups = {}
+    for t in tris:
+        groups.setdefault(find(t[0]), []).append(t)
+    return list(groups.values())
+
+
+DIRECTIONS = [(1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)] + [
+    (x * 0.57735, y * 0.57735, z * 0.57735) for x in (-1, 1) for y in (-1, 1) for z in (-1, 1)]
+
+
+def in_stone(p, piece_planes):
+    # Neighbouring parts may part by a hair (rounded corners, cut planes): bridge it.
+    return any(all(dot(n, p) - d <= 3e-3 for n, d in pl) for pl in piece_planes)
+
+
+def inside(p, piece_planes, margin):
+    """The point and a ball of `margin` around it (sampled) lie in the union of the pieces."""
+    return in_stone(p, piece_planes) and all(
+        in_stone((p[0] + u[0] * margin, p[1] + u[1] * margin, p[2] + u[2] * margin), piece_planes)
+        for u in DIRECTIONS)
+
+
+def make_core(root, manifest):
+    """Writes the core mesh of a layout and returns (mesh path, bounds min, bounds max)."""
+    res = os.path.join(root, "assets", "Resources")
+    pieces = manifest["pieces"]
+    piece_planes = [planes(*read_obj(os.path.join(res, p["mesh"] + ".obj"))) for p in pieces]
+    # The core is made of pieces themselves (their union is the stone), leaving out the
+    # plinth; faces shared by two pieces end up inside and are never seen. A sculpture that
+    # does not hold a shrunk copy of itself (a head on a thin neck) gets the biggest of its
+    # parts instead: whichever candidate gives the most gold wins.
+    parts = sorted({p["part"] for p in pieces if p["part"] not in PLINTH_PARTS})
+    candidates = [set(parts)] + [{q} for q in parts]
+    best = None
+    for cand in candidates:
+        chosen = [p for p in pieces if p["part"] in cand]
+        volume = sum(p["volume"] for p in chosen)
+        if best and volume * CORE_MAX_SCALE ** 3 <= best[0]:
+            continue
+        verts, keep = [], []
+        for p in chosen:
+            pv, pt = read_obj(os.path.join(res, p["mesh"] + ".obj"))
+            base = len(verts)
+            verts.extend(pv)
+            keep.extend((a + base, b + base, c + base) for a, b, c in pt)
+        centre = tuple(sum(p["centroid"][k] * p["volume"] for p in chosen) / volume
+                       for k in range(3))
+        scale = CORE_MAX_SCALE
+        while scale > 0.2:
+            moved = [tuple(centre[k] + (v[k] - centre[k]) * scale for k in range(3))
+                     for v in verts]
+            if all(inside(q, piece_planes, CORE_MARGIN) for q in moved):
+                break
+            scale -= 0.02
+        if not best or volume * scale ** 3 > best[0]:
+            best = (volume * scale ** 3, scale, moved, keep, sorted(cand))
+    _, scale, moved, keep, chosen_parts = best
+    used = range(len(moved))
+    remap = {i: n for n, i in enumerate(used)}
+    rel = "Meshes/StoneCore/Level%d" % manifest["level"]
+    path = os.path.join(res, rel + ".obj")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("# crumble stone %s: golden core (%s at %.2f). Made by "
+                "tools/stonelayouts/make_layouts.py\n"
+                % (manifest["name"], "+".join(chosen_parts), scale))
+        for i in used:
+            f.write("v %.5f %.5f %.5f\n" % moved[i])
+        for n, (a, b, c) in enumerate(keep):
+            nn = cross(sub(moved[b], moved[a]), sub(moved[c], moved[a]))
+            ln = max(dot(nn, nn) ** 0.5, 1e-12)
+            f.write("vn %.5f %.5f %.5f\n" % (nn[0] / ln, nn[1] / ln, nn[2] / ln))
+        for n, (a, b, c) in enumerate(keep):
+            f.write("f %d//%d %d//%d %d//%d\n" % (remap[a] + 1, n + 1, remap[b] + 1, n + 1,
+                                                   remap[c] + 1, n + 1))
+    lo = [min(moved[i][k] for i in used) for k in range(3)]
+    hi = [max(moved[i][k] for i in used) for k in range(3)]
+    print("  core of %s: %s at %.2f, %d triangles" % (manifest["name"], "+".join(chosen_parts),
+                                                      scale, len(keep)))
+    return rel, lo, hi
 
 
 def r5(x):
@@ -48,14 +196,13 @@ def vary(rgb, rnd):
     return [r5(c) for c in colorsys.hls_to_rgb(h, l, s)] + [1]
 
 
-def layout(manifest):
+def layout(manifest, root):
     level = manifest["level"]
     name = manifest["name"]
     look = LOOK.get(name, LOOK["Heart"])
     rnd = random.Random(1000 + level)
     whole = manifest["whole"]
-    c = whole["centroid"]
-    core_pos = [r5(c[i] * (1 - CORE_SCALE)) for i in range(3)]
+    core_mesh, lo, hi = make_core(root, manifest)
     pieces = []
     for p in manifest["pieces"]:
         pieces.append({
@@ -70,14 +217,13 @@ def layout(manifest):
     stone = {
         "id": 4,
         "name": "Stone",
-        "position": core_pos,
-        "scale": CORE_SCALE,
         "components": [
-            {"type": "MeshRenderer", "mesh": whole["mesh"], "color": look["core"] + [1],
+            {"type": "MeshRenderer", "mesh": core_mesh, "color": look["core"] + [1],
              "smoothness": 0.85, "specular": 0.9},
-            {"type": "MeshCollider", "mesh": whole["mesh"]},
-            {"type": "BoxCollider", "enabled": False, "center": whole["boxCenter"],
-             "size": whole["boxSize"], "bounciness": 0.2},
+            {"type": "MeshCollider", "mesh": core_mesh},
+            {"type": "BoxCollider", "enabled": False,
+             "center": [r5((lo[i] + hi[i]) / 2) for i in range(3)],
+             "size": [r5(hi[i] - lo[i]) for i in range(3)], "bounciness": 0.2},
             {"type": "Rigidbody", "mass": CORE_MASS, "isKinematic": True, "angularDrag": 0.3},
         ],
     }
@@ -126,7 +272,7 @@ def main():
             manifest = json.load(f)
         out = os.path.join(dst, "Level%d.json" % n)
         with open(out, "w") as f:
-            f.write(dumps(layout(manifest)) + "\n")
+            f.write(dumps(layout(manifest, args.root)) + "\n")
         print("wrote", os.path.relpath(out, args.root), len(manifest["pieces"]), "pieces")
 
 

@@ -20,9 +20,13 @@ void StoneLevelProperty::DumpState(nlohmann::json& out) const {
     out["mItemGo"] = mItemGo ? mItemGo->Path() : std::string();
 }
 
-void StoneLevelProperty::OnCreate() {
+void StoneLevelProperty::Refresh() {
     breakStoneCount = mBreakLayerGo ? int(mBreakLayerGo->ChildCount()) : 0;
-    if (mItemLayerGo && mItemLayerGo->ChildCount() > 0) mItemGo = mItemLayerGo->Child(0);
+    mItemGo = mItemLayerGo && mItemLayerGo->ChildCount() > 0 ? mItemLayerGo->Child(0) : nullptr;
+}
+
+void StoneLevelProperty::OnCreate() {
+    Refresh();
     if (!mBreakLayerGo)
         eng::Log::Error("StoneLevelProperty on {}: no break layer (mBreakLayerGo)",
                         GameObject().Path());

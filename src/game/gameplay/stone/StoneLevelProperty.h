@@ -16,6 +16,10 @@ public:
     eng::Ref<eng::SceneObject> mItemGo;        // the whole stone, found at creation
     int breakStoneCount = 0;                   // pieces, counted at creation
 
+    // Counts the pieces and finds the whole stone. Runs when the layout is created; the
+    // controller calls it too, since a layout built while its scene loads is created late.
+    void Refresh();
+
     void Reflect(eng::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
 

@@ -1,0 +1,236 @@
+#include "game/bot/AutoPlayer.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/LoadingScene.h"
+#include "game/gameplay/stone/StoneCheck.h"
+#include "game/gameplay/stone/StoneLevelProperty.h"
+#include "game/gameplay/stone/StoneScene.h"
+#include "game/ui/HomePanel.h"
+#include "game/ui/WinPanel.h"
+
+namespace crumble {
+
+namespace {
+// Seconds the result panel needs to show its stars before the bot looks at it.
+constexpr float RESULT_LOOK_SECONDS = 1.6f;
+// A level in which nothing could be tapped for this long is given up.
+constexpr float STUCK_SECONDS = 30.f;
+
+bool Shown(eng::SceneObject* o) {
+    return o && o->ActiveInHierarchy();
+}
+}  // namespace
+
+AutoPlayer::AutoPlayer(Settings settings) : mSettings(std::move(settings)) {
+    if (!mSettings.screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(mSettings.screenshotDir, ec);
+        if (ec)
+            eng::Log::Error("autoplay: cannot make the screenshot folder {}: {}",
+                            mSettings.screenshotDir, ec.message());
+    }
+}
+
+std::optional<glm::vec2> AutoPlayer::UiCenter(eng::SceneObject* element) {
+    if (!Shown(element)) return std::nullopt;
+    auto* rt = element->GetComponent<eng::RectTransform>();
+    eng::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (!canvas) return std::nullopt;
+    glm::vec2 c[4];
+    rt->CanvasCorners(c);
+    return canvas->RootCanvas()->CanvasToScreen((c[0] + c[2]) * 0.5f);
+}
+
+void AutoPlayer::Enter(Phase p, double now) {
+    mPhase = p;
+    mPhaseStart = now;
+}
+
+void AutoPlayer::Tap(glm::vec2 screen) {
+    eng::Input::QueuePointerMove(screen);
+    eng::Input::QueuePointerDown(screen);
+    mPendingUp = screen;
+}
+
+void AutoPlayer::Shot(eng::Engine& engine, const char* what) {
+    if (mSettings.screenshotDir.empty()) return;
+    auto file = std::filesystem::path(mSettings.screenshotDir) /
+                fmt::format("level{:02}_{}.png", mStage, what);
+    // Asked of the renderer for the coming frame: headless runs draw only the frames that a
+    // picture is taken of, so "the last frame" may be an old one.
+    auto* renderer = engine.GetSystem<eng::Renderer>();
+    if (renderer && renderer->HasGL())
+        renderer->SaveScreenshot(file);
+    else
+        eng::Log::Warn("autoplay: no picture {} (this run draws nothing)", file.string());
+}
+
+bool AutoPlayer::Step(eng::Engine& engine) {
+    if (mPhase == Phase::Done) return true;
+    double now = engine.Clock().time;
+    if (mPendingUp) {
+        eng::Input::QueuePointerUp(*mPendingUp);
+        mPendingUp.reset();
+        return false;
+    }
+    StoneScene* scene = engine.FindComponentOfType<StoneScene>();
+    if (!scene || LoadingScene::Loading) {
+        if (mPhase != Phase::WaitLevel && mPhase != Phase::Leaving) Enter(Phase::WaitLevel, now);
+        return false;
+    }
+    if (mScene.Get() != scene) {
+        mScene = eng::Handle<StoneScene>(scene);
+        Enter(Phase::Home, now);
+    }
+    StepStone(engine, *scene);
+    return mPhase == Phase::Done;
+}
+
+void AutoPlayer::StepStone(eng::Engine& engine, StoneScene& scene) {
+    double now = engine.Clock().time;
+    switch (mPhase) {
+        case Phase::WaitLevel:
+            Enter(Phase::Home, now);
+            break;
+        case Phase::Home: {
+            if (now - mPhaseStart < mSettings.lookTime) break;
+            HomePanel* home = scene.homePanel.Get();
+            eng::Button* start = home ? home->mHomeButton.Get() : nullptr;
+            auto at = start ? UiCenter(start->Owner()) : std::nullopt;
+            if (!at) break;
+            mStage = scene.currentStageNo;
+            Shot(engine, "home");
+            Tap(*at);
+            mTaps = 0;
+            mMidShot = false;
+            mPlayStart = mLastProgress = now;
+            mNextTap = now + mSettings.lookTime;
+            Enter(Phase::Playing, now);
+            break;
+        }
+        case Phase::Playing: {
+            if (scene.Won()) {
+                mPlayStart = now - mPlayStart;  // keeps the play time from here on
+                Enter(Phase::Won, now);
+                break;
+            }
+            if (!mMidShot && scene.mTotalStep > 0 && scene.mUseStep * 5 >= scene.mTotalStep * 2) {
+                mMidShot = true;
+                Shot(engine, "mid");
+            }
+            if (now < mNextTap) break;
+            if (TapNextPiece(engine, scene)) {
+                ++mTaps;
+                mLastProgress = now;
+                mNextTap = now + mSettings.tapInterval * eng::Random::Range(0.8f, 1.25f);
+            } else if (now - mLastProgress > STUCK_SECONDS) {
+                eng::Log::Error("autoplay: no piece of stage {} could be tapped for {} s", mStage,
+                                STUCK_SECONDS);
+                mPhase = Phase::Done;
+            }
+            break;
+        }
+        case Phase::Won: {
+            if (now - mPhaseStart < RESULT_LOOK_SECONDS) break;
+            int stars = 0;
+            WinPanel* win = scene.winPanel.Get();
+            if (win)
+                for (auto& s : win->mStarImageList)
+                    if (s && s->GameObject().ActiveSelf()) ++stars;
+            Shot(engine, "win");
+            mLastLine = fmt::format("level {} mode stone layout {} taps {} stars {} seconds {:.1f}",
+                                    mStage, scene.currentLevelNo, mTaps, stars, mPlayStart);
+            if (mSettings.out) {
+                std::fprintf(mSettings.out, "%s\n", mLastLine.c_str());
+                std::fflush(mSettings.out);
+            }
+            if (++mLevelsPlayed >= mSettings.levels) {
+                Enter(Phase::Finishing, now);  // one more frame, for the picture
+                break;
+            }
+            auto at = win && win->mNextBtn ? UiCenter(win->mNextBtn->Owner()) : std::nullopt;
+            if (!at) {
+                eng::Log::Error("autoplay: the result panel of stage {} has no next button",
+                                mStage);
+                mPhase = Phase::Done;
+                break;
+            }
+            Tap(*at);
+            Enter(Phase::Leaving, now);
+            break;
+        }
+        case Phase::Finishing:
+            mPhase = Phase::Done;
+            break;
+        case Phase::Leaving:
+        case Phase::Done:
+            break;
+    }
+}
+
+bool AutoPlayer::TapNextPiece(eng::Engine& engine, StoneScene& scene) {
+    StoneLevelProperty* prop = scene.levelProperty.Get();
+    auto* check = scene.GameObject().GetComponent<StoneCheck>();
+    eng::Camera* cam = eng::Camera::Main();
+    if (!prop || !prop->mBreakLayerGo || !check || !cam) return false;
+    eng::SceneObject* layer = prop->mBreakLayerGo.Get();
+    eng::UiSystem* ui = eng::UiSystem::Current();
+    float w = float(cam->PixelWidth()), h = float(cam->PixelHeight());
+    // Pieces the finger can reach: on screen, not under a panel, and the first
+    // thing the ray from that point meets.
+    std::vector<glm::vec2> reachable;
+    for (size_t i = 0; i < layer->ChildCount(); ++i) {
+        eng::SceneObject* piece = layer->Child(i);
+        if (!piece->ActiveInHierarchy() || piece->IsDestroyRequested()) continue;
+        auto* r = piece->GetComponent<eng::MeshRendererBase>();
+        if (!r || !r->GetMesh()) continue;
+        glm::vec3 s = cam->WorldToScreenPoint(r->WorldBounds().Center());
+        if (s.z <= 0 || s.x < 8 || s.y < 8 || s.x > w - 8 || s.y > h - 8) continue;
+        glm::vec2 at(s.x, s.y);
+        if (ui && ui->Raycast(at)) continue;
+        if (check->PickPiece(at) != piece) continue;
+        reachable.push_back(at);
+    }
+    (void)engine;
+    if (reachable.empty()) return false;
+    Tap(reachable[size_t(eng::Random::Range(0, int(reachable.size()) - 1))]);
+    return true;
+}
+
+void InstallAutoplay(eng::RunnerHooks& hooks) {
+    auto bot = std::make_shared<std::unique_ptr<AutoPlayer>>();
+    auto setUp = hooks.setUp;
+    hooks.setUp = [bot, setUp](eng::Engine& e, const eng::RunOptions& opt) {
+        if (setUp) setUp(e, opt);
+        if (!opt.autoplay) return;
+        AutoPlayer::Settings s;
+        s.levels = opt.levels;
+        s.screenshotDir = opt.screenshotDir;
+        *bot = std::make_unique<AutoPlayer>(s);
+    };
+    auto finished = hooks.finished;
+    hooks.finished = [bot, finished](eng::Engine& e) {
+        if (finished && finished(e)) return true;
+        return *bot && (*bot)->Step(e);
+    };
+}
+
+}  // namespace crumble

@@ -1,0 +1,79 @@
+#pragma once
+// The headless bot (--autoplay): plays whatever level is open like a player
+// would. It presses the start button, taps the remaining pieces at a human pace
+// through the camera and the real ray casts (pointer events injected at the
+// pieces' projected positions), waits for the result panel, presses next and
+// goes on for the asked number of levels, printing one line per level:
+//   level <stage> mode stone layout <n> taps <k> stars <s> seconds <t>
+// With a screenshot folder it writes a picture of the home panel, of the level
+// half way and of the result panel of every level.
+
+#include <glm/glm.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/runner/Runner.h"
+
+namespace eng {
+class Engine;
+class SceneObject;
+class Button;
+}  // namespace eng
+
+namespace crumble {
+
+class StoneScene;
+
+class AutoPlayer {
+public:
+    struct Settings {
+        int levels = 1;
+        std::string screenshotDir;  // empty: no pictures
+        float tapInterval = 0.45f;  // seconds between taps (a brisk human)
+        float lookTime = 0.8f;      // seconds spent looking at a new panel before acting
+        FILE* out = stdout;         // where the level lines go
+    };
+    explicit AutoPlayer(Settings settings);
+
+    // Runs after every headless frame; true once the asked levels are played.
+    bool Step(eng::Engine& engine);
+
+    int LevelsPlayed() const { return mLevelsPlayed; }
+    // The last line printed (tests read it).
+    const std::string& LastLine() const { return mLastLine; }
+
+    // Screen position of a UI element's centre (pixels, origin top-left), if it
+    // is shown.
+    static std::optional<glm::vec2> UiCenter(eng::SceneObject* element);
+
+private:
+    enum class Phase { WaitLevel, Home, Playing, Won, Leaving, Finishing, Done };
+    void StepStone(eng::Engine& engine, StoneScene& scene);
+    bool TapNextPiece(eng::Engine& engine, StoneScene& scene);
+    void Tap(glm::vec2 screen);
+    void Shot(eng::Engine& engine, const char* what);
+    void Enter(Phase p, double now);
+
+    Settings mSettings;
+    Phase mPhase = Phase::WaitLevel;
+    double mPhaseStart = 0;
+    double mNextTap = 0;
+    double mPlayStart = 0;
+    double mLastProgress = 0;
+    eng::Handle<StoneScene> mScene;
+    std::optional<glm::vec2> mPendingUp;
+    int mTaps = 0;
+    int mStage = 0;
+    int mLevelsPlayed = 0;
+    bool mMidShot = false;
+    std::string mLastLine;
+};
+
+// Adds the bot to the runner's hooks when a run asks for --autoplay.
+void InstallAutoplay(eng::RunnerHooks& hooks);
+
+}  // namespace crumble

@@ -1,0 +1,180 @@
+#include "game/gameplay/stone/StoneScene.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Analytics.h"
+#include "engine/render/FreeLookCamera.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/audio/Sound2D.h"
+#include "game/core/GameApplication.h"
+#include "game/core/GameManager.h"
+#include "game/core/TolvaUtils.h"
+#include "game/gameplay/stone/StoneLevelProperty.h"
+#include "game/ui/HomePanel.h"
+#include "game/ui/PausePanel.h"
+#include "game/ui/StoneGamePanel.h"
+#include "game/ui/WinPanel.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(StoneScene);
+
+namespace {
+// The camera starts to drift upwards once the stone shatters.
+constexpr float WIN_VERTICAL_AXIS = 0.1f;
+}  // namespace
+
+void StoneScene::Reflect(eng::FieldVisitor& v) {
+    v.Field("mCenterGo", mCenterGo);
+    v.Field("homePanel", homePanel);
+    v.Field("winPanel", winPanel);
+    v.Field("stoneGamePanel", stoneGamePanel);
+    v.Field("pausePanel", pausePanel);
+}
+
+void StoneScene::DumpState(nlohmann::json& out) const {
+    out["currentStageNo"] = currentStageNo;
+    out["currentLevelNo"] = currentLevelNo;
+    out["mTotalStep"] = mTotalStep;
+    out["mUseStep"] = mUseStep;
+    out["started"] = mStarted;
+    out["won"] = mWon;
+}
+
+void StoneScene::OnCreate() {
+    LoadLevel();
+    if (homePanel) homePanel->HomeClickEvent.Subscribe(this, &StoneScene::OnGameStart);
+}
+
+void StoneScene::OnStart() {
+    if (homePanel) homePanel->GameObject().SetActive(true);
+}
+
+void StoneScene::OnDestroy() {
+    if (homePanel) homePanel->HomeClickEvent.Unsubscribe(this, &StoneScene::OnGameStart);
+}
+
+void StoneScene::LoadLevel() {
+    currentStageNo = GameManager::Instance()->GetCurrentStageLevel();
+    currentLevelNo = currentStageNo <= MAX_STONE_LEVEL_COUNT
+                         ? currentStageNo
+                         : eng::Random::Range(1, MAX_STONE_LEVEL_COUNT);
+    std::string path = fmt::format(fmt::runtime(LAYOUT_PATH), currentLevelNo);
+    eng::SceneObject* layout = nullptr;
+    if (mCenterGo)
+        layout = TolvaUtils::InstantiateTemplate(path, mCenterGo.Get());
+    else
+        eng::Log::Error("StoneScene on {}: mCenterGo is not set", GameObject().Path());
+    auto* prop = layout ? layout->GetComponent<StoneLevelProperty>() : nullptr;
+    if (layout && !prop) eng::Log::Error("StoneScene: layout {} has no StoneLevelProperty", path);
+    if (prop) prop->Refresh();
+    levelProperty = eng::Handle<StoneLevelProperty>(prop);
+    mTotalStep = prop ? prop->breakStoneCount : 0;
+    mUseStep = 0;
+    if (homePanel) homePanel->InitWithLevelProperty(currentStageNo);
+    if (stoneGamePanel) stoneGamePanel->InitWithLevelProperty(prop);
+}
+
+void StoneScene::OnGameStart() {
+    eng::AnalyticsParams params;
+    params.Add("level", int32_t(currentStageNo));
+    GameApplication* app = GameApplication::Instance();
+    app->EngineAnalyticsCustom("LevelStart", params);
+    app->UmengLevelStart(std::to_string(currentStageNo));
+    gameStartTime = float(eng::Time::RealtimeSinceStartup());
+    mStarted = true;
+    if (homePanel) homePanel->HomeClickEvent.Clear();
+    if (stoneGamePanel) stoneGamePanel->GameObject().SetActive(true);
+}
+
+void StoneScene::UseOneStep() {
+    ++mUseStep;
+    UpdateState();
+}
+
+void StoneScene::UpdateState() {
+    if (stoneGamePanel) stoneGamePanel->UpdateCurrentState(mUseStep);
+    if (float(mTotalStep) * WIN_SHARE > float(mUseStep)) return;
+
+    mWon = true;
+    if (winPanel) winPanel->ShowWithScore(3);
+    mUseStep = mTotalStep;
+    if (stoneGamePanel) stoneGamePanel->UpdateCurrentState(mTotalStep);
+    if (eng::SceneObject* cam = eng::Engine::Current().FindObject("FreeLookCam"))
+        if (auto* rig = cam->GetComponent<eng::FreeLookCamera>())
+            rig->SetYAxisValue(WIN_VERTICAL_AXIS);
+    GameApplication* app = GameApplication::Instance();
+    app->UmengLevelFinish(std::to_string(currentStageNo), 3);
+    eng::AnalyticsParams params;
+    params.Add("level", int32_t(currentStageNo));
+    params.Add("Time", float(eng::Time::RealtimeSinceStartup()) - gameStartTime);
+    app->EngineAnalyticsCustom("LevelFinish", params);
+    AllCrashes();
+}
+
+void StoneScene::AllCrashes() {
+    StoneLevelProperty* prop = levelProperty.Get();
+    if (!prop) return;
+    if (eng::SceneObject* item = prop->mItemGo.Get()) {
+        if (auto* mesh = item->GetComponent<eng::MeshCollider>()) mesh->SetEnabled(false);
+        if (auto* box = item->GetComponent<eng::BoxCollider>()) box->SetEnabled(true);
+        if (auto* body = item->GetComponent<eng::Rigidbody>()) body->SetKinematic(false);
+    }
+    eng::SceneObject* layer = prop->mBreakLayerGo.Get();
+    if (layer) {
+        size_t count = layer->ChildCount();
+        for (size_t i = 0; i < count && i < layer->ChildCount(); ++i) {
+            eng::SceneObject* child = layer->Child(i);
+            if (child->Name().find("BreakParticleStone") != std::string::npos) continue;
+            // The piece broken by the winning tap is already on its way out.
+            if (child->IsDestroyRequested() || !child->ActiveSelf()) continue;
+            SpawnBreakEffect(child);
+            child->SetActive(false);
+        }
+    }
+    PlayBreakSound();
+}
+
+eng::SceneObject* StoneScene::SpawnBreakEffect(eng::SceneObject* piece) {
+    if (!piece) return nullptr;
+    eng::SceneObject* fx = TolvaUtils::InstantiateTemplate(BREAK_EFFECT_PATH, piece->Parent());
+    if (!fx) return nullptr;
+    auto* renderer = piece->GetComponent<eng::MeshRendererBase>();
+    std::shared_ptr<eng::Mesh> mesh = renderer ? renderer->GetMesh() : nullptr;
+    if (!mesh) eng::Log::Error("StoneScene: piece {} has no mesh to burst from", piece->Path());
+    fx->SetPositionAndRotation(piece->Position(), piece->Rotation());
+    // Every emitter of the effect (chips, dust) bursts from the piece's surface
+    // in its tone.
+    for (auto* ps : fx->GetComponentsInChildren<eng::ParticleSystem>(true)) {
+        if (mesh) ps->SetShapeMesh(mesh);
+        if (renderer) {
+            glm::vec4 tone = renderer->EffectiveColor();
+            if (ps->renderMode == eng::ParticleRenderMode::Mesh) {
+                ps->startColor = glm::vec4(glm::vec3(tone), 1.f);
+                ps->startColor2 = glm::vec4(glm::vec3(tone) * 0.78f, 1.f);
+            } else {
+                ps->startColor =
+                    glm::vec4(glm::mix(glm::vec3(tone), glm::vec3(1.f), 0.45f), ps->startColor.a);
+            }
+        }
+        ps->Play();
+    }
+    return fx;
+}
+
+void StoneScene::PlayBreakSound() {
+    Sound2D::PlayEffect(fmt::format("Audio/bomm0{}", eng::Random::Range(1, 3)));
+}
+
+}  // namespace crumble

@@ -1,0 +1,80 @@
+#pragma once
+// The level controller of stone mode. When the scene loads it builds the layout
+// for the player's stage under mCenterGo and fills the panels; the home panel's
+// start button starts play (analytics "LevelStart"); every broken piece is
+// counted, and at four fifths of the pieces the level is won with three stars
+// ("LevelFinish" with the play time) and the rest of the stone shatters.
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/data/Ref.h"
+
+namespace crumble {
+
+class HomePanel;
+class PausePanel;
+class StoneGamePanel;
+class StoneLevelProperty;
+class WinPanel;
+
+class StoneScene : public eng::Component {
+    ENG_COMPONENT(StoneScene)
+public:
+    static constexpr int MAX_STONE_LEVEL_COUNT = 5;
+    // Share of the pieces whose breaking wins the level.
+    static constexpr float WIN_SHARE = 0.8f;
+    static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/StoneLevel/Level{}";
+    static constexpr const char* BREAK_EFFECT_PATH = "Effect/BreakParticleStone";
+
+    // Scene-set references.
+    eng::Ref<eng::SceneObject> mCenterGo;
+    eng::Ref<HomePanel> homePanel;
+    eng::Ref<WinPanel> winPanel;
+    eng::Ref<StoneGamePanel> stoneGamePanel;
+    eng::Ref<PausePanel> pausePanel;
+
+    float gameStartTime = 0;  // real seconds since app start when play started
+    int mTotalStep = 0;
+    int mUseStep = 0;
+    int currentStageNo = 0;
+    int currentLevelNo = 0;  // layout 1..5
+    eng::Handle<StoneLevelProperty> levelProperty;
+
+    // Builds the layout of the current stage and fills the panels (called at
+    // creation).
+    void LoadLevel();
+    // Counts one broken piece and updates the state.
+    void UseOneStep();
+    // Refreshes the progress panel and checks the win.
+    void UpdateState();
+    // Pieces are left to break (false once the level is won).
+    bool CanRemoveBlock() const { return mUseStep < mTotalStep; }
+    // Frees the whole stone and bursts every remaining piece.
+    void AllCrashes();
+
+    // Replaces `piece` by a burst of stone particles shaped like it (under its
+    // parent, at its placement) and starts the burst. Returns the effect object,
+    // or nullptr.
+    static eng::SceneObject* SpawnBreakEffect(eng::SceneObject* piece);
+    // Plays one of the stone crash sounds.
+    static void PlayBreakSound();
+    // Whether play started (the start button was pressed).
+    bool Started() const { return mStarted; }
+    bool Won() const { return mWon; }
+
+    void Reflect(eng::FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    void OnGameStart();
+    bool mStarted = false;
+    bool mWon = false;
+};
+
+}  // namespace crumble

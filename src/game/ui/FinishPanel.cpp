@@ -1,0 +1,32 @@
+#include "game/ui/FinishPanel.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/ui/Button.h"
+#include "game/core/TolvaUtils.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(FinishPanel);
+
+void FinishPanel::Reflect(eng::FieldVisitor& v) {
+    v.Field("mNextBtn", mNextBtn);
+}
+
+void FinishPanel::OnCreate() {
+    if (mNextBtn) mNextBtn->onClick.Subscribe(this, &FinishPanel::OnNextClick);
+}
+
+void FinishPanel::OnDestroy() {
+    if (mNextBtn) mNextBtn->onClick.Unsubscribe(this, &FinishPanel::OnNextClick);
+}
+
+void FinishPanel::Show() {
+    GameObject().SetActive(true);
+}
+
+void FinishPanel::OnNextClick() {
+    if (TolvaUtils::CanClick("next", 0.5f)) GameObject().SetActive(false);
+}
+
+}  // namespace crumble

@@ -1,0 +1,123 @@
+#include "game/ui/WinPanel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "game/core/GameManager.h"
+#include "game/core/LoadingScene.h"
+#include "game/services/VXAnalyticsCustom.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(WinPanel);
+
+namespace {
+// Stars pop in one after another once the panel is up.
+constexpr float STAR_FIRST_DELAY = 0.25f;
+constexpr float STAR_INTERVAL = 0.22f;
+constexpr float STAR_POP_SECONDS = 0.35f;
+}  // namespace
+
+void WinPanel::Reflect(eng::FieldVisitor& v) {
+    v.Field("mStarImageList", mStarImageList);
+    v.Field("mNextBtn", mNextBtn);
+    v.Field("mRetryBtn", mRetryBtn);
+}
+
+void WinPanel::DumpState(nlohmann::json& out) const {
+    int lit = 0;
+    for (auto& s : mStarImageList)
+        if (s && s->GameObject().ActiveSelf()) ++lit;
+    out["starsOn"] = lit;
+}
+
+void WinPanel::OnCreate() {
+    if (mNextBtn) mNextBtn->onClick.Subscribe(this, &WinPanel::OnNextClick);
+    if (mRetryBtn) mRetryBtn->onClick.Subscribe(this, &WinPanel::OnRetryClick);
+}
+
+void WinPanel::OnDestroy() {
+    if (mNextBtn) mNextBtn->onClick.Unsubscribe(this, &WinPanel::OnNextClick);
+    if (mRetryBtn) mRetryBtn->onClick.Unsubscribe(this, &WinPanel::OnRetryClick);
+}
+
+void WinPanel::LightStars(int score) {
+    if (score > int(mStarImageList.size()))
+        eng::Log::Warn("WinPanel on {}: score {} but only {} star images", GameObject().Path(),
+                       score, mStarImageList.size());
+    int n = std::min<int>(score, int(mStarImageList.size()));
+    for (int i = 0; i < n; ++i) {
+        eng::Image* star = mStarImageList[size_t(i)].Get();
+        if (!star) continue;
+        eng::SceneObject* go = star->Owner();
+        if (go->ActiveSelf()) continue;  // stars only ever switch on
+        go->SetActive(true);
+        go->SetLocalScale(glm::vec3(0.01f));
+        eng::Tween::LocalScale(go, glm::vec3(1), STAR_POP_SECONDS)
+            .SetEase(eng::Ease::OutBack, 2.2f)
+            .SetDelay(STAR_FIRST_DELAY + STAR_INTERVAL * float(i));
+    }
+}
+
+void WinPanel::PopIn() {
+    eng::SceneObject& go = GameObject();
+    go.SetActive(true);
+    // The backdrop fades in while the card springs up to size.
+    if (auto* group = go.GetComponent<eng::CanvasGroup>()) {
+        eng::Handle<eng::CanvasGroup> h(group);
+        group->alpha = 0;
+        eng::Tween::To([h] { return h ? h->alpha : 1.f; },
+                       [h](float a) {
+                           if (h) h->alpha = a;
+                       },
+                       1.f, 0.25f)
+            .SetTarget(group);
+    }
+    if (eng::SceneObject* card = go.Find("Card")) {
+        card->SetLocalScale(glm::vec3(0.6f));
+        eng::Tween::LocalScale(card, glm::vec3(1), 0.35f).SetEase(eng::Ease::OutBack);
+    }
+}
+
+void WinPanel::ShowWithScore(int score) {
+    LightStars(score);
+    PopIn();
+    VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->GetCurrentStageLevel(), score);
+}
+
+void WinPanel::Show() {
+    PopIn();
+}
+
+void WinPanel::UpdateScore(int score) {
+    LightStars(score);
+    VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->GetCurrentStageLevel(), score);
+}
+
+void WinPanel::OnNextClick() {
+    // A second click while the level reloads must not advance the stage again.
+    if (mLeaving || LoadingScene::Loading) return;
+    mLeaving = true;
+    GameManager::Instance()->AddStageLevel();
+    const std::string& scene = eng::Engine::Current().Scenes().ActiveSceneName();
+    eng::Log::Info("WinPanel: next level, reloading {}", scene);
+    LoadingScene::GotoScene(scene, "LoadingScene");
+}
+
+void WinPanel::OnRetryClick() {
+    if (mLeaving || LoadingScene::Loading) return;
+    mLeaving = true;
+    LoadingScene::GotoScene(eng::Engine::Current().Scenes().ActiveSceneName(), "LoadingScene");
+}
+
+}  // namespace crumble

@@ -1,0 +1,48 @@
+#pragma once
+// The result panel: lights the earned stars, and offers next (advances the
+// stage) and retry; both reload the level scene through the loading screen.
+// Showing a score reports the level result to analytics.
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/data/Ref.h"
+
+namespace eng {
+class Button;
+class Image;
+}  // namespace eng
+
+namespace crumble {
+
+class WinPanel : public eng::Component {
+    ENG_COMPONENT(WinPanel)
+public:
+    std::vector<eng::Ref<eng::Image>> mStarImageList;  // hidden until earned, list order
+    eng::Ref<eng::Button> mNextBtn;
+    eng::Ref<eng::Button> mRetryBtn;
+
+    // Lights `score` stars, shows the panel and reports the result.
+    void ShowWithScore(int score);
+    // Shows the panel without stars.
+    void Show();
+    // Lights `score` stars on a shown panel and reports the result.
+    void UpdateScore(int score);
+
+    void OnNextClick();
+    void OnRetryClick();
+
+    void Reflect(eng::FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void LightStars(int score);
+    void PopIn();
+    bool mLeaving = false;
+};
+
+}  // namespace crumble

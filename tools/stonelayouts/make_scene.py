@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Writes the stone-mode level scene assets/Scenes/GameScene2.json: the level controller and
+its input on "Center", the orbit camera rig "FreeLookCam", lights, the floor disc and the
+canvas with the home, in-game and result panels. Run by hand; the output is committed.
+
+    python3 tools/stonelayouts/make_scene.py [--root REPO]
+
+UI units are those of the 1080 x 1920 reference canvas, matched on width: top elements
+hang from the top edge and bottom ones stand on the bottom edge, so the layout fits every
+portrait screen from 9:16 to 9:20.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_layouts import dumps  # noqa: E402
+
+UI = "GameTexture/ui/"
+WHITE = [1, 1, 1, 1]
+BROWN = [0.36, 0.2, 0.1, 1]
+GREEN = [0.33, 0.78, 0.29, 1]
+GREEN_DARK = [0.13, 0.42, 0.1, 1]
+ORANGE = [1.0, 0.6, 0.18, 1]
+ORANGE_DARK = [0.55, 0.26, 0.05, 1]
+CARD = [1.0, 0.98, 0.95, 1]
+
+_ids = [100]
+
+
+def new_id():
+    _ids[0] += 1
+    return _ids[0]
+
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), stretch=False,
+         inset=0):
+    if stretch:
+        return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                "pivot": [0.5, 0.5], "anchoredPosition": [0, 0],
+                "sizeDelta": [-2 * inset, -2 * inset]}
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def ui(name, rt, *components, children=None, active=True, oid=None, rotation=None):
+    o = {"name": name, "layer": "UI", "components": [rt] + list(components)}
+    if oid is not None:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    if rotation is not None:
+        o["rotation"] = rotation
+    if children:
+        o["children"] = children
+    return o
+
+
+def image(sprite=None, color=WHITE, raycast=False):
+    """A simple (stretched) image component."""
+    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = UI + sprite
+    return c
+
+
+def typed_image(name, rt, sprite, kind, color=WHITE, raycast=False, oid=None, **fields):
+    """A sliced or filled image: the bare image template with its type set."""
+    img = {"type": kind, "sprite": UI + sprite, "color": color, "raycastTarget": raycast}
+    img.update(fields)
+    rt = dict(rt)
+    rt.pop("type")
+    o = {"template": "Entities/Prefabs/UI/Image", "name": name,
+         "set": {"RectTransform": rt, "Image": img}}
+    if oid is not None:
+        o["id"] = oid
+    return o
+
+
+def text(s, size, color=WHITE, outline=None, outline_width=0, shadow=True, align="MiddleCenter",
+         bold=True):
+    c = {"type": "Text", "text": s, "fontSize": size, "bold": bold, "color": color,
+         "alignment": align, "wrap": False}
+    if outline:
+        c["outlineWidth"] = outline_width
+        c["outlineColor"] = outline
+    if shadow:
+        c["shadowOffset"] = [0, -max(3, size // 16)]
+        c["shadowColor"] = [0, 0, 0, 0.28]
+    return c
+
+
+def button(name, pos, size, color, label=None, label_size=0, outline=None, anchor=(0.5, 0.5),
+           icon=None, oid=None, round_=False):
+    bg_id = new_id()
+    if round_:
+        bg = ui("Back", rect(stretch=True), image("button_round", color, raycast=True), oid=bg_id)
+    else:
+        bg = typed_image("Back", rect(stretch=True), "button_rounded", "Sliced", color,
+                         raycast=True, oid=bg_id)
+    children = [bg]
+    if icon:
+        children.append(ui("Icon", rect(stretch=True, inset=size[1] * 0.24), image(icon, WHITE)))
+    if label:
+        lab = ui("Label", rect(stretch=True), text(label, label_size, WHITE, outline, 5))
+        lab["components"][0]["anchoredPosition"] = [0, 6]
+        children.append(lab)
+    return ui(name, rect(anchor, pos, size),
+              {"type": "Button", "targetGraphic": {"ref": bg_id},
+               "pressedColor": [0.85, 0.85, 0.85, 1]},
+              children=children, oid=oid)
+
+
+def home_panel():
+    return ui("HomePanel", rect(stretch=True),
+              image(None, [1, 1, 1, 0], raycast=True),
+              {"type": "CanvasGroup"},
+              {"type": "Animator", "controller": "Animations/UI/HomePanel"},
+              {"type": "HomePanel", "mHomeButton": {"ref": 21}, "mLevelNumText": {"ref": 22}},
+              oid=20, active=False,
+              children=[
+                  ui("Title", rect((0.5, 1), (0, -300), (1000, 230)),
+                     text("LEVEL 1", 160, WHITE, BROWN, 7), oid=22),
+                  ui("Subtitle", rect((0.5, 1), (0, -450), (1000, 90)),
+                     text("Tap the stone apart!", 60, WHITE, BROWN, 4)),
+                  button("StartButton", (0, 430), (660, 220), GREEN, "START", 104, GREEN_DARK,
+                         anchor=(0.5, 0), oid=21),
+                  ui("Hint", rect((0.5, 0), (0, 230), (1000, 80)),
+                     text("Drag to turn it around", 46, [1, 1, 1, 0.92], BROWN, 3, bold=False)),
+              ])
+
+
+def stone_game_panel():
+    bar_w, bar_h = 760, 104
+    badge_x = 40 - bar_w / 2 - 30
+    return ui("StoneGamePanel", rect(stretch=True),
+              {"type": "StoneGamePanel", "mProcessImage": {"ref": 31}, "mProcessText": {"ref": 32},
+               "mUseStepText": {"ref": 33}},
+              oid=30, active=False,
+              children=[
+                  typed_image("BarBack", rect((0.5, 1), (40, -250), (bar_w, bar_h)),
+                              "progress_bg", "Sliced", [1, 1, 1, 0.92]),
+                  typed_image("BarFill", rect((0.5, 1), (40, -250), (bar_w - 24, bar_h - 24)),
+                              "progress_fill", "Filled", [1.0, 0.72, 0.16, 1], oid=31,
+                              fillMethod="Horizontal", fillOrigin=0, fillAmount=0),
+                  ui("Percent", rect((0.5, 1), (40, -250), (bar_w, bar_h)),
+                     text("0.00%", 58, WHITE, BROWN, 4), oid=32),
+                  ui("Badge", rect((0.5, 1), (badge_x, -250), (150, 150)),
+                     image("circle_white", [0.62, 0.4, 0.22, 1]),
+                     children=[
+                         ui("Ring", rect(stretch=True, inset=12),
+                            image("circle_white", [0.86, 0.62, 0.36, 1])),
+                         ui("Count", rect(stretch=True), text("0", 64, WHITE, BROWN, 4), oid=33),
+                     ]),
+                  ui("Caption", rect((0.5, 1), (badge_x, -345), (220, 50)),
+                     text("pieces", 38, WHITE, BROWN, 3, bold=False)),
+              ])
+
+
+def star_slot(i, x, y, size, tilt):
+    return ui("StarSlot%d" % (i + 1), rect((0.5, 0.5), (x, y), (size, size)),
+              image("star_empty", [1, 1, 1, 0.9]),
+              rotation=[0, 0, tilt],
+              children=[ui("Star", rect(stretch=True), image("star_filled"), oid=41 + i,
+                           active=False)])
+
+
+def win_panel():
+    return ui("WinPanel", rect(stretch=True),
+              {"type": "CanvasGroup"},
+              {"type": "WinPanel", "mStarImageList": [{"ref": 41}, {"ref": 42}, {"ref": 43}],
+               "mNextBtn": {"ref": 45}, "mRetryBtn": {"ref": 46}},
+              oid=40, active=False,
+              children=[
+                  ui("Dim", rect(stretch=True), image(None, [0.12, 0.08, 0.1, 0.42], raycast=True)),
+                  ui("Card", rect((0.5, 0.5), (0, -20), (900, 980)), children=[
+                      typed_image("Shadow", rect(stretch=True, inset=-40), "shadow_panel", "Sliced",
+                                  [1, 1, 1, 0.8]),
+                      typed_image("Back", rect(stretch=True), "panel_bg", "Sliced", CARD),
+                      ui("Banner", rect((0.5, 1), (0, 0), (780, 190)), children=[
+                          typed_image("Ribbon", rect(stretch=True), "button_rounded", "Sliced",
+                                      ORANGE),
+                          ui("Label", rect(stretch=True),
+                             text("COMPLETE!", 96, WHITE, ORANGE_DARK, 6))]),
+                      star_slot(0, -250, 200, 220, 14),
+                      star_slot(1, 0, 250, 270, 0),
+                      star_slot(2, 250, 200, 220, -14),
+                      ui("Message", rect((0.5, 0.5), (0, -10), (800, 90)),
+                         text("The stone gave way!", 58, [0.5, 0.32, 0.18, 1], shadow=False)),
+                      button("NextButton", (70, -260), (560, 190), GREEN, "NEXT", 92, GREEN_DARK,
+                             oid=45),
+                      button("RetryButton", (-300, -260), (170, 170), [0.3, 0.62, 0.95, 1],
+                             icon="icon_retry", oid=46, round_=True),
+                  ]),
+              ])
+
+
+def canvas():
+    return ui("Canvas", {"type": "RectTransform"},
+              {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0},
+              children=[home_panel(), stone_game_panel(), win_panel(),
+                        ui("PausePanel", rect(stretch=True), {"type": "PausePanel"}, oid=50,
+                           active=False)])
+
+
+def light(name, rotation, **fields):
+    o = {"template": "Entities/Prefabs/Light", "name": name, "set": {"Light": fields}}
+    if rotation is not None:
+        o["rotation"] = rotation
+    return o
+
+
+def scene():
+    objects = [
+        {"id": 1, "name": "Center",
+         "components": [
+             {"type": "StoneScene", "mCenterGo": {"ref": 2}, "homePanel": {"ref": 20},
+              "winPanel": {"ref": 40}, "stoneGamePanel": {"ref": 30}, "pausePanel": {"ref": 50}},
+             {"type": "StoneCheck", "layerMaskRemoveable": ["Removable"]},
+         ],
+         "children": [{"id": 2, "name": "LevelRoot"}]},
+        {"id": 3, "name": "FreeLookCam", "tag": "MainCamera",
+         "components": [
+             {"type": "FreeLookCamera", "target": {"ref": 1}, "targetOffset": [0, 1.0, 0],
+              "bottomHeight": 0.6, "bottomRadius": 6.6, "middleHeight": 2.1, "middleRadius": 6.3,
+              "topHeight": 6.0, "topRadius": 4.2, "xMaxSpeed": 120, "yMaxSpeed": 0.5,
+              "xAccelTime": 0.35, "heading": 20, "orbitPosition": 0.5},
+             {"type": "Camera", "fieldOfView": 42, "nearClip": 0.1, "farClip": 80,
+              "clearFlags": "Sky", "skyTopColor": [0.55, 0.74, 0.96, 1],
+              "skyHorizonColor": [0.99, 0.88, 0.8, 1], "skyBottomColor": [0.97, 0.86, 0.8, 1],
+              "fogDensity": 0.045},
+             {"type": "AudioListener"},
+         ]},
+        light("Sun", [52, -35, 0], type="Directional", color=[1.0, 0.94, 0.84, 1],
+              intensity=1.15, shadows=True, shadowStrength=0.42, shadowSoftness=2.5),
+        light("Fill", [25, 150, 0], type="Directional", color=[0.78, 0.86, 1.0, 1],
+              intensity=0.35),
+        light("SkyLight", None, type="Hemisphere", color=[0.86, 0.9, 1.0, 1],
+              groundColor=[0.72, 0.6, 0.52, 1], intensity=0.55),
+        {"name": "Floor", "layer": "Ground", "tag": "Ground", "scale": [70, 1, 70],
+         "components": [
+             {"type": "MeshRenderer", "mesh": "Builtin/Disc", "color": [0.98, 0.94, 0.9, 1],
+              "smoothness": 0.1, "specular": 0.05, "castShadows": False},
+             {"type": "BoxCollider", "center": [0, -0.25, 0], "size": [1, 0.5, 1]},
+         ]},
+        canvas(),
+    ]
+    return {"comment": "Stone mode. Made by tools/stonelayouts/make_scene.py; do not edit.",
+            "objects": objects}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", default=os.path.normpath(os.path.join(here, "..", "..")))
+    args = ap.parse_args()
+    out = os.path.join(args.root, "assets", "Scenes", "GameScene2.json")
+    with open(out, "w") as f:
+        f.write(dumps(scene()) + "\n")
+    print("wrote", os.path.relpath(out, args.root))
+
+
+if __name__ == "__main__":
+    main()
