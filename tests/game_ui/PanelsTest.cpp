@@ -14,8 +14,11 @@
 #include "engine/ui/Text.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
 #include "game/ui/CrashGamePanel.h"
+#include "game/ui/FinishPanel.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/StoneGamePanel.h"
+#include "game/ui/WinPanel.h"
+#include "game_core/GameTest.h"
 
 using namespace crumble;
 
@@ -158,6 +161,69 @@ TEST_F(PanelTest, CrashPanelCountsFiguresAliveAndTapsLeft) {
     panel->UpdateCurrentState(2, 1);
     EXPECT_EQ(panel->mPeopleCountText->GetText(), "3/5");
     EXPECT_EQ(panel->mLeftChanceText->GetText(), "1");
+}
+
+}  // namespace
+
+namespace {
+
+struct ResultPanelTest : ::testing::Test {
+    gametest::GameWorld world;
+    eng::SceneObject* canvas = nullptr;
+    ResultPanelTest() {
+        eng::Screen::SetSize(540, 960);
+        canvas = eng::SceneObject::Create("Canvas");
+        canvas->AddComponent<eng::Canvas>();
+    }
+    eng::SceneObject* Child(eng::SceneObject* parent, const char* name, bool active = true) {
+        auto* o = eng::SceneObject::Create(name);
+        o->SetParent(parent, false);
+        o->SetActive(active);
+        o->AddComponent<eng::RectTransform>();
+        return o;
+    }
+    WinPanel* MakeWinPanel() {
+        auto* go = Child(canvas, "WinPanel", false);
+        auto* panel = go->AddComponent<WinPanel>();
+        for (const char* name : {"Star1", "Star2", "Star3"})
+            panel->mStarImageList.emplace_back(Child(go, name, false)->AddComponent<eng::Image>());
+        return panel;
+    }
+    int StarsOn(WinPanel* p) {
+        int n = 0;
+        for (auto& s : p->mStarImageList) n += s->GameObject().ActiveInHierarchy() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(ResultPanelTest, ShowsTheEarnedStarsAndOnlyThose) {
+    for (int score : {0, 1, 3}) {
+        WinPanel* panel = MakeWinPanel();
+        panel->ShowWithScore(score);
+        world.Run(1.5);
+        EXPECT_TRUE(panel->GameObject().ActiveInHierarchy());
+        EXPECT_EQ(StarsOn(panel), score);
+        for (int i = 0; i < score; ++i)
+            EXPECT_FLOAT_EQ(panel->mStarImageList[size_t(i)]->GameObject().LocalScale().x, 1.f)
+                << "star " << i << " has popped in";
+    }
+}
+
+TEST_F(ResultPanelTest, FinishPanelActsOncePerHalfSecond) {
+    auto* go = Child(canvas, "FinishPanel");
+    auto* panel = go->AddComponent<FinishPanel>();
+    auto* next = Child(go, "Next");
+    next->AddComponent<eng::Image>();
+    panel->mNextBtn = next->AddComponent<eng::Button>();
+    panel->OnNextClick();
+    EXPECT_FALSE(go->ActiveSelf()) << "the first click hides it";
+    panel->Show();
+    world.Run(0.3);
+    panel->OnNextClick();
+    EXPECT_TRUE(go->ActiveSelf()) << "a second click within half a second does nothing";
+    world.Run(0.3);
+    panel->OnNextClick();
+    EXPECT_FALSE(go->ActiveSelf());
 }
 
 }  // namespace
