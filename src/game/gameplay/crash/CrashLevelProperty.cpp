@@ -1,0 +1,14 @@
+#include "game/gameplay/crash/CrashLevelProperty.h"
+
+#include "engine/data/ComponentRegistry.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(CrashLevelProperty);
+
+void CrashLevelProperty::Reflect(eng::FieldVisitor& v) {
+    v.Field("step", step);
+    v.Field("peopleCount", peopleCount);
+}
+
+}  // namespace crumble

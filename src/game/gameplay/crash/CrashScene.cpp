@@ -1,0 +1,146 @@
+#include "game/gameplay/crash/CrashScene.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "game/core/GameManager.h"
+#include "game/core/TolvaUtils.h"
+#include "game/gameplay/crash/CrashLevelProperty.h"
+#include "game/ui/CrashGamePanel.h"
+#include "game/ui/HomePanel.h"
+#include "game/ui/WinPanel.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(CrashScene);
+
+bool CrashScene::sEditorMode = false;
+
+void CrashScene::Reflect(eng::FieldVisitor& v) {
+    v.Field("mCenterGo", mCenterGo);
+    v.Field("homePanel", homePanel);
+    v.Field("crashGamePanel", crashGamePanel);
+    v.Field("winPanel", winPanel);
+    v.Field("isDebugLevel", isDebugLevel);
+    v.Field("debugLevel", debugLevel);
+}
+
+void CrashScene::DumpState(nlohmann::json& out) const {
+    out["currentStageNo"] = currentStageNo;
+    out["currentLevelNo"] = currentLevelNo;
+    out["mTotalPlayer"] = mTotalPlayer;
+    out["mKilledPlayer"] = mKilledPlayer;
+    out["mLeftChanceCount"] = mLeftChanceCount;
+    out["started"] = mStarted;
+    out["ended"] = mEnded;
+    out["shownScore"] = mShownScore;
+}
+
+void CrashScene::OnCreate() {
+    LoadLevel();
+    if (homePanel) homePanel->HomeClickEvent.Subscribe(this, &CrashScene::OnHomeClick);
+}
+
+void CrashScene::OnStart() {
+    if (homePanel) homePanel->GameObject().SetActive(true);
+}
+
+void CrashScene::OnDestroy() {
+    if (homePanel) homePanel->HomeClickEvent.Unsubscribe(this, &CrashScene::OnHomeClick);
+}
+
+void CrashScene::OnHomeClick() {
+    // Play starts once per scene: drop every subscriber, this one included.
+    if (homePanel) homePanel->HomeClickEvent.Clear();
+    mStarted = true;
+    if (crashGamePanel) crashGamePanel->GameObject().SetActive(true);
+}
+
+void CrashScene::LoadLevel() {
+    GameManager* gm = GameManager::Instance();
+    currentStageNo = gm ? gm->GetCurrentStageLevel() : 1;
+    int level = currentStageNo <= MAX_CRASH_LEVEL_COUNT
+                    ? std::max(currentStageNo, 1)
+                    : eng::Random::Range(1, MAX_CRASH_LEVEL_COUNT);
+    if (sEditorMode && isDebugLevel) level = debugLevel;
+    currentLevelNo = level;
+
+    std::string path = fmt::format(fmt::runtime(LAYOUT_PATH), currentLevelNo);
+    eng::SceneObject* layout = nullptr;
+    if (mCenterGo)
+        layout = TolvaUtils::InstantiateTemplate(path, mCenterGo.Get());
+    else
+        eng::Log::Error("CrashScene on {}: mCenterGo is not set", GameObject().Path());
+    auto* prop = layout ? layout->GetComponent<CrashLevelProperty>() : nullptr;
+    if (layout && !prop) eng::Log::Error("CrashScene: layout {} has no CrashLevelProperty", path);
+    mLayout = layout;
+    mLevelProperty = prop;
+    if (prop) {
+        mTotalPlayer = prop->peopleCount;
+        mLeftChanceCount = prop->step;
+        if (mTotalPlayer <= 0) eng::Log::Warn("CrashScene: layout {} holds no figure", path);
+    }
+    mKilledPlayer = 0;
+    if (homePanel) homePanel->InitWithLevelProperty(currentStageNo);
+    if (crashGamePanel && prop) crashGamePanel->InitWithLevelProperty(prop);
+}
+
+CrashLevelProperty* CrashScene::LevelProperty() const { return mLevelProperty.Get(); }
+
+bool CrashScene::CanRemoveBlock() const {
+    return mLeftChanceCount > 0 && mKilledPlayer < mTotalPlayer;
+}
+
+void CrashScene::UseOneStep() {
+    mLeftChanceCount = std::max(mLeftChanceCount - 1, 0);
+    UpdateState();
+}
+
+void CrashScene::KillOnePlayer() {
+    ++mKilledPlayer;
+    UpdateState();
+}
+
+int CrashScene::ScoreFor(int total, int killed) {
+    if (total <= 0) return 0;  // a layout without figures has nobody to save
+    float share = float(total - killed) / float(total);
+    return std::max(int(share * 3.0f), 0);
+}
+
+int CrashScene::Score() const { return ScoreFor(mTotalPlayer, mKilledPlayer); }
+
+void CrashScene::ShowScore(int score, bool showPanel) {
+    mShownScore = std::max(mShownScore, score);
+    if (!winPanel) return;
+    if (showPanel)
+        winPanel->ShowWithScore(score);
+    else
+        winPanel->UpdateScore(score);
+}
+
+void CrashScene::UpdateState() {
+    if (crashGamePanel) crashGamePanel->UpdateCurrentState(mKilledPlayer, mLeftChanceCount);
+    if (mKilledPlayer >= mTotalPlayer) {
+        mEnded = true;
+        ShowScore(0, true);
+    }
+    if (mLeftChanceCount <= 0) {
+        mEnded = true;
+        if (winPanel) winPanel->Show();
+        // The figures get two seconds to fall after the last tap; the score is taken then.
+        eng::Handle<CrashScene> self(this);
+        TolvaUtils::DelayAction(
+            [self] {
+                if (CrashScene* scene = self.Get()) scene->ShowScore(scene->Score(), false);
+            },
+            SCORE_DELAY);
+    }
+}
+
+}  // namespace crumble

@@ -1,0 +1,97 @@
+#include "game/gameplay/crash/InputCheck.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FreeLookCamera.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/GameApplication.h"
+#include "game/core/LoadingScene.h"
+#include "game/gameplay/crash/CrashScene.h"
+#include "game/gameplay/crash/ItemBase.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(InputCheck);
+
+void InputCheck::Reflect(eng::FieldVisitor& v) { v.Field("layerMaskRemoveable", layerMaskRemoveable); }
+
+void InputCheck::DumpState(nlohmann::json& out) const {
+    out["realTouch"] = realTouch;
+    out["isThisTouchRemoved"] = isThisTouchRemoved;
+}
+
+void InputCheck::OnCreate() {
+    crashScene = GameObject().GetComponent<CrashScene>();
+    if (eng::SceneObject* cam = eng::Engine::Current().FindObject("FreeLookCam"))
+        freeLookCamera = cam->GetComponent<eng::FreeLookCamera>();
+    if (!freeLookCamera) eng::Log::Warn("InputCheck: no FreeLookCam rig in the scene");
+    // A level scene started on its own makes the root here.
+    GameApplication::Instance()->SetEnabled(true);
+}
+
+void InputCheck::OnStart() {
+    SetAxis(START_AXIS);
+    StartRoutine(SetStartAxisAfterRig());
+}
+
+eng::Routine InputCheck::SetStartAxisAfterRig() {
+    co_await eng::EndOfFrame{};
+    SetAxis(START_AXIS);  // after the rig ran its own start-up this frame
+    co_await eng::NextFrame{};
+}
+
+void InputCheck::SetAxis(float value) {
+    if (eng::FreeLookCamera* rig = freeLookCamera.Get()) rig->SetXAxisValue(value);
+}
+
+float InputCheck::DragAxis(float lastX, float x) {
+    return std::clamp((x - lastX) / DRAG_DIVISOR, -AXIS_LIMIT, AXIS_LIMIT);
+}
+
+eng::SceneObject* InputCheck::Pick(glm::vec2 screen) const {
+    eng::Camera* cam = eng::Camera::Main();
+    if (!cam) return nullptr;
+    eng::Ray ray = cam->ScreenPointToRay(screen);
+    eng::RaycastHit hit;
+    if (!eng::Physics::Raycast(ray.origin, ray.direction, RAY_LENGTH, layerMaskRemoveable, hit))
+        return nullptr;
+    return hit.object.Get();
+}
+
+void InputCheck::OnUpdate() {
+    glm::vec2 pointer = eng::Input::PointerPosition();
+    if (eng::Input::PointerDown() && !eng::UiSystem::IsPointerOverUI()) {
+        CrashScene* scene = crashScene.Get();
+        // The level is over: this frame's input is not handled at all.
+        if (!scene || !scene->CanRemoveBlock()) return;
+        realTouch = true;
+        if (eng::SceneObject* hit = Pick(pointer)) {
+            if (auto* item = hit->GetComponentInParent<ItemBase>()) item->BreakToParticle();
+            scene->UseOneStep();
+            isThisTouchRemoved = true;
+        }
+        mousePos = glm::vec3(pointer, 0);
+    }
+    if (realTouch && !isThisTouchRemoved && eng::Input::PointerHeld()) {
+        float value = DragAxis(mousePos.x, pointer.x);
+        mousePos = glm::vec3(pointer, 0);
+        SetAxis(value);
+    }
+    if (eng::Input::PointerUp() && realTouch) {
+        if (!isThisTouchRemoved) SetAxis(DragAxis(mousePos.x, pointer.x));
+        realTouch = false;
+        isThisTouchRemoved = false;
+    }
+    if (eng::Input::KeyDown(eng::Key::F5)) LoadingScene::GotoScene("GameScene1", "LoadingScene");
+}
+
+}  // namespace crumble

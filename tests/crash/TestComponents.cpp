@@ -1,0 +1,6 @@
+#include "crash/CrashTest.h"
+#include "engine/data/ComponentRegistry.h"
+
+namespace crashtest {
+ENG_REGISTER_COMPONENT(FrameAction);
+}
