@@ -80,7 +80,7 @@ TEST(CrashCollisionRules, ImpulseTable) {
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gametest::GameWorld world(crashtest::TestAssets());
+        crashtest::World world(crashtest::TestAssets());
         auto* level = crashtest::NewObject("Level");
         auto* self = crashtest::MakeBlock(level, Kind::Pillar, {0, 0, 0}, c.sturdy);
         auto* other = MakeOther(level, c.other);
@@ -108,7 +108,7 @@ TEST(CrashCollisionRules, ImpulseTable) {
 }
 
 TEST(CrashCollisionRules, BothSidesOfOneContactBreakEachBlockOnce) {
-    gametest::GameWorld world(crashtest::TestAssets());
+    crashtest::World world(crashtest::TestAssets());
     auto* level = crashtest::NewObject("Level");
     auto* a = crashtest::MakeBlock(level, Kind::Pillar, {-2, 0, 0});
     auto* b = crashtest::MakeBlock(level, Kind::Platform, {2, 0, 0});
@@ -132,7 +132,7 @@ TEST(CrashBreaks, TwoRequestsInOneFrameGiveOneEffectAndOneSound) {
                  {"chips then dust", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gametest::GameWorld world(crashtest::TestAssets());
+        crashtest::World world(crashtest::TestAssets());
         auto* level = crashtest::NewObject("Level");
         auto* block = crashtest::MakeBlock(level, Kind::Roof, {1, 2, 0});
         world.Frame();
@@ -155,7 +155,7 @@ TEST(CrashBreaks, TwoRequestsInOneFrameGiveOneEffectAndOneSound) {
 }
 
 TEST(CrashBreaks, ReplacementTakesTheBlocksPlacementUnderItsParent) {
-    gametest::GameWorld world(crashtest::TestAssets());
+    crashtest::World world(crashtest::TestAssets());
     auto* level = crashtest::NewObject("Level");
     level->SetPosition({0, 1, 0});
     auto* block = crashtest::MakeBlock(level, Kind::Triangle, {2, 3, -1});
@@ -173,7 +173,7 @@ TEST(CrashBreaks, ReplacementTakesTheBlocksPlacementUnderItsParent) {
 }
 
 TEST(CrashBreaks, ChipsArePushedOutwardEachWithItsOwnFactor) {
-    gametest::GameWorld world(crashtest::TestAssets());
+    crashtest::World world(crashtest::TestAssets());
     auto* physics = world.engine->GetSystem<eng::PhysicsWorld>();
     physics->SetGravity({0, 0, 0});
     auto* level = crashtest::NewObject("Level");
@@ -204,7 +204,7 @@ TEST(CrashBreaks, ChipsArePushedOutwardEachWithItsOwnFactor) {
 }
 
 TEST(CrashBreaks, BlockAtTheOriginGivesItsChipsNoPush) {
-    gametest::GameWorld world(crashtest::TestAssets());
+    crashtest::World world(crashtest::TestAssets());
     world.engine->GetSystem<eng::PhysicsWorld>()->SetGravity({0, 0, 0});
     auto* level = crashtest::NewObject("Level");
     auto* block = crashtest::MakeBlock(level, Kind::Square, {0, 0, 0});

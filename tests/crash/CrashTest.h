@@ -14,6 +14,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/audio/Sound2D.h"
+#include "game/core/GameApplication.h"
 #include "game/gameplay/crash/CrashCheck.h"
 #include "game/gameplay/crash/ItemBase.h"
 #include "game_core/GameTest.h"
@@ -21,6 +22,14 @@
 namespace crashtest {
 
 inline std::filesystem::path TestAssets() { return std::filesystem::path(CRUMBLE_TEST_DATA); }
+
+// A game world with its application root (which carries the sound players).
+struct World : gametest::GameWorld {
+    explicit World(const std::filesystem::path& assets = gametest::GameAssets())
+        : GameWorld(assets) {
+        crumble::GameApplication::Instance();
+    }
+};
 
 // A contact that began with `other` at `impulse` N·s.
 inline eng::Contact ContactWith(eng::SceneObject* other, float impulse) {
@@ -90,7 +99,7 @@ protected:
     }
 };
 
-inline void RunInFrame(gametest::GameWorld& world, std::function<void()> fn, double dt = 0.02) {
+inline void RunInFrame(World& world, std::function<void()> fn, double dt = 0.02) {
     auto* o = eng::SceneObject::Create("FrameAction");
     o->AddComponent<FrameAction>()->fn = std::move(fn);
     world.engine->Step(dt);

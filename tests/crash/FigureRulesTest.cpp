@@ -84,7 +84,7 @@ TEST(CrashFigures, DeathRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gametest::GameWorld world(crashtest::TestAssets());
+        crashtest::World world(crashtest::TestAssets());
         FigureRig rig;
         eng::SceneObject* other = c.groundTag ? Floor() : Stone();
         world.Frame();
@@ -99,7 +99,7 @@ TEST(CrashFigures, DeathRules) {
 }
 
 TEST(CrashFigures, TwoLethalContactsInOneStepCountOnce) {
-    gametest::GameWorld world(crashtest::TestAssets());
+    crashtest::World world(crashtest::TestAssets());
     FigureRig rig;
     eng::SceneObject* floor = Floor();
     world.Frame();
@@ -111,7 +111,7 @@ TEST(CrashFigures, TwoLethalContactsInOneStepCountOnce) {
 }
 
 TEST(CrashFigures, DeathShowsBloodDeadLookAndAnimation) {
-    gametest::GameWorld world;  // the shipped figure: materials, blood, controller
+    crashtest::World world;  // the shipped figure: materials, blood, controller
     auto* center = eng::SceneObject::Create("Center");
     center->SetActive(false);
     auto* scene = center->AddComponent<crumble::CrashScene>();
@@ -147,7 +147,7 @@ TEST(CrashFigures, DeathShowsBloodDeadLookAndAnimation) {
 }
 
 TEST(CrashFigures, BalanceForcesOnlyWhileAliveAndStanding) {
-    gametest::GameWorld world(crashtest::TestAssets());
+    crashtest::World world(crashtest::TestAssets());
     auto* physics = world.engine->GetSystem<eng::PhysicsWorld>();
     physics->SetGravity({0, 0, 0});
     // Standing: a slab right under the soles (on a layer of the probe's mask).
@@ -167,7 +167,7 @@ TEST(CrashFigures, BalanceForcesOnlyWhileAliveAndStanding) {
     EXPECT_GT(vb.y, 0);
 
     // In the air: only the head, at a tenth.
-    gametest::GameWorld air(crashtest::TestAssets());
+    crashtest::World air(crashtest::TestAssets());
     air.engine->GetSystem<eng::PhysicsWorld>()->SetGravity({0, 0, 0});
     FigureRig high({0, 10, 0});
     auto* airPhysics = air.engine->GetSystem<eng::PhysicsWorld>();
@@ -202,7 +202,7 @@ TEST(CrashFigures, IdleVariantIsAlwaysTwoToFive) {
 }
 
 TEST(CrashFigures, EnteringIdleSetsTheVariantParameter) {
-    gametest::GameWorld world;
+    crashtest::World world;
     auto* fig = eng::SceneObject::Create("Fig");
     auto* animator = fig->AddComponent<eng::Animator>();
     animator->SetControllerPath("Animations/Figure/Controller");

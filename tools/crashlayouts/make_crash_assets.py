@@ -40,12 +40,19 @@ KIND_COLORS = {
     "Square": [0.96, 0.78, 0.32, 1],
     "Triangle": [0.45, 0.74, 0.46, 1],
 }
-BLOCK_FRICTION = 0.8
+BLOCK_FRICTION = 1.0
+# Damping (1/s) of whole blocks: a stack of tall pillars otherwise rocks and creeps.
+BLOCK_ANGULAR_DRAG = 2.0
+BLOCK_DRAG = 0.1
 CHIP_FRICTION = 0.7
 
 FIGURE_MASS = {"body": 14.0, "head": 4.0, "arm": 2.0, "leg": 4.0}
+# Angular damping (1/s) of the figure's bodies: calms the puppet sway of a standing figure.
+FIGURE_ANGULAR_DRAG = 3.0
 FIGURE_LAYER = "Figure"
-GROUND_LAYERS = ["Default", "Removable", "Ground", "Chip"]
+# What a figure can stand on. Not the floor: a figure that reaches the floor, even on its
+# feet, loses its balance pull and goes down (its body touching the floor kills it).
+GROUND_LAYERS = ["Default", "Removable", "Chip"]
 
 
 def r5(x):
@@ -90,7 +97,7 @@ def block_template(kind):
                 {"type": "MeshRenderer", "mesh": kind["mesh"], "color": KIND_COLORS[name],
                  "smoothness": 0.3, "specular": 0.15},
                 block_collider(kind),
-                {"type": "Rigidbody", "mass": mass, "angularDrag": 0.1},
+                {"type": "Rigidbody", "mass": mass, "angularDrag": BLOCK_ANGULAR_DRAG, "drag": BLOCK_DRAG},
                 {"type": "ItemBase", "itemName": name},
                 {"type": check},
             ],
@@ -167,10 +174,10 @@ BONES = [
     # name, joint position (bone origin)
     ("Figure", (0.0, 0.0, 0.0)),
     ("Head", (0.0, SOLE + 1.12, 0.0)),
-    ("ArmL", (-0.23, SOLE + 0.9, 0.0)),
-    ("ArmR", (0.23, SOLE + 0.9, 0.0)),
-    ("LegL", (-0.09, SOLE + 0.46, 0.0)),
-    ("LegR", (0.09, SOLE + 0.46, 0.0)),
+    ("ArmL", (-0.12, SOLE + 0.96, 0.0)),
+    ("ArmR", (0.2, SOLE + 0.9, 0.0)),
+    ("LegL", (-0.12, SOLE + 0.46, 0.0)),
+    ("LegR", (0.12, SOLE + 0.46, 0.0)),
 ]
 
 
@@ -214,12 +221,14 @@ def figure_mesh(shirt, trousers, skin):
     # head (bone 1)
     add_capsule(mesh, 1, (0, SOLE + 1.12, 0), 0.16, 0.005, lambda y: skin + [1], rings=8, segs=16)
     # arms (bones 2, 3): sleeves, then hands
-    for bone, x in ((2, -0.23), (3, 0.23)):
-        add_capsule(mesh, bone, (x, SOLE + 0.9 - 0.19, 0), 0.06, 0.16,
-                    lambda y: skin + [1] if y < -0.1 else shirt + [1], rings=5, segs=10)
+    # the left arm is held up (the balance pulls its hand up), the right one hangs
+    add_capsule(mesh, 2, (-0.12, SOLE + 0.96 + 0.19, 0), 0.06, 0.16,
+                lambda y: skin + [1] if y > 0.1 else shirt + [1], rings=5, segs=10)
+    add_capsule(mesh, 3, (0.2, SOLE + 0.9 - 0.19, 0), 0.06, 0.16,
+                lambda y: skin + [1] if y < -0.1 else shirt + [1], rings=5, segs=10)
     # legs (bones 4, 5): trousers, then shoes
-    for bone, x in ((4, -0.09), (5, 0.09)):
-        add_capsule(mesh, bone, (x, SOLE + 0.46 - 0.23, 0), 0.075, 0.155,
+    for bone, x in ((4, -0.12), (5, 0.12)):
+        add_capsule(mesh, bone, (x, SOLE + 0.46 - 0.23, 0), 0.08, 0.15,
                     lambda y: shoe if y < -0.14 else trousers + [1], rings=5, segs=10)
     bind = []
     for _, (x, y, z) in BONES:
@@ -388,7 +397,7 @@ def figure_template(look):
         "id": 2, "name": "Head", "layer": FIGURE_LAYER, "position": v3(BONES[1][1]),
         "components": [
             {"type": "SphereCollider", "radius": 0.16, "friction": 0.9},
-            {"type": "Rigidbody", "mass": FIGURE_MASS["head"], "angularDrag": 0.5},
+            {"type": "Rigidbody", "mass": FIGURE_MASS["head"], "angularDrag": FIGURE_ANGULAR_DRAG},
             {"type": "CharacterJoint", "connectedBody": {"ref": 1},
              "anchor": [0, -0.14, 0], "axis": [0, 1, 0], "swingAxis": [1, 0, 0],
              "lowTwistLimit": -30, "highTwistLimit": 30, "swing1Limit": 25, "swing2Limit": 25},
@@ -403,15 +412,18 @@ def figure_template(look):
             }],
         }],
     }
-    def arm(id_, name, x):
+    def arm(id_, name, x, up):
+        # The left arm stands up: the balance pull on its hand holds it there, high above the
+        # centre of mass, which is what keeps a standing figure upright.
         return {
-            "id": id_, "name": name, "layer": FIGURE_LAYER, "position": [x, SOLE + 0.9, 0],
+            "id": id_, "name": name, "layer": FIGURE_LAYER,
+            "position": [x, SOLE + (0.96 if up else 0.9), 0],
             "components": [
-                part("arm", [0, -0.19, 0], 0.06, 0.44),
-                {"type": "Rigidbody", "mass": FIGURE_MASS["arm"], "angularDrag": 0.5},
+                part("arm", [0, 0.19 if up else -0.19, 0], 0.06, 0.44),
+                {"type": "Rigidbody", "mass": FIGURE_MASS["arm"], "angularDrag": FIGURE_ANGULAR_DRAG},
                 {"type": "CharacterJoint", "connectedBody": {"ref": 1},
-                 "anchor": [0, 0, 0], "axis": [0, -1, 0], "swingAxis": [0, 0, 1],
-                 "lowTwistLimit": -20, "highTwistLimit": 20, "swing1Limit": 80, "swing2Limit": 60},
+                 "anchor": [0, 0, 0], "axis": [0, 1 if up else -1, 0], "swingAxis": [0, 0, 1],
+                 "lowTwistLimit": -10, "highTwistLimit": 10, "swing1Limit": 15, "swing2Limit": 20},
                 {"type": "PlayerColliderCheck"},
             ],
         }
@@ -419,11 +431,13 @@ def figure_template(look):
         return {
             "id": id_, "name": name, "layer": FIGURE_LAYER, "position": [x, SOLE + 0.46, 0],
             "components": [
-                part("leg", [0, -0.23, 0], 0.075, 0.46),
-                {"type": "Rigidbody", "mass": FIGURE_MASS["leg"], "angularDrag": 0.5},
+                # a box: flat soles give the figure a footprint (round ones roll)
+                {"type": "BoxCollider", "center": [0, -0.23, 0.02], "size": [0.15, 0.46, 0.22],
+                 "friction": 0.9},
+                {"type": "Rigidbody", "mass": FIGURE_MASS["leg"], "angularDrag": FIGURE_ANGULAR_DRAG},
                 {"type": "CharacterJoint", "connectedBody": {"ref": 1},
                  "anchor": [0, 0, 0], "axis": [0, -1, 0], "swingAxis": [0, 0, 1],
-                 "lowTwistLimit": -5, "highTwistLimit": 5, "swing1Limit": 12, "swing2Limit": 25},
+                 "lowTwistLimit": -5, "highTwistLimit": 5, "swing1Limit": 5, "swing2Limit": 8},
                 {"type": "PlayerColliderCheck"},
             ],
         }
@@ -447,7 +461,7 @@ def figure_template(look):
             "id": 1, "name": "Figure", "layer": FIGURE_LAYER,
             "components": [
                 part("body", [0, SOLE + 0.70, 0], 0.17, 0.52),
-                {"type": "Rigidbody", "mass": FIGURE_MASS["body"], "angularDrag": 0.5},
+                {"type": "Rigidbody", "mass": FIGURE_MASS["body"], "angularDrag": FIGURE_ANGULAR_DRAG},
                 {"type": "SkinnedMeshRenderer", "mesh": f"Meshes/Figure/{look}",
                  "material": "Materials/FigureBody",
                  "bones": [{"ref": i} for i in range(1, 7)], "rootBone": {"ref": 1},
@@ -460,8 +474,8 @@ def figure_template(look):
                  "upForce": 100, "handForce": 100, "m_GroundCheckDistance": 0.1,
                  "layerMask": GROUND_LAYERS},
             ],
-            "children": [head, arm(3, "ArmL", -0.23), arm(4, "ArmR", 0.23),
-                         leg(5, "LegL", -0.09), leg(6, "LegR", 0.09), blood],
+            "children": [head, arm(3, "ArmL", -0.12, True), arm(4, "ArmR", 0.2, False),
+                         leg(5, "LegL", -0.12), leg(6, "LegR", 0.12), blood],
         }],
     }
 
@@ -500,30 +514,32 @@ def layout(n, step, blocks, figures, title, turntable=None):
     root = {"id": 1, "name": f"Level{n}",
             "components": [{"type": "CrashLevelProperty", "step": step, "peopleCount": len(figures)}]}
     if turntable:
-        # RotateItem on the table; its child rotateX spins and carries a kinematic disc the
-        # tower stands on.
-        radius, height, speed = turntable
-        table = {
+        # RotateItem on the table; its child rotateX spins: a kinematic disc that carries the
+        # tower by friction. The table never tilts (maxRotateXAngle small): a real tilt under
+        # a finger would topple the tower before any tap.
+        radius, height, speed, tilt = turntable
+        children.insert(0, {
             "name": "Turntable",
-            "components": [{"type": "RotateItem", "speed": speed, "maxRotateXAngle": 0,
+            "components": [{"type": "RotateItem", "speed": speed, "maxRotateXAngle": tilt,
                             "maxOffSetY": 0.2}],
             "children": [{
-                "name": "rotateX", "layer": "Default",
+                "name": "rotateX", "position": [0, height / 2, 0],
                 "components": [
-                    {"type": "MeshRenderer", "mesh": "Builtin/Cylinder", "color": [0.55, 0.6, 0.7, 1]},
-                    {"type": "CapsuleCollider", "radius": 0.5, "height": 2.0},
+                    {"type": "MeshRenderer", "mesh": "Builtin/Cylinder",
+                     "color": [0.55, 0.6, 0.72, 1], "smoothness": 0.5},
+                    {"type": "Rigidbody", "mass": 500, "isKinematic": True},
                 ],
-                "scale": [radius * 2, height / 2, radius * 2],
+                "children": [{
+                    # the disc's collider: a flat cylinder of the disc's size
+                    "name": "Disc", "scale": [radius * 2, height / 2, radius * 2],
+                    "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 1.0,
+                                    "friction": 1.0}] if False else
+                    [{"type": "MeshCollider", "mesh": "Meshes/Figure/Disc", "convex": True,
+                      "friction": 1.0}],
+                }],
+                "scale": [1, 1, 1],
             }],
-        }
-        # A cylinder as a box collider would catch corners; the disc uses a box footprint.
-        table["children"][0]["components"] = [
-            {"type": "MeshRenderer", "mesh": "Builtin/Cylinder", "color": [0.55, 0.6, 0.72, 1],
-             "smoothness": 0.5},
-            {"type": "BoxCollider", "size": [0.7, 1.0, 0.7], "friction": 1.0},
-            {"type": "Rigidbody", "mass": 500, "isKinematic": True},
-        ]
-        children.insert(0, table)
+        })
     root["children"] = children + figures
     return {"comment": f"Crash layout {n}: {title}. {step} taps, {len(figures)} figures. Made by "
             "tools/crashlayouts/make_crash_assets.py; do not edit.", "objects": [root]}
@@ -533,22 +549,72 @@ def layouts():
     P, PL, R, S, T = "Pillar", "Platform", "Roof", "Square", "Triangle"
     hP, hPL, hS, hT, hR = (SIZES[k][1] for k in (P, PL, S, T, R))
     out = []
-    # 1: a table on two pillars, two figures; a roof and two crates are safe to tap.
+    # 1: a table on two pillars, two figures; a triangle and two crates are safe to tap.
     y1 = hP
     out.append(layout(1, 2, [
         block(P, -1.1, 0), block(P, 1.1, 0), block(PL, 0, y1),
         block(S, -2.6, 0), block(S, 2.6, 0), block(T, 0, y1 + hPL),
     ], [figure(-0.9, y1 + hPL), figure(0.9, y1 + hPL)], "a table on two pillars"))
-    # 2: two storeys, three figures.
-    y1 = hS
-    y2 = y1 + hP + hPL
+
+    # 2: a pavilion on a turntable, three figures.
+    d = 0.3  # disc height
+    y1 = d + hP
     out.append(layout(2, 3, [
-        block(S, -1.0, 0), block(S, 1.0, 0), block(P, -1.0, y1), block(P, 1.0, y1),
-        block(PL, 0, y1 + hP), block(T, -2.4, 0), block(T, 2.4, 0),
-        block(P, -1.1, y2), block(P, 1.1, y2), block(PL, 0, y2 + hP), block(R, 0, y2 + hP + hPL),
-    ], [figure(-0.2, y2, look="FigureRed"), figure(-1.0, y2 + hP + hPL), figure(1.0, y2 + hP + hPL)],
+        block(P, -1.1, d, -0.35), block(P, 1.1, d, -0.35), block(P, -1.1, d, 0.35),
+        block(P, 1.1, d, 0.35), block(PL, 0, y1), block(T, 0, y1 + hPL),
+        block(S, 0, d, 1.5), block(S, 0, d, -1.5), block(R, 0, 0, 3.4),
+    ], [figure(-0.9, y1 + hPL, look="FigureGreen"), figure(0.9, y1 + hPL),
+        figure(0, d + hS, 1.5, look="FigureRed")],
+        "a pavilion on a turntable", turntable=(2.3, d, 8, 3)))
+
+    # 3: two storeys on crates, three figures; three triangles are safe.
+    y1 = hS + hP
+    y2 = y1 + hPL + hP
+    out.append(layout(3, 3, [
+        block(S, -1.0, 0), block(S, 1.0, 0), block(P, -1.0, hS), block(P, 1.0, hS),
+        block(PL, 0, y1), block(P, -1.1, y1 + hPL), block(P, 1.1, y1 + hPL), block(PL, 0, y2),
+        block(T, 0, y2 + hPL), block(T, -2.6, 0), block(T, 2.6, 0),
+    ], [figure(0, y1 + hPL, look="FigureRed"), figure(-0.9, y2 + hPL), figure(0.9, y2 + hPL)],
         "two storeys on crates"))
+
+    # 4: two tables side by side, four figures.
+    y1 = hP
+    blocks = [block(P, -2.6, 0), block(P, -0.4, 0), block(P, 0.4, 0), block(P, 2.6, 0),
+              block(PL, -1.5, y1), block(PL, 1.5, y1), block(T, -1.5, y1 + hPL), block(T, 1.5, y1 + hPL),
+              block(S, -4.2, 0), block(S, 4.2, 0), block(T, 0, 0, 1.6), block(R, 0, 0, -1.8)]
+    out.append(layout(4, 4, blocks, [
+        figure(-2.3, y1 + hPL), figure(-0.7, y1 + hPL, look="FigureRed"),
+        figure(0.7, y1 + hPL, look="FigureGreen"), figure(2.3, y1 + hPL)], "two tables side by side"))
+
+    # 5: three storeys, five figures.
+    y1 = hS + hP
+    y2 = y1 + hPL + hP
+    y3 = y2 + hPL + hP
+    out.append(layout(5, 5, [
+        block(S, -1.0, 0), block(S, 1.0, 0), block(P, -1.0, hS), block(P, 1.0, hS), block(PL, 0, y1),
+        block(P, -1.1, y1 + hPL), block(P, 1.1, y1 + hPL), block(PL, 0, y2),
+        block(P, -0.55, y2 + hPL), block(P, 0.55, y2 + hPL), block(PL, 0, y3), block(T, 0, y3 + hPL),
+        block(T, -2.6, 0), block(T, 2.6, 0), block(S, 0, 0, 1.7), block(R, 0, 0, -1.9),
+    ], [figure(0, y1 + hPL, look="FigureGreen"), figure(-1.2, y2 + hPL), figure(1.2, y2 + hPL, look="FigureRed"),
+        figure(-0.9, y3 + hPL), figure(0.9, y3 + hPL, look="FigureGreen")], "three storeys"))
     return out
+
+
+def write_disc(root, segs=32):
+    """A unit cylinder (radius 0.5, height 2 along y, like Builtin/Cylinder) as an OBJ."""
+    lines = ["# crumble turntable disc: radius 0.5, height 2 (scaled by its object)"]
+    for y in (-1, 1):
+        for i in range(segs):
+            t = 2 * math.pi * i / segs
+            lines.append(f"v {r5(0.5 * math.cos(t))} {y} {r5(0.5 * math.sin(t))}")
+    for i in range(segs):
+        j = (i + 1) % segs
+        lines.append(f"f {i + 1} {j + 1} {segs + j + 1} {segs + i + 1}")
+    lines.append("f " + " ".join(str(i + 1) for i in range(segs)))
+    lines.append("f " + " ".join(str(segs + i + 1) for i in reversed(range(segs))))
+    path = os.path.join(root, "assets", "Resources", "Meshes", "Figure", "Disc.obj")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def main():
@@ -577,6 +643,7 @@ def main():
     for name, clip in figure_clips().items():
         write_json(root, f"Animations/Figure/{name}.json", clip)
     write_json(root, "Animations/Figure/Controller.json", figure_controller())
+    write_disc(root)
     for i, doc in enumerate(layouts(), start=1):
         write_json(root, f"Entities/Prefabs/CrashLevel/Level{i}.json", doc)
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <btBulletDynamicsCommon.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
@@ -43,6 +45,11 @@ void CrashScene::DumpState(nlohmann::json& out) const {
 }
 
 void CrashScene::OnCreate() {
+    if (auto* physics = eng::PhysicsWorld::Find()) {
+        auto& info = physics->BulletWorld().getSolverInfo();
+        mSavedSolverIterations = info.m_numIterations;
+        info.m_numIterations = SOLVER_ITERATIONS;
+    }
     LoadLevel();
     if (homePanel) homePanel->HomeClickEvent.Subscribe(this, &CrashScene::OnHomeClick);
 }
@@ -52,6 +59,8 @@ void CrashScene::OnStart() {
 }
 
 void CrashScene::OnDestroy() {
+    if (auto* physics = eng::PhysicsWorld::Find(); physics && mSavedSolverIterations > 0)
+        physics->BulletWorld().getSolverInfo().m_numIterations = mSavedSolverIterations;
     if (homePanel) homePanel->HomeClickEvent.Unsubscribe(this, &CrashScene::OnHomeClick);
 }
 

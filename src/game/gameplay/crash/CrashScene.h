@@ -23,6 +23,9 @@ public:
     static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/CrashLevel/Level{}";
     // Seconds between the last tap and the stars.
     static constexpr float SCORE_DELAY = 2.0f;
+    // Solver passes per physics step while a crash level runs: towers of stacked blocks
+    // creep sideways with the default 10 and stand still from about 50.
+    static constexpr int SOLVER_ITERATIONS = 50;
 
     // Development tools (tests, the level checker) count as the editor: only there does
     // isDebugLevel pick the layout.
@@ -82,6 +85,7 @@ private:
     eng::Handle<CrashLevelProperty> mLevelProperty;
     bool mStarted = false;
     bool mEnded = false;
+    int mSavedSolverIterations = -1;
     int mShownScore = -1;
 };
 

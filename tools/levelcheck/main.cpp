@@ -1,0 +1,126 @@
+// crumble-levelcheck: plays each crash layout many times headless with deterministic tap
+// choices (random ones, and a greedy player that tries every block before each tap) and
+// prints one line per layout:
+//
+//   layout <n> trials <t> best <s> stars0 <a> stars1 <b> stars2 <c> stars3 <d> stands <yes|no>
+//
+// "stands" is whether the layout stays still for 10 s untouched. The exit status is 1 when a
+// layout never reached three stars or does not stand, so CI can run it.
+//
+//   crumble-levelcheck [--layouts 1 2 3] [--trials 40] [--seed 1] [--no-greedy] [-v]
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "game/gameplay/crash/CrashLevelSim.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "game/gameplay/crash/CrashScene.h"
+#include "game/gameplay/crash/ItemBase.h"
+#include "game/gameplay/crash/Player.h"
+
+int main(int argc, char** argv) {
+    std::vector<int> layouts{1, 2, 3, 4, 5};
+    int trials = 40;
+    uint64_t seed = 1;
+    bool noGreedy = false, verbose = false;
+    double standSeconds = 10;
+    // Metres a block may settle or creep in those seconds (a 9 m tower creeps a few cm).
+    double tolerance = 0.15;
+    CLI::App app{"Plays the crash layouts and reports the stars the taps can reach"};
+    app.add_option("--layouts", layouts, "layout numbers (default 1..5)");
+    app.add_option("--trials", trials, "random trials per layout (default 40)");
+    app.add_option("--seed", seed, "first seed; trial i uses seed + i");
+    app.add_option("--stand-seconds", standSeconds, "untouched time a layout must stand");
+    app.add_option("--tolerance", tolerance, "metres a block may move in that time");
+    app.add_flag("--no-greedy", noGreedy, "skip the greedy player");
+    app.add_flag("-v,--verbose", verbose, "print every trial and keep the engine log");
+    std::vector<std::string> traceTaps;
+    bool trace = false;
+    app.add_flag("--trace", trace, "print the figures and blocks of the first layout over time");
+    app.add_option("--taps", traceTaps, "with --trace: blocks to tap, in order");
+    CLI11_PARSE(app, argc, argv);
+    eng::Log::SetEnabled(verbose);
+    if (trace) {
+        crumble::CrashLevelSim sim(layouts.front(), seed);
+        size_t next = 0;
+        auto show = [&](const char* when) {
+            std::printf("t=%.2f %s\n", sim.Engine().Clock().time, when);
+            sim.Layout()->VisitHierarchy([&](eng::SceneObject& o) {
+                if (auto* p = o.GetComponent<crumble::Player>()) {
+                    glm::vec3 x = o.Position();
+                    glm::vec3 up = o.Up();
+                    std::printf("  %-10s pos %6.2f %6.2f %6.2f up %5.2f %5.2f %5.2f %s%s\n",
+                                o.Name().c_str(), x.x, x.y, x.z, up.x, up.y, up.z,
+                                p->m_IsGrounded ? "grounded" : "air", p->isDead ? " DEAD" : "");
+                } else if (o.GetComponent<crumble::ItemBase>()) {
+                    glm::vec3 x = o.Position();
+                    glm::vec3 up = o.Up();
+                    std::printf("  %-10s pos %6.2f %6.2f %6.2f up %5.2f %5.2f %5.2f\n",
+                                o.Name().c_str(), x.x, x.y, x.z, up.x, up.y, up.z);
+                }
+            });
+        };
+        show("start");
+        for (int i = 0; i < 16; ++i) {
+            sim.Run(0.5);
+            show("");
+            if (i >= 1 && i % 3 == 1 && next < traceTaps.size()) {
+                std::printf("tap %s\n", traceTaps[next].c_str());
+                sim.Tap(traceTaps[next++]);
+            }
+        }
+        return 0;
+    }
+
+    bool ok = true;
+    for (int layout : layouts) {
+        int counts[4] = {0, 0, 0, 0};
+        int best = 0, total = 0;
+        auto record = [&](const crumble::CrashTrial& t, const char* kind) {
+            int s = std::clamp(t.stars, 0, 3);
+            ++counts[s];
+            best = std::max(best, s);
+            ++total;
+            if (verbose) {
+                std::string taps;
+                for (auto& b : t.taps) taps += (taps.empty() ? "" : ",") + b;
+                std::printf("  %s stars %d dead %d/%d taps %s\n", kind, s, t.killed, t.total,
+                            taps.c_str());
+            }
+        };
+        for (int i = 0; i < trials; ++i) {
+            std::mt19937 pick(uint32_t(seed + uint64_t(i)) * 2654435761u + uint32_t(layout));
+            crumble::CrashLevelSim sim(layout, seed + uint64_t(i));
+            record(sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
+                if (c.empty()) return std::string();
+                return c[std::uniform_int_distribution<size_t>(0, c.size() - 1)(pick)];
+            }),
+                   "random");
+        }
+        if (!noGreedy) record(crumble::CrashLevelSim::Greedy(layout, seed), "greedy");
+        std::string why;
+        bool stands;
+        double drift = 0;
+        {
+            crumble::CrashLevelSim sim(layout, seed);
+            stands = sim.Stands(standSeconds, tolerance, &why);
+            drift = sim.LastDrift();
+        }
+        std::printf("layout %d trials %d best %d stars0 %d stars1 %d stars2 %d stars3 %d stands %s\n",
+                    layout, total, best, counts[0], counts[1], counts[2], counts[3],
+                    stands ? "yes" : "no");
+        if (!stands) std::printf("  layout %d does not stand: %s\n", layout, why.c_str());
+        if (verbose) std::printf("  layout %d drift %.3f m in %.0f s\n", layout, drift, standSeconds);
+        if (best < 3) std::printf("  layout %d never reached three stars\n", layout);
+        ok = ok && stands && best == 3;
+        std::fflush(stdout);
+    }
+    return ok ? 0 : 1;
+}
