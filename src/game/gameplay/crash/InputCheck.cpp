@@ -31,14 +31,20 @@ void InputCheck::DumpState(nlohmann::json& out) const {
 
 void InputCheck::OnCreate() {
     crashScene = GameObject().GetComponent<CrashScene>();
-    if (eng::SceneObject* cam = eng::Engine::Current().FindObject("FreeLookCam"))
-        freeLookCamera = cam->GetComponent<eng::FreeLookCamera>();
-    if (!freeLookCamera) eng::Log::Warn("InputCheck: no FreeLookCam rig in the scene");
+    FindRig();
     // A level scene started on its own makes the root here.
     GameApplication::Instance()->SetEnabled(true);
 }
 
+void InputCheck::FindRig() {
+    if (eng::SceneObject* cam = eng::Engine::Current().FindObject("FreeLookCam"))
+        freeLookCamera = cam->GetComponent<eng::FreeLookCamera>();
+}
+
 void InputCheck::OnStart() {
+    // Objects later in the scene file may not have been active yet at creation.
+    if (!freeLookCamera) FindRig();
+    if (!freeLookCamera) eng::Log::Warn("InputCheck: no FreeLookCam rig in the scene");
     SetAxis(START_AXIS);
     StartRoutine(SetStartAxisAfterRig());
 }

@@ -45,6 +45,7 @@ protected:
 
 private:
     eng::Routine SetStartAxisAfterRig();
+    void FindRig();
     void SetAxis(float value);
 };
 
