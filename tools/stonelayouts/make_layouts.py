@@ -217,6 +217,9 @@ def layout(manifest, root):
     stone = {
         "id": 4,
         "name": "Stone",
+        # The core sits inside the pieces: its own layer keeps the physics from testing the
+        # pairs every step (a kinematic body against static ones never responds anyway).
+        "layer": "StoneCore",
         "components": [
             {"type": "MeshRenderer", "mesh": core_mesh, "color": look["core"] + [1],
              "smoothness": 0.85, "specular": 0.9},
