@@ -19,6 +19,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/bot/CrashBot.h"
 #include "game/core/LoadingScene.h"
 #include "game/gameplay/stone/StoneCheck.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
@@ -216,20 +217,28 @@ bool AutoPlayer::TapNextPiece(eng::Engine& engine, StoneScene& scene) {
 }
 
 void InstallAutoplay(eng::RunnerHooks& hooks) {
+    // One bot per level mode; each acts only in its own mode's scenes.
     auto bot = std::make_shared<std::unique_ptr<AutoPlayer>>();
+    auto crashBot = std::make_shared<std::unique_ptr<CrashBot>>();
     auto setUp = hooks.setUp;
-    hooks.setUp = [bot, setUp](eng::Engine& e, const eng::RunOptions& opt) {
+    hooks.setUp = [bot, crashBot, setUp](eng::Engine& e, const eng::RunOptions& opt) {
         if (setUp) setUp(e, opt);
         if (!opt.autoplay) return;
         AutoPlayer::Settings s;
         s.levels = opt.levels;
         s.screenshotDir = opt.screenshotDir;
         *bot = std::make_unique<AutoPlayer>(s);
+        CrashBot::Settings c;
+        c.levels = opt.levels;
+        c.screenshotDir = opt.screenshotDir;
+        *crashBot = std::make_unique<CrashBot>(c);
     };
     auto finished = hooks.finished;
-    hooks.finished = [bot, finished](eng::Engine& e) {
+    hooks.finished = [bot, crashBot, finished](eng::Engine& e) {
         if (finished && finished(e)) return true;
-        return *bot && (*bot)->Step(e);
+        bool stoneDone = *bot && (*bot)->Step(e);
+        bool crashDone = *crashBot && (*crashBot)->Step(e);
+        return stoneDone || crashDone;
     };
 }
 

@@ -1,0 +1,238 @@
+#include "game/bot/CrashBot.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
+#include "game/bot/AutoPlayer.h"
+#include "game/core/LoadingScene.h"
+#include "game/gameplay/crash/CrashScene.h"
+#include "game/gameplay/crash/InputCheck.h"
+#include "game/gameplay/crash/ItemBase.h"
+#include "game/gameplay/crash/Player.h"
+#include "game/ui/HomePanel.h"
+#include "game/ui/WinPanel.h"
+
+namespace crumble {
+
+namespace {
+// After the level ends: the stars come 2 s after the last tap; look a little longer.
+constexpr float RESULT_LOOK_SECONDS = CrashScene::SCORE_DELAY + 0.8f;
+// The picture "mid" is taken this long after the first tap: the tower in motion.
+constexpr float MID_SHOT_DELAY = 0.45f;
+}  // namespace
+
+CrashBot::CrashBot(Settings settings) : mSettings(std::move(settings)) {
+    if (!mSettings.screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(mSettings.screenshotDir, ec);
+        if (ec)
+            eng::Log::Error("autoplay: cannot make the screenshot folder {}: {}",
+                            mSettings.screenshotDir, ec.message());
+    }
+}
+
+void CrashBot::Enter(Phase p, double now) {
+    mPhase = p;
+    mPhaseStart = now;
+}
+
+void CrashBot::Tap(glm::vec2 screen) {
+    eng::Input::QueuePointerMove(screen);
+    eng::Input::QueuePointerDown(screen);
+    mPendingUp = screen;
+}
+
+void CrashBot::Shot(eng::Engine& engine, const char* what) {
+    if (mSettings.screenshotDir.empty()) return;
+    auto file = std::filesystem::path(mSettings.screenshotDir) /
+                fmt::format("level{:02}_crash{}_{}.png", mStage,
+                            mScene ? mScene->currentLevelNo : 0, what);
+    auto* renderer = engine.GetSystem<eng::Renderer>();
+    if (renderer && renderer->HasGL())
+        renderer->SaveScreenshot(file);
+    else
+        eng::Log::Warn("autoplay: no picture {} (this run draws nothing)", file.string());
+}
+
+bool CrashBot::Step(eng::Engine& engine) {
+    if (mPhase == Phase::Done) return true;
+    double now = engine.Clock().time;
+    if (mPendingUp) {
+        eng::Input::QueuePointerUp(*mPendingUp);
+        mPendingUp.reset();
+        return false;
+    }
+    CrashScene* scene = engine.FindComponentOfType<CrashScene>();
+    if (!scene || LoadingScene::Loading) return false;
+    if (mScene.Get() != scene) {
+        mScene = eng::Handle<CrashScene>(scene);
+        Enter(Phase::Home, now);
+    }
+    StepLevel(engine, *scene);
+    return mPhase == Phase::Done;
+}
+
+int CrashBot::LoadOn(eng::SceneObject* layout, eng::SceneObject* block) {
+    auto* r = block->GetComponent<eng::MeshRendererBase>();
+    if (!layout || !r) return 0;
+    eng::Bounds b = r->WorldBounds();
+    int load = 0;
+    layout->VisitHierarchy([&](eng::SceneObject& o) {
+        if (&o == block || o.IsDestroyRequested()) return;
+        bool figure = o.GetComponent<Player>() != nullptr;
+        auto* item = o.GetComponent<ItemBase>();
+        if (!figure && (!item || item->isBreak)) return;
+        // A figure stands with its origin at its soles; a block rests on its bottom face.
+        glm::vec3 p = o.Position();
+        float bottom = p.y;
+        if (!figure)
+            if (auto* orr = o.GetComponent<eng::MeshRendererBase>()) bottom = orr->WorldBounds().min.y;
+        bool above = bottom > b.max.y - 0.15f && bottom < b.max.y + 0.3f;
+        bool inside = p.x > b.min.x - 0.1f && p.x < b.max.x + 0.1f && p.z > b.min.z - 0.1f &&
+                      p.z < b.max.z + 0.1f;
+        if (!figure && !inside) {
+            // A wide block resting on a narrow one: does their footprint overlap?
+            if (auto* orr = o.GetComponent<eng::MeshRendererBase>()) {
+                eng::Bounds ob = orr->WorldBounds();
+                inside = ob.min.x < b.max.x && ob.max.x > b.min.x && ob.min.z < b.max.z &&
+                         ob.max.z > b.min.z;
+            }
+        }
+        if (above && inside) load += figure ? 10 : 1;
+    });
+    return load;
+}
+
+bool CrashBot::TapBlock(CrashScene& scene) {
+    eng::SceneObject* layout = scene.Layout();
+    auto* input = scene.GameObject().GetComponent<InputCheck>();
+    eng::Camera* cam = eng::Camera::Main();
+    if (!layout || !input || !cam) return false;
+    eng::UiSystem* ui = eng::UiSystem::Current();
+    float w = float(cam->PixelWidth()), h = float(cam->PixelHeight());
+    struct Option {
+        glm::vec2 at;
+        int load;
+    };
+    std::vector<Option> options;
+    layout->VisitHierarchy([&](eng::SceneObject& o) {
+        auto* item = o.GetComponent<ItemBase>();
+        if (!item || item->isBreak || o.IsDestroyRequested()) return;
+        auto* r = o.GetComponent<eng::MeshRendererBase>();
+        if (!r) return;
+        glm::vec3 s = cam->WorldToScreenPoint(r->WorldBounds().Center());
+        if (s.z <= 0 || s.x < 8 || s.y < 8 || s.x > w - 8 || s.y > h - 8) return;
+        glm::vec2 at(s.x, s.y);
+        if (ui && ui->Raycast(at)) return;
+        eng::SceneObject* hit = input->Pick(at);
+        if (!hit || hit->GetComponentInParent<ItemBase>() != item) return;
+        options.push_back({at, LoadOn(layout, &o)});
+    });
+    if (options.empty()) return false;
+    int least = std::min_element(options.begin(), options.end(), [](auto& a, auto& b) {
+                    return a.load < b.load;
+                })->load;
+    std::vector<glm::vec2> best;
+    for (auto& opt : options)
+        if (opt.load == least) best.push_back(opt.at);
+    Tap(best[size_t(eng::Random::Range(0, int(best.size()) - 1))]);
+    return true;
+}
+
+void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
+    double now = engine.Clock().time;
+    switch (mPhase) {
+        case Phase::Home: {
+            if (now - mPhaseStart < mSettings.lookTime) break;
+            HomePanel* home = scene.homePanel.Get();
+            eng::Button* start = home ? home->mHomeButton.Get() : nullptr;
+            auto at = start ? AutoPlayer::UiCenter(start->Owner()) : std::nullopt;
+            if (!at) break;
+            mStage = scene.currentStageNo;
+            Shot(engine, "home");
+            Tap(*at);
+            mTaps = 0;
+            mMidShot = false;
+            mMidShotAt = -1;
+            mPlayStart = now;
+            mNextTap = now + mSettings.lookTime + 0.4f;
+            Enter(Phase::Playing, now);
+            break;
+        }
+        case Phase::Playing: {
+            if (mMidShotAt >= 0 && !mMidShot && now >= mMidShotAt) {
+                mMidShot = true;
+                Shot(engine, "mid");
+            }
+            if (scene.Ended()) {
+                mPlaySeconds = now - mPlayStart;
+                Enter(Phase::Ended, now);
+                break;
+            }
+            if (now < mNextTap || !scene.Started()) break;
+            if (TapBlock(scene)) {
+                if (++mTaps == 1) mMidShotAt = now + MID_SHOT_DELAY;
+                mNextTap = now + mSettings.tapInterval * eng::Random::Range(0.85f, 1.2f);
+            } else if (now - mPhaseStart > 60) {
+                eng::Log::Error("autoplay: no block of stage {} could be tapped", mStage);
+                mPhase = Phase::Done;
+            }
+            break;
+        }
+        case Phase::Ended: {
+            if (mMidShotAt >= 0 && !mMidShot && now >= mMidShotAt) {
+                mMidShot = true;
+                Shot(engine, "mid");
+            }
+            if (now - mPhaseStart < RESULT_LOOK_SECONDS) break;
+            int stars = 0;
+            WinPanel* win = scene.winPanel.Get();
+            if (win)
+                for (auto& s : win->mStarImageList)
+                    if (s && s->GameObject().ActiveSelf()) ++stars;
+            Shot(engine, "result");
+            mLastLine = fmt::format("level {} mode crash layout {} taps {} stars {} seconds {:.1f}",
+                                    mStage, scene.currentLevelNo, mTaps, stars, mPlaySeconds);
+            if (mSettings.out) {
+                std::fprintf(mSettings.out, "%s\n", mLastLine.c_str());
+                std::fflush(mSettings.out);
+            }
+            if (++mLevelsPlayed >= mSettings.levels) {
+                Enter(Phase::Finishing, now);
+                break;
+            }
+            auto at = win && win->mNextBtn ? AutoPlayer::UiCenter(win->mNextBtn->Owner())
+                                           : std::nullopt;
+            if (!at) {
+                eng::Log::Error("autoplay: the result panel of stage {} has no next button", mStage);
+                mPhase = Phase::Done;
+                break;
+            }
+            Tap(*at);
+            Enter(Phase::Leaving, now);
+            break;
+        }
+        case Phase::Finishing:
+            mPhase = Phase::Done;
+            break;
+        case Phase::Leaving:
+        case Phase::Done:
+            break;
+    }
+}
+
+}  // namespace crumble
