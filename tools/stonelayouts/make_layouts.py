@@ -29,11 +29,11 @@ import random
 
 # How each sculpture's stone looks; the manifest's per-piece tones are kept and nudged.
 LOOK = {
-    "Heart": {"smoothness": 0.28, "specular": 0.16, "core": [1.0, 0.74, 0.28]},
+    "Heart": {"smoothness": 0.28, "specular": 0.16, "core": [1.0, 0.8, 0.22]},
     "Star": {"smoothness": 0.30, "specular": 0.18, "core": [1.0, 0.80, 0.32]},
-    "Bust": {"smoothness": 0.55, "specular": 0.30, "core": [1.0, 0.76, 0.30]},
-    "Vase": {"smoothness": 0.30, "specular": 0.16, "core": [1.0, 0.78, 0.34]},
-    "Totem": {"smoothness": 0.24, "specular": 0.14, "core": [1.0, 0.75, 0.30]},
+    "Bust": {"smoothness": 0.55, "specular": 0.30, "core": [1.0, 0.8, 0.22]},
+    "Vase": {"smoothness": 0.30, "specular": 0.16, "core": [1.0, 0.8, 0.22]},
+    "Totem": {"smoothness": 0.24, "specular": 0.14, "core": [1.0, 0.8, 0.22]},
 }
 CORE_MAX_SCALE = 0.62  # the largest core, as a share of the sculpture
 CORE_MARGIN = 0.03     # metres of stone that cover the core everywhere

@@ -167,31 +167,32 @@ def star_slot(i, x, y, size, tilt):
 
 
 def win_panel():
+    # Stars up top and the buttons at the bottom leave the middle free: the golden core
+    # drops out of the dust there.
     return ui("WinPanel", rect(stretch=True),
               {"type": "CanvasGroup"},
               {"type": "WinPanel", "mStarImageList": [{"ref": 41}, {"ref": 42}, {"ref": 43}],
                "mNextBtn": {"ref": 45}, "mRetryBtn": {"ref": 46}},
               oid=40, active=False,
               children=[
-                  ui("Dim", rect(stretch=True), image(None, [0.12, 0.08, 0.1, 0.42], raycast=True)),
-                  ui("Card", rect((0.5, 0.5), (0, -20), (900, 980)), children=[
-                      typed_image("Shadow", rect(stretch=True, inset=-40), "shadow_panel", "Sliced",
-                                  [1, 1, 1, 0.8]),
-                      typed_image("Back", rect(stretch=True), "panel_bg", "Sliced", CARD),
-                      ui("Banner", rect((0.5, 1), (0, 0), (780, 190)), children=[
+                  ui("Dim", rect(stretch=True), image(None, [0.2, 0.1, 0.12, 0.15], raycast=True)),
+                  ui("Top", rect((0.5, 1), (0, -740), (1000, 520)), children=[
+                      ui("Banner", rect((0.5, 1), (0, 0), (800, 200)), children=[
                           typed_image("Ribbon", rect(stretch=True), "button_rounded", "Sliced",
                                       ORANGE),
                           ui("Label", rect(stretch=True),
-                             text("COMPLETE!", 96, WHITE, ORANGE_DARK, 6))]),
-                      star_slot(0, -250, 200, 220, 14),
-                      star_slot(1, 0, 250, 270, 0),
-                      star_slot(2, 250, 200, 220, -14),
-                      ui("Message", rect((0.5, 0.5), (0, -10), (800, 90)),
-                         text("The stone gave way!", 58, [0.5, 0.32, 0.18, 1], shadow=False)),
-                      button("NextButton", (70, -260), (560, 190), GREEN, "NEXT", 92, GREEN_DARK,
+                             text("COMPLETE!", 104, WHITE, ORANGE_DARK, 6))]),
+                      star_slot(0, -260, -70, 230, 14),
+                      star_slot(1, 0, -20, 290, 0),
+                      star_slot(2, 260, -70, 230, -14),
+                  ]),
+                  ui("Bottom", rect((0.5, 0), (0, 340), (1000, 220)), children=[
+                      button("NextButton", (70, 0), (600, 210), GREEN, "NEXT", 100, GREEN_DARK,
                              oid=45),
-                      button("RetryButton", (-300, -260), (170, 170), [0.3, 0.62, 0.95, 1],
+                      button("RetryButton", (-340, 0), (190, 190), [0.3, 0.62, 0.95, 1],
                              icon="icon_retry", oid=46, round_=True),
+                      ui("Message", rect((0.5, 0.5), (0, 190), (1000, 90)),
+                         text("The stone gave way!", 62, WHITE, BROWN, 4)),
                   ]),
               ])
 
@@ -224,23 +225,23 @@ def scene():
          "components": [
              {"type": "FreeLookCamera", "target": {"ref": 1}, "targetOffset": [0, 1.0, 0],
               "bottomHeight": 0.6, "bottomRadius": 6.6, "middleHeight": 2.1, "middleRadius": 6.3,
-              "topHeight": 6.0, "topRadius": 4.2, "xMaxSpeed": 120, "yMaxSpeed": 0.5,
+              "topHeight": 6.0, "topRadius": 4.2, "xMaxSpeed": 120, "yMaxSpeed": 1.2,
               "xAccelTime": 0.35, "heading": 20, "orbitPosition": 0.5},
              {"type": "Camera", "fieldOfView": 42, "nearClip": 0.1, "farClip": 80,
-              "clearFlags": "Sky", "skyTopColor": [0.55, 0.74, 0.96, 1],
-              "skyHorizonColor": [0.99, 0.88, 0.8, 1], "skyBottomColor": [0.97, 0.86, 0.8, 1],
-              "fogDensity": 0.045},
+              "clearFlags": "Sky", "skyTopColor": [0.34, 0.58, 0.95, 1],
+              "skyHorizonColor": [1.0, 0.87, 0.78, 1], "skyBottomColor": [0.86, 0.72, 0.68, 1],
+              "fogDensity": 0.02},
              {"type": "AudioListener"},
          ]},
         light("Sun", [52, -35, 0], type="Directional", color=[1.0, 0.94, 0.84, 1],
-              intensity=1.15, shadows=True, shadowStrength=0.42, shadowSoftness=2.5),
+              intensity=1.0, shadows=True, shadowStrength=0.5, shadowSoftness=2.5),
         light("Fill", [25, 150, 0], type="Directional", color=[0.78, 0.86, 1.0, 1],
               intensity=0.35),
         light("SkyLight", None, type="Hemisphere", color=[0.86, 0.9, 1.0, 1],
-              groundColor=[0.72, 0.6, 0.52, 1], intensity=0.55),
-        {"name": "Floor", "layer": "Ground", "tag": "Ground", "scale": [70, 1, 70],
+              groundColor=[0.72, 0.6, 0.52, 1], intensity=0.45),
+        {"name": "Floor", "layer": "Ground", "tag": "Ground", "scale": [11, 1, 11],
          "components": [
-             {"type": "MeshRenderer", "mesh": "Builtin/Disc", "color": [0.98, 0.94, 0.9, 1],
+             {"type": "MeshRenderer", "mesh": "Builtin/Disc", "color": [0.84, 0.77, 0.73, 1],
               "smoothness": 0.1, "specular": 0.05, "castShadows": False},
              {"type": "BoxCollider", "center": [0, -0.25, 0], "size": [1, 0.5, 1]},
          ]},

@@ -31,7 +31,7 @@ namespace crumble {
 
 namespace {
 // Seconds the result panel needs to show its stars before the bot looks at it.
-constexpr float RESULT_LOOK_SECONDS = 1.6f;
+constexpr float RESULT_LOOK_SECONDS = 2.0f;
 // A level in which nothing could be tapped for this long is given up.
 constexpr float STUCK_SECONDS = 30.f;
 

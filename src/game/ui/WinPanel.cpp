@@ -72,7 +72,7 @@ void WinPanel::LightStars(int score) {
 void WinPanel::PopIn() {
     eng::SceneObject& go = GameObject();
     go.SetActive(true);
-    // The backdrop fades in while the card springs up to size.
+    // The backdrop ("Dim") fades in while the rest springs up to size.
     if (auto* group = go.GetComponent<eng::CanvasGroup>()) {
         eng::Handle<eng::CanvasGroup> h(group);
         group->alpha = 0;
@@ -83,9 +83,11 @@ void WinPanel::PopIn() {
                        1.f, 0.25f)
             .SetTarget(group);
     }
-    if (eng::SceneObject* card = go.Find("Card")) {
-        card->SetLocalScale(glm::vec3(0.6f));
-        eng::Tween::LocalScale(card, glm::vec3(1), 0.35f).SetEase(eng::Ease::OutBack);
+    for (size_t i = 0; i < go.ChildCount(); ++i) {
+        eng::SceneObject* part = go.Child(i);
+        if (part->Name() == "Dim") continue;
+        part->SetLocalScale(glm::vec3(0.6f));
+        eng::Tween::LocalScale(part, glm::vec3(1), 0.35f).SetEase(eng::Ease::OutBack);
     }
 }
 

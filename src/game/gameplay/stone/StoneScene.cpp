@@ -129,7 +129,16 @@ void StoneScene::AllCrashes() {
     if (eng::SceneObject* item = prop->mItemGo.Get()) {
         if (auto* mesh = item->GetComponent<eng::MeshCollider>()) mesh->SetEnabled(false);
         if (auto* box = item->GetComponent<eng::BoxCollider>()) box->SetEnabled(true);
-        if (auto* body = item->GetComponent<eng::Rigidbody>()) body->SetKinematic(false);
+        if (auto* body = item->GetComponent<eng::Rigidbody>()) {
+            body->SetKinematic(false);
+            // A little hop and a turn as the stone around it bursts, so the core tumbles out
+            // instead of dropping straight down and standing on its tip.
+            body->AddForce({eng::Random::Range(-0.6f, 0.6f), 2.2f, eng::Random::Range(-0.6f, 0.6f)},
+                           eng::ForceMode::VelocityChange);
+            body->AddTorque({eng::Random::Range(-3.f, 3.f), eng::Random::Range(-1.f, 1.f),
+                             eng::Random::Range(-3.f, 3.f)},
+                            eng::ForceMode::VelocityChange);
+        }
     }
     eng::SceneObject* layer = prop->mBreakLayerGo.Get();
     if (layer) {
