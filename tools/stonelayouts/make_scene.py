@@ -223,7 +223,7 @@ def scene():
          "children": [{"id": 2, "name": "LevelRoot"}]},
         {"id": 3, "name": "FreeLookCam", "tag": "MainCamera",
          "components": [
-             {"type": "FreeLookCamera", "target": {"ref": 1}, "targetOffset": [0, 1.0, 0],
+             {"type": "FreeLookCamera", "target": {"ref": 1}, "targetOffset": [0, 0.9, 0],
               "bottomHeight": 0.6, "bottomRadius": 6.6, "middleHeight": 2.1, "middleRadius": 6.3,
               "topHeight": 6.0, "topRadius": 4.2, "xMaxSpeed": 120, "yMaxSpeed": 1.2,
               "xAccelTime": 0.35, "heading": 20, "orbitPosition": 0.5},
