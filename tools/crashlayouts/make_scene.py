@@ -116,8 +116,16 @@ def main():
             for comp in c["components"]:
                 if comp["type"] == "Text":
                     comp["text"] = "Keep everyone alive!"
-    new_canvas["children"] = [home, strip_ids(crash_panel()),
-                              copy.deepcopy(panels["WinPanel"])]
+    win = copy.deepcopy(panels["WinPanel"])
+    def retext(o, name, value):
+        if o.get("name") == name:
+            for comp in o.get("components", []):
+                if comp["type"] == "Text":
+                    comp["text"] = value
+        for c in o.get("children", []):
+            retext(c, name, value)
+    retext(win, "Message", "How many did you save?")
+    new_canvas["children"] = [home, strip_ids(crash_panel()), win]
     objects.append(new_canvas)
     doc = {"comment": "Crash mode. Made by tools/crashlayouts/make_scene.py from the stone scene's "
            "panels and look; do not edit.", "objects": objects}

@@ -11,19 +11,88 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneManager.h"
+#include "game/bot/CrashBot.h"
+#include "game/core/GameStatics.h"
+#include "game/ui/HomePanel.h"
 #include "game/gameplay/crash/CrashLevelSim.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/ItemBase.h"
 #include "game/gameplay/crash/Player.h"
+
+namespace {
+
+// Pictures of each layout in the real scene: just after the start button (before the first
+// tap) and 0.7 s after careless taps on the two most loaded pillars (mid-collapse).
+int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64_t seed) {
+    std::filesystem::create_directories(dir);
+    for (int n : layouts) {
+        crumble::ResetGameStatics();
+        eng::Prefs::Bind(std::make_shared<eng::MemoryPreferenceStore>());
+        eng::Random::Seed(seed);
+        eng::Prefs::SetInt("StageLevel", n);
+        eng::EngineConfig cfg;
+        cfg.renderMode = eng::RenderMode::Offscreen;
+        eng::Engine engine(cfg);
+        auto* renderer = engine.GetSystem<eng::Renderer>();
+        if (!renderer || !renderer->HasGL()) {
+            std::fprintf(stderr, "no GL: no pictures\n");
+            return 2;
+        }
+        if (!engine.Scenes().LoadSceneNow("GameScene1")) return 2;
+        engine.Advance(0.8);
+        auto* scene = engine.FindComponentOfType<crumble::CrashScene>();
+        if (!scene || !scene->homePanel || !scene->Layout()) return 2;
+        scene->homePanel->OnHomeClick();
+        engine.Advance(1.2);
+        renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("layout{}_before.png", n));
+        engine.Advance(1.0 / 60);
+        // A careless player: the two most loaded pillars, one after the other.
+        std::string picked;
+        for (int tap = 0; tap < 2 && scene->CanRemoveBlock(); ++tap) {
+            eng::SceneObject* pick = nullptr;
+            int most = -1;
+            scene->Layout()->VisitHierarchy([&](eng::SceneObject& o) {
+                auto* item = o.GetComponent<crumble::ItemBase>();
+                if (!item || item->isBreak) return;
+                int load = crumble::CrashBot::LoadOn(scene->Layout(), &o);
+                if (item->itemName == crumble::ItemBase::ItemName::Pillar) load += 100;
+                if (load > most) most = load, pick = &o;
+            });
+            if (!pick) break;
+            picked += (picked.empty() ? "" : ", ") + pick->Name();
+            pick->GetComponent<crumble::ItemBase>()->BreakToParticle();
+            scene->UseOneStep();
+            engine.Advance(0.15);
+        }
+        engine.Advance(0.7);
+        renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("layout{}_collapse.png", n));
+        engine.Advance(1.0 / 60);
+        std::printf("layout %d: pictures written (tapped %s)\n", n, picked.c_str());
+        eng::Prefs::Unbind();
+    }
+    crumble::ResetGameStatics();
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> layouts{1, 2, 3, 4, 5};
@@ -41,12 +110,16 @@ int main(int argc, char** argv) {
     app.add_option("--tolerance", tolerance, "metres a block may move in that time");
     app.add_flag("--no-greedy", noGreedy, "skip the greedy player");
     app.add_flag("-v,--verbose", verbose, "print every trial and keep the engine log");
+    std::string pictures;
+    app.add_option("--pictures", pictures,
+                   "write layoutN_before.png and layoutN_collapse.png of the real scene here");
     std::vector<std::string> traceTaps;
     bool trace = false;
     app.add_flag("--trace", trace, "print the figures and blocks of the first layout over time");
     app.add_option("--taps", traceTaps, "with --trace: blocks to tap, in order");
     CLI11_PARSE(app, argc, argv);
     eng::Log::SetEnabled(verbose);
+    if (!pictures.empty()) return TakePictures(layouts, pictures, seed);
     if (trace) {
         crumble::CrashLevelSim sim(layouts.front(), seed);
         size_t next = 0;
