@@ -556,12 +556,13 @@ def layouts():
         block(S, -2.6, 0), block(S, 2.6, 0), block(T, 0, y1 + hPL),
     ], [figure(-0.9, y1 + hPL), figure(0.9, y1 + hPL)], "a table on two pillars"))
 
-    # 2: a pavilion on a turntable, three figures.
+    # 2: a pavilion on a turntable, three figures: two crates and a roof to spare, and one of
+    # the four pillars may go.
     d = 0.3  # disc height
     y1 = d + hP
     out.append(layout(2, 3, [
         block(P, -1.1, d, -0.35), block(P, 1.1, d, -0.35), block(P, -1.1, d, 0.35),
-        block(P, 1.1, d, 0.35), block(PL, 0, y1), block(T, 0, y1 + hPL),
+        block(P, 1.1, d, 0.35), block(PL, 0, y1),
         block(S, 0, d, 1.5), block(S, 0, d, -1.5), block(R, 0, 0, 3.4),
     ], [figure(-0.9, y1 + hPL, look="FigureGreen"), figure(0.9, y1 + hPL),
         figure(0, d + hS, 1.5, look="FigureRed")],

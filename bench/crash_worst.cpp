@@ -1,0 +1,148 @@
+// The worst frame of crash mode: every block of the tallest layout broken into chips at once,
+// headless. Our frame (engine frame: components, transform sync, Bullet step, write-back,
+// contact-begin events to the block and chip components) against a raw Bullet world that
+// steps the very same bodies: same shapes, poses, velocities, masses, materials, filters and
+// solver settings, copied from our world right after the break.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "BenchReport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/gameplay/crash/CrashLevelSim.h"
+#include "game/gameplay/crash/ItemBase.h"
+#include "game/gameplay/crash/Player.h"
+
+namespace {
+
+constexpr int LAYOUT = 5;
+constexpr int FRAMES = 25;  // the half second after the break: chips flying and landing
+constexpr float DT = 0.02f;
+
+// Builds layout 5 without its figures (so that both worlds hold the same bodies and no
+// joints), lets it stand a moment, then breaks every block into chips in one frame.
+std::unique_ptr<crumble::CrashLevelSim> BreakEverything(int* chips) {
+    auto sim = std::make_unique<crumble::CrashLevelSim>(LAYOUT, 1);
+    for (auto* p : sim->Layout()->GetComponentsInChildren<crumble::Player>())
+        eng::Destroy(&p->GameObject());
+    sim->Run(0.5);
+    for (auto* item : sim->Layout()->GetComponentsInChildren<crumble::ItemBase>()) item->BreakToChip();
+    sim->Engine().Step(DT);  // the blocks leave, the chips come in with their push
+    *chips = sim->Engine().GetSystem<eng::PhysicsWorld>()->BodyCount();
+    return sim;
+}
+
+struct RawWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    // Copies every body and static collider of `from` (sharing its shapes, which stay alive
+    // with the source world for the whole run).
+    explicit RawWorld(btDiscreteDynamicsWorld& from) {
+        world.setGravity(from.getGravity());
+        world.getSolverInfo() = from.getSolverInfo();
+        auto& arr = from.getCollisionObjectArray();
+        for (int i = 0; i < arr.size(); ++i) {
+            btCollisionObject* src = arr[i];
+            auto* proxy = src->getBroadphaseHandle();
+            int group = proxy ? proxy->m_collisionFilterGroup : 1;
+            int mask = proxy ? proxy->m_collisionFilterMask : -1;
+            if (auto* rb = btRigidBody::upcast(src)) {
+                btScalar mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
+                btVector3 inertia = rb->getLocalInertia();
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, rb->getCollisionShape(),
+                                                              inertia);
+                auto body = std::make_unique<btRigidBody>(info);
+                body->setCollisionFlags(rb->getCollisionFlags());
+                body->setWorldTransform(rb->getWorldTransform());
+                body->setLinearVelocity(rb->getLinearVelocity());
+                body->setAngularVelocity(rb->getAngularVelocity());
+                body->setFriction(rb->getFriction());
+                body->setRestitution(rb->getRestitution());
+                body->setDamping(rb->getLinearDamping(), rb->getAngularDamping());
+                body->setSleepingThresholds(rb->getLinearSleepingThreshold(),
+                                            rb->getAngularSleepingThreshold());
+                body->setCcdMotionThreshold(rb->getCcdMotionThreshold());
+                body->setCcdSweptSphereRadius(rb->getCcdSweptSphereRadius());
+                body->setActivationState(rb->getActivationState());
+                body->applyCentralForce(rb->getTotalForce());
+                world.addRigidBody(body.get(), group, mask);
+                objects.push_back(std::move(body));
+            } else {
+                auto obj = std::make_unique<btCollisionObject>();
+                obj->setCollisionShape(src->getCollisionShape());
+                obj->setWorldTransform(src->getWorldTransform());
+                obj->setFriction(src->getFriction());
+                obj->setRestitution(src->getRestitution());
+                obj->setCollisionFlags(src->getCollisionFlags());
+                world.addCollisionObject(obj.get(), group, mask);
+                objects.push_back(std::move(obj));
+            }
+        }
+    }
+    ~RawWorld() {
+        for (auto& o : objects) {
+            if (auto* rb = btRigidBody::upcast(o.get()))
+                world.removeRigidBody(rb);
+            else
+                world.removeCollisionObject(o.get());
+        }
+    }
+};
+
+void BM_OurFrame(benchmark::State& st) {
+    eng::Log::SetEnabled(false);
+    int chips = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto sim = BreakEverything(&chips);
+        st.ResumeTiming();
+        for (int f = 0; f < FRAMES; ++f) sim->Engine().Step(DT);
+        st.PauseTiming();
+        sim.reset();
+        st.ResumeTiming();
+    }
+    st.counters["bodies"] = chips;
+    st.counters["frame_us"] =
+        benchmark::Counter(double(FRAMES) * double(st.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_RawBullet(benchmark::State& st) {
+    eng::Log::SetEnabled(false);
+    int chips = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto sim = BreakEverything(&chips);
+        auto raw = std::make_unique<RawWorld>(
+            sim->Engine().GetSystem<eng::PhysicsWorld>()->BulletWorld());
+        st.ResumeTiming();
+        for (int f = 0; f < FRAMES; ++f) raw->world.stepSimulation(DT, 0, DT);
+        st.PauseTiming();
+        raw.reset();
+        sim.reset();
+        st.ResumeTiming();
+    }
+    st.counters["bodies"] = chips;
+    st.counters["frame_us"] =
+        benchmark::Counter(double(FRAMES) * double(st.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurFrame)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return benchreport::Main(argc, argv, {{"BM_OurFrame", "BM_RawBullet"}});
+}
