@@ -98,10 +98,11 @@ private:
     bool mEnabled = true;
     bool mCreated = false;
     bool mStarted = false;
-    bool mEnableCalled = false;         // OnEnable ran without a matching OnDisable yet
-    int mActiveIndex = -1;              // slot in the engine's list of running components
-    int mAllIndex = -1;                 // slot in the engine's list of live components
-    int mPhaseIndex[3] = {-1, -1, -1};  // slots in the per-phase lists (physics, update, late)
+    bool mEnableCalled = false;           // OnEnable ran without a matching OnDisable yet
+    int mActiveIndex = -1;                // slot in the engine's list of running components
+    int mAllIndex = -1;                   // slot in the engine's list of live components
+    int mBucket = -1, mBucketIndex = -1;  // the engine's bucket of this concrete type, and slot
+    int mPhaseIndex[3] = {-1, -1, -1};    // slots in the per-phase lists (physics, update, late)
     bool mPhaseUnused[3] = {false, false, false};
     std::unordered_map<std::string, Method> mMethods;
 };

@@ -66,6 +66,17 @@ bool Engine::HasCurrent() {
 void Engine::ComponentAttached(Component* c) {
     c->mAllIndex = int(mAllComponents.size());
     mAllComponents.push_back(c);
+    auto type = std::type_index(typeid(*c));
+    auto it = mBucketByType.find(type);
+    if (it == mBucketByType.end()) {
+        // Bucket numbers are stable: buckets are only ever added.
+        mBuckets.push_back(std::make_unique<TypeBucket>());
+        it = mBucketByType.emplace(type, int(mBuckets.size()) - 1).first;
+    }
+    c->mBucket = it->second;
+    TypeBucket* bucket = mBuckets[c->mBucket].get();
+    c->mBucketIndex = int(bucket->items.size());
+    bucket->items.push_back(c);
 }
 
 void Engine::UpdateComponentState(Component* c) {
@@ -104,6 +115,14 @@ void Engine::ComponentFreed(Component* c) {
         mAllComponents[idx]->mAllIndex = idx;
         mAllComponents.pop_back();
         c->mAllIndex = -1;
+    }
+    if (c->mBucket >= 0) {
+        auto& items = mBuckets[c->mBucket]->items;
+        int idx = c->mBucketIndex;
+        items[idx] = items.back();
+        items[idx]->mBucketIndex = idx;
+        items.pop_back();
+        c->mBucket = c->mBucketIndex = -1;
     }
     if (c->mActiveIndex >= 0) {
         int idx = c->mActiveIndex;

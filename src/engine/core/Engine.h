@@ -126,21 +126,26 @@ public:
     bool QuitRequested() const { return mQuitRequested; }
 
     // ---- objects ----------------------------------------------------------------------
-    // Every live component of type T (subclasses too) in loaded scenes, active or not.
+    // Every live component of type T (subclasses too), active or not. Components are kept in
+    // buckets by concrete type, so a lookup touches only the types that are a T.
     template <class T>
     std::vector<T*> FindComponentsOfType(bool includeInactive = true) const {
         std::vector<T*> out;
-        for (Component* c : mAllComponents)
-            if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyRequested())
-                if (includeInactive || c->IsActiveAndEnabled()) out.push_back(t);
+        ForEachOfType<T>([&](T* t) {
+            if (includeInactive || t->IsActiveAndEnabled()) out.push_back(t);
+            return true;
+        });
         return out;
     }
     template <class T>
     T* FindComponentOfType(bool includeInactive = false) const {
-        for (Component* c : mAllComponents)
-            if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyRequested())
-                if (includeInactive || c->IsActiveAndEnabled()) return t;
-        return nullptr;
+        T* found = nullptr;
+        ForEachOfType<T>([&](T* t) {
+            if (!includeInactive && !t->IsActiveAndEnabled()) return true;
+            found = t;
+            return false;
+        });
+        return found;
     }
     // The first active object with this name in any loaded scene, or nullptr.
     SceneObject* FindObject(std::string_view name) const;
@@ -197,8 +202,38 @@ private:
     std::unordered_map<std::type_index, EngineSystem*> mSystemByType;
 
     std::vector<Component*> mAllComponents;  // every live component
-    std::vector<Component*> mRunning;        // created, enabled, active in hierarchy
-    std::vector<Component*> mPhases[3];      // running components that use each phase
+    struct TypeBucket {
+        std::vector<Component*> items;
+    };
+    std::vector<std::unique_ptr<TypeBucket>> mBuckets;
+    std::unordered_map<std::type_index, int> mBucketByType;
+    // Per looked-up type: for each bucket, unknown (0), a match (1) or not (-1).
+    mutable std::unordered_map<std::type_index, std::vector<signed char>> mTypeMatches;
+
+    // Calls fn(T*) for live components that are a T until fn returns false.
+    template <class T, class F>
+    void ForEachOfType(F&& fn) const {
+        auto& verdicts = mTypeMatches[std::type_index(typeid(T))];
+        verdicts.resize(mBuckets.size(), 0);
+        for (size_t b = 0; b < mBuckets.size(); ++b) {
+            const auto& items = mBuckets[b]->items;
+            if (items.empty()) continue;
+            if (verdicts[b] == 0) verdicts[b] = dynamic_cast<T*>(items[0]) ? 1 : -1;
+            if (verdicts[b] < 0) continue;
+            for (size_t i = 0; i < items.size(); ++i) {
+                Component* c = items[i];
+                if (c->IsDestroyRequested()) continue;
+                T* t;
+                if constexpr (std::is_base_of_v<Component, T>)
+                    t = static_cast<T*>(c);
+                else
+                    t = dynamic_cast<T*>(c);
+                if (!fn(t)) return;
+            }
+        }
+    }
+    std::vector<Component*> mRunning;    // created, enabled, active in hierarchy
+    std::vector<Component*> mPhases[3];  // running components that use each phase
     std::vector<Component*> mScratch;
     std::vector<Handle<Component>> mPendingStart;
     std::vector<Invocation> mInvocations;
