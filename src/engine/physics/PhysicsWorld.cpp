@@ -135,6 +135,23 @@ struct PhysicsWorld::PendingContact {
 
 // ---- life --------------------------------------------------------------------------------
 
+namespace {
+// Layer groups and masks as usual, and no pair in which neither side can move: touching
+// static pieces, or a kinematic body inside static ones, would otherwise run the narrow
+// phase every step for nothing. A body that turns dynamic is re-added, so its pairs return.
+struct MovingPairsOnly : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        bool layers = (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
+                      (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
+        if (!layers) return false;
+        auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        return !(oa && ob && oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+    }
+};
+MovingPairsOnly sMovingPairsOnly;
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Engine& engine) : mEngine(engine) {
     mConfig = std::make_unique<btDefaultCollisionConfiguration>();
     mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
@@ -143,6 +160,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : mEngine(engine) {
     mWorld = std::make_unique<btDiscreteDynamicsWorld>(mDispatcher.get(), mBroadphase.get(),
                                                        mSolver.get(), mConfig.get());
     mWorld->setGravity(ToBt(mGravity));
+    mWorld->getPairCache()->setOverlapFilterCallback(&sMovingPairsOnly);
     // Split impulses keep penetration recovery out of the reported contact impulses: any
     // overlap is pushed apart separately, so a contact's impulse is the momentum it takes.
     mWorld->getSolverInfo().m_splitImpulse = 1;
