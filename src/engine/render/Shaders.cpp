@@ -139,8 +139,8 @@ void main() {
     col += base.rgb * uKeyColor * wrapped * sh;
     vec3 h = normalize(l + v);
     float power = exp2(2.0 + 9.0 * uSmoothness);
-    float spec = pow(max(dot(n, h), 0.0), power) * uSpecular * (power + 8.0) / 25.0;
-    col += uKeyColor * spec * max(ndl, 0.0) * sh;
+    float highlight = pow(max(dot(n, h), 0.0), power) * uSpecular * (power + 8.0) / 25.0;
+    col += uKeyColor * highlight * max(ndl, 0.0) * sh;
 
     // Cool fill lights, no shadows.
     for (int i = 0; i < 3; ++i) {

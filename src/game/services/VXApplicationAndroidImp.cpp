@@ -364,21 +364,21 @@ void VXApplicationAndroidImp::Login() {
 }
 
 bool VXApplicationAndroidImp::FacebookHasAuthorized() {
-    eng::Log::Error("FacebookHasAuthorized: not implemented on this platform");
+    eng::Log::Error("FacebookHasAuthorized: this platform has no such service (unsupported)");
     return false;
 }
 
 std::string VXApplicationAndroidImp::FacebookUserId() {
-    eng::Log::Error("FacebookUserId: not implemented on this platform");
+    eng::Log::Error("FacebookUserId: this platform has no such service (unsupported)");
     return "";
 }
 
 void VXApplicationAndroidImp::FacebookLogin(LoginCallback) {
-    eng::Log::Error("FacebookLogin: not implemented on this platform");
+    eng::Log::Error("FacebookLogin: this platform has no such service (unsupported)");
 }
 
 void VXApplicationAndroidImp::FacebookLogout() {
-    eng::Log::Error("FacebookLogout: not implemented on this platform");
+    eng::Log::Error("FacebookLogout: this platform has no such service (unsupported)");
 }
 
 // ---- pages ---------------------------------------------------------------------------
