@@ -157,7 +157,8 @@ def dust_template(kind):
                  "rateOverTime": 0, "bursts": [{"time": 0, "count": [count, count + 12]}],
                  "shape": "Box", "shapeBox": v3(size), "randomDirection": 1,
                  "sizeOverLifetime": [[0, 1], [0.7, 0.8], [1, 0]],
-                 "renderMode": "Mesh", "renderMesh": "Builtin/Cube"},
+                 "renderMode": "Mesh", "renderMesh": "Builtin/Cube",
+                 "material": "Materials/CrashParticle"},
                 {"type": "DelayDestory", "destroyTime": 3},
             ],
         }],
@@ -452,7 +453,8 @@ def figure_template(look):
             "rateOverTime": 0, "bursts": [{"time": 0, "count": [40, 56]}],
             "shape": "Sphere", "shapeRadius": 0.15, "randomDirection": 0.6,
             "sizeOverLifetime": [[0, 1], [1, 0.3]],
-            "renderMode": "Mesh", "renderMesh": "Builtin/Sphere"}],
+            "renderMode": "Mesh", "renderMesh": "Builtin/Sphere",
+            "material": "Materials/CrashParticle"}],
     }
     return {
         "comment": "A ragdoll figure, 30 kg, 1.28 m tall, origin at the soles. Made by "
@@ -638,6 +640,9 @@ def main():
         write_json(root, f"Entities/Prefabs/Figures/{look}.json", figure_template(look))
     write_json(root, "Materials/FigureBody.json",
                {"color": [1, 1, 1, 1], "vertexColors": True, "smoothness": 0.45, "specular": 0.25})
+    # Particles take their colour per particle (instance colours ride on vertex colours).
+    write_json(root, "Materials/CrashParticle.json",
+               {"color": [1, 1, 1, 1], "vertexColors": True, "smoothness": 0.3, "specular": 0.1})
     write_json(root, "Materials/FigureDead.json",
                {"color": [0.55, 0.56, 0.58, 1], "vertexColors": False, "smoothness": 0.1,
                 "specular": 0.05})

@@ -109,6 +109,17 @@ def main():
     for o in stone["objects"]:
         if o.get("template") == "Entities/Prefabs/Light" or o.get("name") == "Floor":
             objects.append(copy.deepcopy(o))
+    # Beyond the stage disc: a wide floor, so that chips and figures flung off the stage land
+    # (and figures die) instead of falling for ever.
+    objects.append({
+        "name": "OuterFloor", "layer": "Ground", "tag": "Ground", "position": [0, -0.02, 0],
+        "scale": [140, 1, 140],
+        "components": [
+            {"type": "MeshRenderer", "mesh": "Builtin/Disc", "color": [0.93, 0.86, 0.82, 1],
+             "smoothness": 0.05, "specular": 0.02, "castShadows": False},
+            {"type": "BoxCollider", "center": [0, -0.25, 0], "size": [1, 0.5, 1]},
+        ],
+    })
     new_canvas = {k: copy.deepcopy(v) for k, v in canvas.items() if k != "children"}
     home = copy.deepcopy(panels["HomePanel"])
     for c in home.get("children", []):

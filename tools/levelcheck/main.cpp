@@ -62,7 +62,7 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
         if (!scene || !scene->homePanel || !scene->Layout()) return 2;
         scene->homePanel->OnHomeClick();
         engine.Advance(1.2);
-        renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("layout{}_before.png", n));
+        renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("crash_layout{}_before.png", n));
         engine.Advance(1.0 / 60);
         // A careless player: the two most loaded pillars, one after the other.
         std::string picked;
@@ -83,7 +83,7 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
             engine.Advance(0.15);
         }
         engine.Advance(0.7);
-        renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("layout{}_collapse.png", n));
+        renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("crash_layout{}_collapse.png", n));
         engine.Advance(1.0 / 60);
         std::printf("layout %d: pictures written (tapped %s)\n", n, picked.c_str());
         eng::Prefs::Unbind();
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     app.add_flag("-v,--verbose", verbose, "print every trial and keep the engine log");
     std::string pictures;
     app.add_option("--pictures", pictures,
-                   "write layoutN_before.png and layoutN_collapse.png of the real scene here");
+                   "write crash_layoutN_before.png and crash_layoutN_collapse.png of the real scene here");
     std::vector<std::string> traceTaps;
     bool trace = false;
     app.add_flag("--trace", trace, "print the figures and blocks of the first layout over time");
