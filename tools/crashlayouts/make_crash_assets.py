@@ -517,8 +517,8 @@ def layout(n, step, blocks, figures, title, turntable=None):
             "components": [{"type": "CrashLevelProperty", "step": step, "peopleCount": len(figures)}]}
     if turntable:
         # RotateItem on the table; its child rotateX spins: a kinematic disc that carries the
-        # tower by friction. The table never tilts (maxRotateXAngle small): a real tilt under
-        # a finger would topple the tower before any tap.
+        # tower by friction. The table tilts only a little under the finger (maxRotateXAngle
+        # 3): a real tilt would topple the tower before any tap.
         radius, height, speed, tilt = turntable
         children.insert(0, {
             "name": "Turntable",
@@ -534,10 +534,8 @@ def layout(n, step, blocks, figures, title, turntable=None):
                 "children": [{
                     # the disc's collider: a flat cylinder of the disc's size
                     "name": "Disc", "scale": [radius * 2, height / 2, radius * 2],
-                    "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 1.0,
-                                    "friction": 1.0}] if False else
-                    [{"type": "MeshCollider", "mesh": "Meshes/Figure/Disc", "convex": True,
-                      "friction": 1.0}],
+                    "components": [{"type": "MeshCollider", "mesh": "Meshes/Figure/Disc",
+                                    "convex": True, "friction": 1.0}],
                 }],
                 "scale": [1, 1, 1],
             }],
