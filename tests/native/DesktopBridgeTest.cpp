@@ -229,6 +229,17 @@ TEST_F(DesktopBridgeTest, DeviceIdIsGeneratedOnceAndKept) {
     EXPECT_EQ(app->udid(), "from-settings");
 }
 
+TEST_F(DesktopBridgeTest, DeviceIdStaysTheSameWhenItCannotBeKept) {
+    // A data directory below a plain file can be neither made nor written.
+    std::ofstream(dir.Path() / "plain") << "x";
+    eng::Paths::SetPersistentDataDir(dir.Path() / "plain" / "data");
+    eng::LogCapture log;
+    std::string first = app->udid();
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(app->udid(), first);
+    EXPECT_TRUE(log.Contains("device id: cannot keep"));
+}
+
 TEST_F(DesktopBridgeTest, QuitAppEndsTheGame) {
     app->QuitApp();
     EXPECT_TRUE(world.engine->QuitRequested());

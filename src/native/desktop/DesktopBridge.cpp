@@ -83,16 +83,23 @@ void DesktopBridge::Tick() {
 std::string DesktopBridge::DeviceId() {
     if (!mSettings.deviceId.empty()) return mSettings.deviceId;
     auto file = eng::Paths::PersistentDataDir() / "device_id.txt";
-    if (auto text = eng::Resources::ReadFile(file)) {
-        std::string id = *text;
-        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-        if (!id.empty()) return id;
-    }
+    // Kept in memory too: the id must not change within a run when the file cannot be
+    // written, and asking again costs no file read.
+    if (file == mDeviceIdFile) return mDeviceId;
     std::string id;
-    for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", uint32_t(eng::Random::CryptoSeed()));
-    std::ofstream out(file, std::ios::trunc);
-    out << id << "\n";
-    if (!out) eng::Log::Warn("device id: cannot keep {} (a new id next run)", file.string());
+    if (auto text = eng::Resources::ReadFile(file)) {
+        id = *text;
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    }
+    if (id.empty()) {
+        for (int i = 0; i < 4; ++i)
+            id += fmt::format("{:08x}", uint32_t(eng::Random::CryptoSeed()));
+        std::ofstream out(file, std::ios::trunc);
+        out << id << "\n";
+        if (!out) eng::Log::Warn("device id: cannot keep {} (a new id next run)", file.string());
+    }
+    mDeviceIdFile = file;
+    mDeviceId = id;
     return id;
 }
 

@@ -6,6 +6,7 @@
 // runs), analytics and the rest are logged; answers arrive as messages to the root on the
 // main thread. Registered when the program starts; configured by DesktopSettings.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,6 +65,8 @@ private:
     std::multimap<std::string, Method> mMethods;
     DesktopSettings mSettings;
     AdSimulator mAds;
+    std::filesystem::path mDeviceIdFile;  // where mDeviceId was read or generated for
+    std::string mDeviceId;
 };
 
 }  // namespace crumble::desktop
