@@ -11,6 +11,7 @@
 
 #include "TempDir.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/platform/WebRequest.h"
 
 namespace {
@@ -161,6 +162,34 @@ TEST(WebRequest, EngineFramesDriveRequestsAndAbortCompletesAtOnce) {
     EXPECT_TRUE(aborted->IsDone());
     EXPECT_EQ(aborted->Error(), "aborted");
     engine.Step(1.0 / 60);  // the queue no longer knows it
+}
+
+TEST(WebRequest, AFinishedRequestKeepsItsOutcome) {
+    WebRequestQueue queue;
+    std::map<const eng::WebRequest*, std::string> seen;  // Error() as each callback saw it
+    auto record = [&](const eng::WebRequest& r) { seen[&r] = r.Error(); };
+    // Longer than curl takes: fails at start, completes at the next poll unless aborted.
+    eng::Log::SetEnabled(false);  // the warning would print the whole address
+    auto failedAtStart =
+        queue.Start("http://example.invalid/" + std::string(9'000'000, 'a'), record);
+    eng::Log::SetEnabled(true);
+    failedAtStart->Abort();
+    // Both finish in one poll; whichever completes first aborts the other.
+    auto file = FileUrl(std::filesystem::path(CRUMBLE_TEST_DATA) / "hello.txt");
+    std::shared_ptr<eng::WebRequest> a, b;
+    a = queue.Start(file, [&](const eng::WebRequest& r) {
+        record(r);
+        b->Abort();
+    });
+    b = queue.Start(file, [&](const eng::WebRequest& r) {
+        record(r);
+        a->Abort();
+    });
+    ASSERT_TRUE(queue.WaitAll(5));
+    ASSERT_EQ(seen.size(), 3u);
+    for (auto* r : {failedAtStart.get(), a.get(), b.get()})
+        EXPECT_EQ(r->Error(), seen[r]) << r->Url().substr(0, 40);
+    EXPECT_EQ(failedAtStart->Error(), "aborted");
 }
 
 }  // namespace

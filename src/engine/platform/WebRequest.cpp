@@ -41,6 +41,9 @@ void WebRequest::Abort() {
 }
 
 void WebRequest::Finish(std::string error) {
+    // Aborting a request that failed at start, or one already collected by this poll,
+    // finishes it early; the outcome the caller saw then stands.
+    if (IsDone()) return;
     mError = std::move(error);
     auto onDone = std::move(mOnDone);
     mOnDone = nullptr;
