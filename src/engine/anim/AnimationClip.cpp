@@ -1,10 +1,9 @@
 #include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
 
@@ -130,10 +129,12 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const json& doc, const std::
 
 std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::filesystem::path& file,
                                                        const std::string& path) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json doc = json::parse(ss.str(), nullptr, false, true);
+    auto text = Resources::ReadFile(file);
+    if (!text) {
+        Log::Error("Animation clip '{}': cannot read {}", path, file.string());
+        return nullptr;
+    }
+    json doc = json::parse(*text, nullptr, false, true);
     if (doc.is_discarded()) {
         Log::Error("Animation clip '{}': {} is not valid JSON", path, file.string());
         return nullptr;

@@ -1,8 +1,5 @@
 #include "engine/anim/AnimatorController.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Log.h"
 #include "engine/data/FieldIO.h"
@@ -274,10 +271,12 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::filesystem::path& file,
                                                                  const std::string& path) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json doc = json::parse(ss.str(), nullptr, false, true);
+    auto text = Resources::ReadFile(file);
+    if (!text) {
+        Log::Error("Animator controller '{}': cannot read {}", path, file.string());
+        return nullptr;
+    }
+    json doc = json::parse(*text, nullptr, false, true);
     if (doc.is_discarded()) {
         Log::Error("Animator controller '{}': {} is not valid JSON", path, file.string());
         return nullptr;

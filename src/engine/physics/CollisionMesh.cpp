@@ -2,10 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
 
@@ -89,14 +88,12 @@ std::shared_ptr<CollisionMesh> CollisionMesh::ParseObj(std::string_view text,
 
 std::shared_ptr<CollisionMesh> CollisionMesh::LoadFile(const std::filesystem::path& file,
                                                        const std::string& path) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = Resources::ReadFile(file);
+    if (!text) {
         Log::Error("mesh {}: cannot open {}", path, file.string());
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto mesh = ParseObj(ss.str(), path);
+    auto mesh = ParseObj(*text, path);
     if (mesh->Empty()) Log::Warn("mesh {}: {} holds no triangles", path, file.string());
     return mesh;
 }

@@ -1,15 +1,14 @@
 #include "engine/platform/RemoteSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 #include "engine/platform/WebRequest.h"
 
 namespace eng {
@@ -128,14 +127,12 @@ bool RemoteSettings::LoadFile(const std::filesystem::path& file) {
                    ec ? ec.message() : "larger than 1 MB");
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    auto text = Resources::ReadFile(file);
+    if (!text) {
         Log::Error("Remote settings: cannot read {}; using defaults", file.string());
         return false;
     }
-    return LoadJson(text.str(), file.string());
+    return LoadJson(*text, file.string());
 }
 
 void RemoteSettings::Load(const std::string& source) {

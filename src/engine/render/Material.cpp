@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -100,17 +98,19 @@ bool Material::FromJson(const nlohmann::json& j, const std::string& label) {
 }
 
 std::shared_ptr<Material> Material::LoadFile(const std::filesystem::path& file, const std::string& path) {
-    std::ifstream f(file);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    auto m = std::make_shared<Material>();
-    m->name = path;
-    m->mPath = path;
+    auto text = Resources::ReadFile(file);
+    if (!text) {
+        Log::Error("Material: cannot read {}", file.string());
+        return nullptr;
+    }
+    auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
         Log::Error("Material: {} is not valid JSON", file.string());
         return nullptr;
     }
+    auto m = std::make_shared<Material>();
+    m->name = path;
+    m->mPath = path;
     m->FromJson(j, file.string());  // errors logged; keeps what was valid
     return m;
 }

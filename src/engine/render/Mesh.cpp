@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -152,15 +150,13 @@ std::shared_ptr<Mesh> Mesh::Find(const std::string& path) {
 }
 
 std::shared_ptr<Mesh> Mesh::LoadFile(const std::filesystem::path& file, const std::string& path) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) {
+    auto text = Resources::ReadFile(file);
+    if (!text) {
         Log::Error("Mesh: cannot read {}", file.string());
         return nullptr;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
     std::string label = file.string();
-    auto m = file.extension() == ".json" ? ParseJson(ss.str(), label) : ParseObj(ss.str(), label);
+    auto m = file.extension() == ".json" ? ParseJson(*text, label) : ParseObj(*text, label);
     if (m) {
         m->mPath = path;
         m->name = path;
