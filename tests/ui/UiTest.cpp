@@ -8,6 +8,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
+#include "engine/runner/Script.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -395,3 +396,21 @@ TEST_F(UiTest, EventTriggerEntriesFromDataAndCode) {
 }  // namespace
 
 ENG_REGISTER_COMPONENT(Relay);
+
+TEST_F(UiTest, ScriptTapOnAUiPathClicksTheButton) {
+    int clicks = 0;
+    MakeButton("Play", {200, -300}, {300, 120}, &clicks);
+    engine.Step(FRAME);
+    ScriptPlayer script;
+    std::string err;
+    ASSERT_TRUE(script.Load(
+        R"([{"t": 0, "tap_ui": "Canvas/Play"}, {"t": 0, "tap_ui": "Canvas/Missing"}])", err))
+        << err;
+    for (int i = 0; i < 4; ++i) {
+        script.Feed(engine, engine.Clock().time);
+        engine.Step(FRAME);
+    }
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(script.Problems().size(), 1u);
+    EXPECT_NE(script.Problems()[0].find("Canvas/Missing"), std::string::npos);
+}

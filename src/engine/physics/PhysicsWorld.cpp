@@ -1075,4 +1075,12 @@ std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::
                  : std::vector<RaycastHit>{};
 }
 
+int PhysicsWorld::SolverIterations() const {
+    return mWorld->getSolverInfo().m_numIterations;
+}
+
+void PhysicsWorld::SetSolverIterations(int iterations) {
+    mWorld->getSolverInfo().m_numIterations = std::max(1, iterations);
+}
+
 }  // namespace eng

@@ -99,6 +99,11 @@ public:
     int ConstraintCount() const;
     btDiscreteDynamicsWorld& BulletWorld() { return *mWorld; }
 
+    // Constraint-solver iterations per step (Bullet's default 10). Tall stacks settle
+    // without creeping with more; each costs solver time.
+    int SolverIterations() const;
+    void SetSolverIterations(int iterations);
+
     // ---- debug drawing (off by default) -----------------------------------------------
     // When on, each step collects the wireframes of the colliders, joints and contact
     // normals, then calls the listeners; the renderer draws DebugLines() or listens.

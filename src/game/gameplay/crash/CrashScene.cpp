@@ -46,9 +46,8 @@ void CrashScene::DumpState(nlohmann::json& out) const {
 
 void CrashScene::OnCreate() {
     if (auto* physics = eng::PhysicsWorld::Find()) {
-        auto& info = physics->BulletWorld().getSolverInfo();
-        mSavedSolverIterations = info.m_numIterations;
-        info.m_numIterations = SOLVER_ITERATIONS;
+        mSavedSolverIterations = physics->SolverIterations();
+        physics->SetSolverIterations(SOLVER_ITERATIONS);
     }
     LoadLevel();
     if (homePanel) homePanel->HomeClickEvent.Subscribe(this, &CrashScene::OnHomeClick);
@@ -60,7 +59,7 @@ void CrashScene::OnStart() {
 
 void CrashScene::OnDestroy() {
     if (auto* physics = eng::PhysicsWorld::Find(); physics && mSavedSolverIterations > 0)
-        physics->BulletWorld().getSolverInfo().m_numIterations = mSavedSolverIterations;
+        physics->SetSolverIterations(mSavedSolverIterations);
     if (homePanel) homePanel->HomeClickEvent.Unsubscribe(this, &CrashScene::OnHomeClick);
 }
 
@@ -100,7 +99,9 @@ void CrashScene::LoadLevel() {
     if (crashGamePanel && prop) crashGamePanel->InitWithLevelProperty(prop);
 }
 
-CrashLevelProperty* CrashScene::LevelProperty() const { return mLevelProperty.Get(); }
+CrashLevelProperty* CrashScene::LevelProperty() const {
+    return mLevelProperty.Get();
+}
 
 bool CrashScene::CanRemoveBlock() const {
     return mLeftChanceCount > 0 && mKilledPlayer < mTotalPlayer;
@@ -122,7 +123,9 @@ int CrashScene::ScoreFor(int total, int killed) {
     return std::max(int(share * 3.0f), 0);
 }
 
-int CrashScene::Score() const { return ScoreFor(mTotalPlayer, mKilledPlayer); }
+int CrashScene::Score() const {
+    return ScoreFor(mTotalPlayer, mKilledPlayer);
+}
 
 void CrashScene::ShowScore(int score, bool showPanel) {
     mShownScore = std::max(mShownScore, score);
