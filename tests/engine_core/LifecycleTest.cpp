@@ -116,3 +116,25 @@ TEST_F(LifecycleTest, ReparentingKeepsWorldPlacementOrLocalAsAsked) {
     EXPECT_EQ(a->Child(0), c);
     EXPECT_EQ(c->SiblingIndex(), 0);
 }
+
+TEST_F(LifecycleTest, ComponentsAddedWhileATreeIsDestroyedGoWithIt) {
+    // A handler that builds on its dying object must not leave the engine holding freed
+    // components (they would be found and called after their memory is gone).
+    struct Spawner : Recorder {
+        void OnDestroy() override {
+            Recorder::OnDestroy();
+            SceneObject* late = SceneObject::Create("Late");
+            late->SetParent(Owner(), false);
+            late->AddComponent<Recorder>()->label = "late";
+            Owner()->AddComponent<Recorder>()->label = "sibling";
+        }
+    };
+    auto* obj = SceneObject::Create("Dying");
+    obj->AddComponent<Spawner>();
+    engine.Step(0.016);
+    Destroy(obj);
+    engine.Step(0.016);
+    EXPECT_TRUE(engine.FindComponentsOfType<Recorder>().empty());
+    engine.Step(0.016);  // a frame with the survivors' lists walked: nothing freed is touched
+    EXPECT_EQ(engine.FindObject("Late"), nullptr);
+}

@@ -98,6 +98,7 @@ private:
     bool mEnabled = true;
     bool mCreated = false;
     bool mStarted = false;
+    bool mFreed = false;                  // OnDestroy ran and the engine forgot it
     bool mEnableCalled = false;           // OnEnable ran without a matching OnDisable yet
     int mActiveIndex = -1;                // slot in the engine's list of running components
     int mAllIndex = -1;                   // slot in the engine's list of live components

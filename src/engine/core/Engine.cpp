@@ -43,12 +43,13 @@ Engine::~Engine() {
         for (SceneObject* r : s->Roots()) RequestDestroy(r);
     ProcessDestroyQueue();
     mScenes.reset();
-    for (auto& s : mSystems) s->OnShutdown();
-    for (auto it = mSystems.rbegin(); it != mSystems.rend(); ++it) it->reset();
-    mSystems.clear();
+    // Routine frames may hold things that reach systems when they go: free them first.
     for (auto& r : mRoutines)
         if (r.handle) r.handle.destroy();
     mRoutines.clear();
+    for (auto& s : mSystems) s->OnShutdown();
+    for (auto it = mSystems.rbegin(); it != mSystems.rend(); ++it) it->reset();
+    mSystems.clear();
     tCurrent = (prev == this) ? mPrevious : prev;
 }
 
@@ -207,6 +208,7 @@ void Engine::Step(double realDt) {
     t.deltaTime = dt;
     t.time += dt;
 
+    mInFrame = true;
     DeliverMessages();
     for (auto& s : mSystems) s->OnPollDevices();
     Input::BeginFrame();
@@ -237,15 +239,16 @@ void Engine::Step(double realDt) {
     RunRoutines(true);
     for (auto& s : mSystems) s->OnEndOfFrame();
 
-    for (size_t i = 0; i < mTimedDestroy.size();) {
-        if (mTimedDestroy[i].first <= t.time) {
-            if (auto* o = mTimedDestroy[i].second.Get()) RequestDestroy(o);
-            mTimedDestroy.erase(mTimedDestroy.begin() + i);
-        } else {
-            ++i;
-        }
-    }
+    // Timed destroys that are due: request them, then drop them in one pass.
+    double now = t.time;
+    for (auto& [due, h] : mTimedDestroy)
+        if (due <= now)
+            if (auto* o = h.Get()) RequestDestroy(o);
+    mTimedDestroy.erase(std::remove_if(mTimedDestroy.begin(), mTimedDestroy.end(),
+                                       [now](auto& e) { return e.first <= now; }),
+                        mTimedDestroy.end());
     ProcessDestroyQueue();
+    mInFrame = false;
     mScenes->ProcessLoads();
     ProcessDestroyQueue();
     ++t.frameCount;
@@ -392,6 +395,24 @@ void CollectSubtree(SceneObject* o, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
+void Engine::DisableForDestroy(Component* c) {
+    c->mDestroyRequested = true;
+    if (c->mEnableCalled) {
+        c->mEnableCalled = false;
+        c->OnDisable();
+    }
+}
+
+void Engine::FreeComponent(Component* c) {
+    if (c->mFreed) return;
+    c->mFreed = true;
+    DisableForDestroy(c);
+    StopRoutines(c);
+    CancelInvoke(c, nullptr);
+    if (c->mCreated) c->OnDestroy();
+    ComponentFreed(c);
+}
+
 void Engine::ProcessDestroyQueue() {
     while (!mDestroyQueue.empty()) {
         auto queue = std::move(mDestroyQueue);
@@ -400,26 +421,25 @@ void Engine::ProcessDestroyQueue() {
             Object* target = h.Get();
             if (!target) continue;
             if (auto* obj = dynamic_cast<SceneObject*>(target)) {
+                // Handlers may add components or children to the dying tree: walk it again
+                // until nothing new turns up, so every component is unregistered before the
+                // memory goes. Index loops, because a handler may grow the lists.
                 std::vector<SceneObject*> subtree;
-                CollectSubtree(obj, subtree);
-                for (SceneObject* o : subtree) {
-                    for (auto& c : o->mComponents) {
-                        Component* comp = c.get();
-                        comp->mDestroyRequested = true;
-                        if (comp->mEnableCalled) {
-                            comp->mEnableCalled = false;
-                            comp->OnDisable();
-                        }
+                for (bool found = true; found;) {
+                    found = false;
+                    subtree.clear();
+                    CollectSubtree(obj, subtree);
+                    for (SceneObject* o : subtree)
+                        for (size_t i = 0; i < o->mComponents.size(); ++i)
+                            if (!o->mComponents[i]->mFreed) {
+                                DisableForDestroy(o->mComponents[i].get());
+                                found = true;
+                            }
+                    for (SceneObject* o : subtree) {
+                        o->mDestroyRequested = true;
+                        for (size_t i = 0; i < o->mComponents.size(); ++i)
+                            FreeComponent(o->mComponents[i].get());
                     }
-                }
-                for (SceneObject* o : subtree) {
-                    for (auto& c : o->mComponents) {
-                        StopRoutines(c.get());
-                        CancelInvoke(c.get(), nullptr);
-                        if (c->mCreated) c->OnDestroy();
-                        ComponentFreed(c.get());
-                    }
-                    o->mDestroyRequested = true;
                 }
                 for (SceneObject* o : subtree)
                     for (auto& s : mSystems) s->OnObjectFreed(*o);
@@ -427,14 +447,7 @@ void Engine::ProcessDestroyQueue() {
                 auto owned = obj->DetachFromParent();
                 owned.reset();
             } else if (auto* comp = dynamic_cast<Component*>(target)) {
-                if (comp->mEnableCalled) {
-                    comp->mEnableCalled = false;
-                    comp->OnDisable();
-                }
-                StopRoutines(comp);
-                CancelInvoke(comp, nullptr);
-                if (comp->mCreated) comp->OnDestroy();
-                ComponentFreed(comp);
+                FreeComponent(comp);
                 SceneObject* owner = comp->mOwner;
                 auto& list = owner->mComponents;
                 auto it = std::find_if(list.begin(), list.end(),

@@ -167,6 +167,8 @@ public:
     void ComponentFreed(Component* c);
     // Carries out pending destroy requests now (a replacing scene load).
     void RunPendingDestroysForLoad() { ProcessDestroyQueue(); }
+    // True while a frame's phases run (up to the end-of-frame destruction).
+    bool InFrame() const { return mInFrame; }
 
 private:
     struct Invocation {
@@ -190,6 +192,8 @@ private:
     void RunInvocations();
     void RunRoutines(bool endOfFrame);
     void ProcessDestroyQueue();
+    void DisableForDestroy(Component* c);
+    void FreeComponent(Component* c);
     void DeliverMessages();
     void RunPhase(int phase);
     void AddToPhases(Component* c);
@@ -245,6 +249,7 @@ private:
     std::vector<Message> mMessages;
     bool mHasFocus = true;
     bool mQuitRequested = false;
+    bool mInFrame = false;
     Engine* mPrevious = nullptr;
 };
 

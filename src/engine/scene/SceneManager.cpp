@@ -94,6 +94,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 }
 
 Scene* SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    ENG_ASSERT(
+        !mEngine.InFrame(),
+        "LoadSceneNow frees objects at once; inside a frame use LoadScene or LoadSceneAsync");
     std::vector<std::string> errors;
     auto t = ParseScene(name, errors);
     if (!t) {
