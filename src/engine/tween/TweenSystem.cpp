@@ -83,6 +83,12 @@ size_t TweenSystem::Count() const {
 }
 
 void TweenSystem::Clear() {
+    // During a pass the list is being walked by index: kill instead, the pass drops them.
+    if (mInPass) {
+        for (auto& t : mTweens)
+            if (t) t->killed = true;
+        return;
+    }
     mTweens.clear();
 }
 
@@ -108,7 +114,7 @@ void TweenSystem::OnAfterUpdate() {
     mInPass = true;
     // Tweens added by callbacks during the pass wait for the next frame.
     size_t count = mTweens.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && i < mTweens.size(); ++i) {
         std::shared_ptr<detail::TweenCore> core = mTweens[i];
         if (!core) continue;
         try {
