@@ -169,3 +169,19 @@ TEST_F(StartUpTest, AnimationEventCallbackOperations) {
     world.Frame();
     EXPECT_FALSE(h.IsAlive());
 }
+
+TEST_F(StartUpTest, RequestForAMissingSceneIsDroppedAndTheSceneGoesOn) {
+    GameApplication::StartupScene = "";
+    world.engine->Scenes().LoadSceneNow("Application");
+    journal.lines.clear();
+    LoadingScene::GotoScene("NoSuchScene", "LoadingScene");
+    world.Run(2);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "Application")
+        << "not stranded in the blank scene";
+    EXPECT_TRUE(journal.lines.empty()) << "no loading screen came up";
+    EXPECT_FALSE(LoadingScene::Loading);
+
+    LoadingScene::GotoScene("GameScene2", "LoadingScene");
+    world.Run(2);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2") << "later moves still work";
+}

@@ -20,6 +20,13 @@ constexpr const char* BLANK_SCENE = "LoadingBlankScene";
 void LoadingScene::GotoScene(const std::string& nextSceneName,
                              const std::string& loadingSceneName) {
     if (Loading) return;
+    // Checked before anything moves: a missing target would otherwise leave the player in
+    // the blank scene once the cover lifts.
+    if (!eng::Engine::Current().Scenes().SceneExists(nextSceneName)) {
+        eng::Log::Error("GotoScene: no scene '{}'; staying in '{}'", nextSceneName,
+                        eng::Engine::Current().Scenes().ActiveSceneName());
+        return;
+    }
     Loading = true;
     NextScene = nextSceneName;
     if (!eng::Engine::Current().Scenes().LoadScene(loadingSceneName,
