@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -10,14 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/CrashBot.h"
 #include "game/core/LoadingScene.h"
@@ -34,64 +28,25 @@ namespace {
 constexpr float RESULT_LOOK_SECONDS = 2.0f;
 // A level in which nothing could be tapped for this long is given up.
 constexpr float STUCK_SECONDS = 30.f;
-
-bool Shown(eng::SceneObject* o) {
-    return o && o->ActiveInHierarchy();
-}
 }  // namespace
 
-AutoPlayer::AutoPlayer(Settings settings) : mSettings(std::move(settings)) {
-    if (!mSettings.screenshotDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(mSettings.screenshotDir, ec);
-        if (ec)
-            eng::Log::Error("autoplay: cannot make the screenshot folder {}: {}",
-                            mSettings.screenshotDir, ec.message());
-    }
-}
-
-std::optional<glm::vec2> AutoPlayer::UiCenter(eng::SceneObject* element) {
-    if (!Shown(element)) return std::nullopt;
-    auto* rt = element->GetComponent<eng::RectTransform>();
-    eng::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
-    if (!canvas) return std::nullopt;
-    glm::vec2 c[4];
-    rt->CanvasCorners(c);
-    return canvas->RootCanvas()->CanvasToScreen((c[0] + c[2]) * 0.5f);
-}
+AutoPlayer::AutoPlayer(Settings settings)
+    : BotBase(settings.screenshotDir, settings.out, settings.levels),
+      mSettings(std::move(settings)) {}
 
 void AutoPlayer::Enter(Phase p, double now) {
     mPhase = p;
     mPhaseStart = now;
 }
 
-void AutoPlayer::Tap(glm::vec2 screen) {
-    eng::Input::QueuePointerMove(screen);
-    eng::Input::QueuePointerDown(screen);
-    mPendingUp = screen;
-}
-
 void AutoPlayer::Shot(eng::Engine& engine, const char* what) {
-    if (mSettings.screenshotDir.empty()) return;
-    auto file = std::filesystem::path(mSettings.screenshotDir) /
-                fmt::format("level{:02}_{}.png", mStage, what);
-    // Asked of the renderer for the coming frame: headless runs draw only the frames that a
-    // picture is taken of, so "the last frame" may be an old one.
-    auto* renderer = engine.GetSystem<eng::Renderer>();
-    if (renderer && renderer->HasGL())
-        renderer->SaveScreenshot(file);
-    else
-        eng::Log::Warn("autoplay: no picture {} (this run draws nothing)", file.string());
+    BotBase::Shot(engine, fmt::format("level{:02}_{}.png", mStage, what));
 }
 
 bool AutoPlayer::Step(eng::Engine& engine) {
     if (mPhase == Phase::Done) return true;
     double now = engine.Clock().time;
-    if (mPendingUp) {
-        eng::Input::QueuePointerUp(*mPendingUp);
-        mPendingUp.reset();
-        return false;
-    }
+    if (ReleasePending()) return false;
     StoneScene* scene = engine.FindComponentOfType<StoneScene>();
     if (!scene || LoadingScene::Loading) {
         if (mPhase != Phase::WaitLevel && mPhase != Phase::Leaving) Enter(Phase::WaitLevel, now);
@@ -138,7 +93,7 @@ void AutoPlayer::StepStone(eng::Engine& engine, StoneScene& scene) {
                 Shot(engine, "mid");
             }
             if (now < mNextTap) break;
-            if (TapNextPiece(engine, scene)) {
+            if (TapNextPiece(scene)) {
                 ++mTaps;
                 mLastProgress = now;
                 mNextTap = now + mSettings.tapInterval * eng::Random::Range(0.8f, 1.25f);
@@ -151,30 +106,18 @@ void AutoPlayer::StepStone(eng::Engine& engine, StoneScene& scene) {
         }
         case Phase::Won: {
             if (now - mPhaseStart < RESULT_LOOK_SECONDS) break;
-            int stars = 0;
             WinPanel* win = scene.winPanel.Get();
-            if (win)
-                for (auto& s : win->mStarImageList)
-                    if (s && s->GameObject().ActiveSelf()) ++stars;
             Shot(engine, "win");
-            mLastLine = fmt::format("level {} mode stone layout {} taps {} stars {} seconds {:.1f}",
-                                    mStage, scene.currentLevelNo, mTaps, stars, mPlayStart);
-            if (mSettings.out) {
-                std::fprintf(mSettings.out, "%s\n", mLastLine.c_str());
-                std::fflush(mSettings.out);
-            }
-            if (++mLevelsPlayed >= mSettings.levels) {
+            if (FinishLevel(fmt::format(
+                    "level {} mode stone layout {} taps {} stars {} seconds {:.1f}", mStage,
+                    scene.currentLevelNo, mTaps, win ? win->StarsOn() : 0, mPlayStart))) {
                 Enter(Phase::Finishing, now);  // one more frame, for the picture
                 break;
             }
-            auto at = win && win->mNextBtn ? UiCenter(win->mNextBtn->Owner()) : std::nullopt;
-            if (!at) {
-                eng::Log::Error("autoplay: the result panel of stage {} has no next button",
-                                mStage);
+            if (!PressNext(win, mStage)) {
                 mPhase = Phase::Done;
                 break;
             }
-            Tap(*at);
             Enter(Phase::Leaving, now);
             break;
         }
@@ -187,14 +130,13 @@ void AutoPlayer::StepStone(eng::Engine& engine, StoneScene& scene) {
     }
 }
 
-bool AutoPlayer::TapNextPiece(eng::Engine& engine, StoneScene& scene) {
+bool AutoPlayer::TapNextPiece(StoneScene& scene) {
     StoneLevelProperty* prop = scene.levelProperty.Get();
     auto* check = scene.GameObject().GetComponent<StoneCheck>();
     eng::Camera* cam = eng::Camera::Main();
     if (!prop || !prop->mBreakLayerGo || !check || !cam) return false;
     eng::SceneObject* layer = prop->mBreakLayerGo.Get();
     eng::UiSystem* ui = eng::UiSystem::Current();
-    float w = float(cam->PixelWidth()), h = float(cam->PixelHeight());
     // Pieces the finger can reach: on screen, not under a panel, and the first
     // thing the ray from that point meets.
     std::vector<glm::vec2> reachable;
@@ -203,14 +145,10 @@ bool AutoPlayer::TapNextPiece(eng::Engine& engine, StoneScene& scene) {
         if (!piece->ActiveInHierarchy() || piece->IsDestroyRequested()) continue;
         auto* r = piece->GetComponent<eng::MeshRendererBase>();
         if (!r || !r->GetMesh()) continue;
-        glm::vec3 s = cam->WorldToScreenPoint(r->WorldBounds().Center());
-        if (s.z <= 0 || s.x < 8 || s.y < 8 || s.x > w - 8 || s.y > h - 8) continue;
-        glm::vec2 at(s.x, s.y);
-        if (ui && ui->Raycast(at)) continue;
-        if (check->PickPiece(at) != piece) continue;
-        reachable.push_back(at);
+        auto at = TouchPoint(*cam, ui, *r);
+        if (!at || check->PickPiece(*at) != piece) continue;
+        reachable.push_back(*at);
     }
-    (void)engine;
     if (reachable.empty()) return false;
     Tap(reachable[size_t(eng::Random::Range(0, int(reachable.size()) - 1))]);
     return true;

@@ -11,24 +11,21 @@
 #include <glm/glm.hpp>
 
 #include <cstdio>
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "engine/core/Object.h"
 #include "engine/runner/Runner.h"
+#include "game/bot/BotBase.h"
 
 namespace eng {
 class Engine;
-class SceneObject;
-class Button;
 }  // namespace eng
 
 namespace crumble {
 
 class StoneScene;
 
-class AutoPlayer {
+class AutoPlayer : public BotBase {
 public:
     struct Settings {
         int levels = 1;
@@ -42,19 +39,10 @@ public:
     // Runs after every headless frame; true once the asked levels are played.
     bool Step(eng::Engine& engine);
 
-    int LevelsPlayed() const { return mLevelsPlayed; }
-    // The last line printed (tests read it).
-    const std::string& LastLine() const { return mLastLine; }
-
-    // Screen position of a UI element's centre (pixels, origin top-left), if it
-    // is shown.
-    static std::optional<glm::vec2> UiCenter(eng::SceneObject* element);
-
 private:
     enum class Phase { WaitLevel, Home, Playing, Won, Leaving, Finishing, Done };
     void StepStone(eng::Engine& engine, StoneScene& scene);
-    bool TapNextPiece(eng::Engine& engine, StoneScene& scene);
-    void Tap(glm::vec2 screen);
+    bool TapNextPiece(StoneScene& scene);
     void Shot(eng::Engine& engine, const char* what);
     void Enter(Phase p, double now);
 
@@ -65,12 +53,9 @@ private:
     double mPlayStart = 0;
     double mLastProgress = 0;
     eng::Handle<StoneScene> mScene;
-    std::optional<glm::vec2> mPendingUp;
     int mTaps = 0;
     int mStage = 0;
-    int mLevelsPlayed = 0;
     bool mMidShot = false;
-    std::string mLastLine;
 };
 
 // Adds the bot to the runner's hooks when a run asks for --autoplay.

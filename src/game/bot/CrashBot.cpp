@@ -3,21 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
-#include "game/bot/AutoPlayer.h"
 #include "game/core/LoadingScene.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/InputCheck.h"
@@ -35,47 +30,24 @@ constexpr float RESULT_LOOK_SECONDS = CrashScene::SCORE_DELAY + 0.8f;
 constexpr float MID_SHOT_DELAY = 0.45f;
 }  // namespace
 
-CrashBot::CrashBot(Settings settings) : mSettings(std::move(settings)) {
-    if (!mSettings.screenshotDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(mSettings.screenshotDir, ec);
-        if (ec)
-            eng::Log::Error("autoplay: cannot make the screenshot folder {}: {}",
-                            mSettings.screenshotDir, ec.message());
-    }
-}
+CrashBot::CrashBot(Settings settings)
+    : BotBase(settings.screenshotDir, settings.out, settings.levels),
+      mSettings(std::move(settings)) {}
 
 void CrashBot::Enter(Phase p, double now) {
     mPhase = p;
     mPhaseStart = now;
 }
 
-void CrashBot::Tap(glm::vec2 screen) {
-    eng::Input::QueuePointerMove(screen);
-    eng::Input::QueuePointerDown(screen);
-    mPendingUp = screen;
-}
-
 void CrashBot::Shot(eng::Engine& engine, const char* what) {
-    if (mSettings.screenshotDir.empty()) return;
-    auto file = std::filesystem::path(mSettings.screenshotDir) /
-                fmt::format("level{:02}_crash{}_{}.png", mStage,
-                            mScene ? mScene->currentLevelNo : 0, what);
-    auto* renderer = engine.GetSystem<eng::Renderer>();
-    if (renderer && renderer->HasGL())
-        renderer->SaveScreenshot(file);
-    else
-        eng::Log::Warn("autoplay: no picture {} (this run draws nothing)", file.string());
+    BotBase::Shot(engine, fmt::format("level{:02}_crash{}_{}.png", mStage,
+                                      mScene ? mScene->currentLevelNo : 0, what));
 }
 
 bool CrashBot::Step(eng::Engine& engine) {
     if (mPhase == Phase::Done) return true;
     double now = engine.Clock().time;
-    if (mPendingUp) {
-        eng::Input::QueuePointerUp(*mPendingUp);
-        mPendingUp.reset();
-        return false;
-    }
+    if (ReleasePending()) return false;
     CrashScene* scene = engine.FindComponentOfType<CrashScene>();
     if (!scene || LoadingScene::Loading) return false;
     if (mScene.Get() != scene) {
@@ -100,7 +72,8 @@ int CrashBot::LoadOn(eng::SceneObject* layout, eng::SceneObject* block) {
         glm::vec3 p = o.Position();
         float bottom = p.y;
         if (!figure)
-            if (auto* orr = o.GetComponent<eng::MeshRendererBase>()) bottom = orr->WorldBounds().min.y;
+            if (auto* orr = o.GetComponent<eng::MeshRendererBase>())
+                bottom = orr->WorldBounds().min.y;
         bool above = bottom > b.max.y - 0.15f && bottom < b.max.y + 0.3f;
         bool inside = p.x > b.min.x - 0.1f && p.x < b.max.x + 0.1f && p.z > b.min.z - 0.1f &&
                       p.z < b.max.z + 0.1f;
@@ -123,7 +96,6 @@ bool CrashBot::TapBlock(CrashScene& scene) {
     eng::Camera* cam = eng::Camera::Main();
     if (!layout || !input || !cam) return false;
     eng::UiSystem* ui = eng::UiSystem::Current();
-    float w = float(cam->PixelWidth()), h = float(cam->PixelHeight());
     struct Option {
         glm::vec2 at;
         int load;
@@ -134,13 +106,11 @@ bool CrashBot::TapBlock(CrashScene& scene) {
         if (!item || item->isBreak || o.IsDestroyRequested()) return;
         auto* r = o.GetComponent<eng::MeshRendererBase>();
         if (!r) return;
-        glm::vec3 s = cam->WorldToScreenPoint(r->WorldBounds().Center());
-        if (s.z <= 0 || s.x < 8 || s.y < 8 || s.x > w - 8 || s.y > h - 8) return;
-        glm::vec2 at(s.x, s.y);
-        if (ui && ui->Raycast(at)) return;
-        eng::SceneObject* hit = input->Pick(at);
+        auto at = TouchPoint(*cam, ui, *r);
+        if (!at) return;
+        eng::SceneObject* hit = input->Pick(*at);
         if (!hit || hit->GetComponentInParent<ItemBase>() != item) return;
-        options.push_back({at, LoadOn(layout, &o)});
+        options.push_back({*at, LoadOn(layout, &o)});
     });
     if (options.empty()) return false;
     int least = std::min_element(options.begin(), options.end(), [](auto& a, auto& b) {
@@ -160,7 +130,7 @@ void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
             if (now - mPhaseStart < mSettings.lookTime) break;
             HomePanel* home = scene.homePanel.Get();
             eng::Button* start = home ? home->mHomeButton.Get() : nullptr;
-            auto at = start ? AutoPlayer::UiCenter(start->Owner()) : std::nullopt;
+            auto at = start ? UiCenter(start->Owner()) : std::nullopt;
             if (!at) break;
             mStage = scene.currentStageNo;
             Shot(engine, "home");
@@ -199,30 +169,18 @@ void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
                 Shot(engine, "mid");
             }
             if (now - mPhaseStart < RESULT_LOOK_SECONDS) break;
-            int stars = 0;
             WinPanel* win = scene.winPanel.Get();
-            if (win)
-                for (auto& s : win->mStarImageList)
-                    if (s && s->GameObject().ActiveSelf()) ++stars;
             Shot(engine, "result");
-            mLastLine = fmt::format("level {} mode crash layout {} taps {} stars {} seconds {:.1f}",
-                                    mStage, scene.currentLevelNo, mTaps, stars, mPlaySeconds);
-            if (mSettings.out) {
-                std::fprintf(mSettings.out, "%s\n", mLastLine.c_str());
-                std::fflush(mSettings.out);
-            }
-            if (++mLevelsPlayed >= mSettings.levels) {
+            if (FinishLevel(fmt::format(
+                    "level {} mode crash layout {} taps {} stars {} seconds {:.1f}", mStage,
+                    scene.currentLevelNo, mTaps, win ? win->StarsOn() : 0, mPlaySeconds))) {
                 Enter(Phase::Finishing, now);
                 break;
             }
-            auto at = win && win->mNextBtn ? AutoPlayer::UiCenter(win->mNextBtn->Owner())
-                                           : std::nullopt;
-            if (!at) {
-                eng::Log::Error("autoplay: the result panel of stage {} has no next button", mStage);
+            if (!PressNext(win, mStage)) {
                 mPhase = Phase::Done;
                 break;
             }
-            Tap(*at);
             Enter(Phase::Leaving, now);
             break;
         }

@@ -11,10 +11,10 @@
 #include <glm/glm.hpp>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "engine/core/Object.h"
+#include "game/bot/BotBase.h"
 
 namespace eng {
 class Engine;
@@ -25,7 +25,7 @@ namespace crumble {
 
 class CrashScene;
 
-class CrashBot {
+class CrashBot : public BotBase {
 public:
     struct Settings {
         int levels = 1;
@@ -39,9 +39,6 @@ public:
     // Runs after every headless frame; true once the asked levels are played.
     bool Step(eng::Engine& engine);
 
-    int LevelsPlayed() const { return mLevelsPlayed; }
-    const std::string& LastLine() const { return mLastLine; }
-
     // How many blocks and figures rest on `block` (near its top, inside its footprint).
     static int LoadOn(eng::SceneObject* layout, eng::SceneObject* block);
 
@@ -49,7 +46,6 @@ private:
     enum class Phase { Home, Playing, Ended, Leaving, Finishing, Done };
     void StepLevel(eng::Engine& engine, CrashScene& scene);
     bool TapBlock(CrashScene& scene);
-    void Tap(glm::vec2 screen);
     void Shot(eng::Engine& engine, const char* what);
     void Enter(Phase p, double now);
 
@@ -60,13 +56,10 @@ private:
     double mPlayStart = 0;
     double mPlaySeconds = 0;
     eng::Handle<CrashScene> mScene;
-    std::optional<glm::vec2> mPendingUp;
     int mTaps = 0;
     int mStage = 0;
-    int mLevelsPlayed = 0;
     bool mMidShot = false;
     double mMidShotAt = -1;
-    std::string mLastLine;
 };
 
 }  // namespace crumble

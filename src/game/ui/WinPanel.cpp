@@ -34,11 +34,15 @@ void WinPanel::Reflect(eng::FieldVisitor& v) {
     v.Field("mRetryBtn", mRetryBtn);
 }
 
-void WinPanel::DumpState(nlohmann::json& out) const {
+int WinPanel::StarsOn() const {
     int lit = 0;
     for (auto& s : mStarImageList)
         if (s && s->GameObject().ActiveSelf()) ++lit;
-    out["starsOn"] = lit;
+    return lit;
+}
+
+void WinPanel::DumpState(nlohmann::json& out) const {
+    out["starsOn"] = StarsOn();
 }
 
 void WinPanel::OnCreate() {

@@ -29,6 +29,9 @@ public:
     // Lights `score` stars on a shown panel and reports the result.
     void UpdateScore(int score);
 
+    // Star images lit so far.
+    int StarsOn() const;
+
     void OnNextClick();
     void OnRetryClick();
 
