@@ -30,6 +30,19 @@ int IdOf(const std::string& key) {
 bool HasId(const std::string& key) {
     return SampleSound2D::sSoundKeys.contains(key);
 }
+
+// What the installed key-to-audio hook says about a key.
+struct KeyAudio {
+    std::string clip;
+    bool isLoop = false;
+    float delay = 0;
+    float volume = 0;
+};
+KeyAudio AskHook(const std::string& key) {
+    KeyAudio a;
+    SampleSound2D::OnKey2Audio(key, a.clip, a.isLoop, a.delay, a.volume);
+    return a;
+}
 }  // namespace
 
 void SampleSound2D::ResetStatics() {
@@ -57,11 +70,8 @@ void SampleSound2D::PlayBackground(const std::string& key, float fadeInDuration)
         Error(NO_HOOK_MESSAGE);
         return;
     }
-    std::string clip;
-    bool isLoop = false;
-    float delay = 0, volume = 0;
-    OnKey2Audio(key, clip, isLoop, delay, volume);
-    Sound2D::PlayBackground(clip, volume, fadeInDuration);
+    KeyAudio a = AskHook(key);
+    Sound2D::PlayBackground(a.clip, a.volume, fadeInDuration);
 }
 
 eng::AudioSource* SampleSound2D::GetBackground() {
@@ -86,11 +96,8 @@ void SampleSound2D::PlayEffect(const std::string& key) {
         return;
     }
     sSoundKeys.try_emplace(key, 0);
-    std::string clip;
-    bool isLoop = false;
-    float delay = 0, volume = 0;
-    OnKey2Audio(key, clip, isLoop, delay, volume);
-    sSoundKeys[key] = Sound2D::PlayEffect(clip, isLoop, delay, volume);
+    KeyAudio a = AskHook(key);
+    sSoundKeys[key] = Sound2D::PlayEffect(a.clip, a.isLoop, a.delay, a.volume);
 }
 
 void SampleSound2D::PlayEffect(const std::string& key, bool isLoop, float delay, float volume) {
@@ -137,11 +144,8 @@ void SampleSound2D::Play3DEffect(const glm::vec3& pos, const std::string& key, f
         Error(NO_HOOK_MESSAGE);
         return;
     }
-    std::string clip;
-    bool isLoop = false;
-    float delay = 0, volume = 0;
-    OnKey2Audio(key, clip, isLoop, delay, volume);
-    s3DSoundKeys[key] = Sound3D::PlayEffect(pos, clip, minDistance, isLoop, delay, volume);
+    KeyAudio a = AskHook(key);
+    s3DSoundKeys[key] = Sound3D::PlayEffect(pos, a.clip, minDistance, a.isLoop, a.delay, a.volume);
 }
 
 void SampleSound2D::Play3DEffect(const eng::SceneObject& obj, const std::string& key,
