@@ -1,5 +1,7 @@
 #include "game/audio/Sound2D.h"
 
+#include "game/audio/EffectRegistry.h"
+
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -168,31 +170,23 @@ void Sound2D::OnUpdate() {
 }
 
 eng::AudioSource* Sound2D::QueryEffect(int id) {
-    auto it = sAudioEffectSources.find(id);
-    return it == sAudioEffectSources.end() ? nullptr : it->second.Get();
+    return EffectRegistry::Query(sAudioEffectSources, id);
 }
 
 float Sound2D::GetEffectTime(int id) {
-    eng::AudioSource* s = QueryEffect(id);
-    return s ? s->Time() : 0.0f;
+    return EffectRegistry::Time(sAudioEffectSources, id);
 }
 
 bool Sound2D::IsEffectPlaying(int id) {
-    eng::AudioSource* s = QueryEffect(id);
-    return s && s->IsPlaying();
+    return EffectRegistry::IsPlaying(sAudioEffectSources, id);
 }
 
 void Sound2D::StopEffect(int id) {
-    auto it = sAudioEffectSources.find(id);
-    if (it == sAudioEffectSources.end()) return;
-    if (it->second) it->second->Stop();
-    sAudioEffectSources.erase(it);
+    EffectRegistry::Stop(sAudioEffectSources, id);
 }
 
 void Sound2D::StopAllEffect() {
-    for (auto& [id, src] : sAudioEffectSources)
-        if (src) src->Stop();
-    sAudioEffectSources.clear();
+    EffectRegistry::StopAll(sAudioEffectSources);
 }
 
 }  // namespace crumble

@@ -1,5 +1,7 @@
 #include "game/audio/Sound3D.h"
 
+#include "game/audio/EffectRegistry.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/audio/Sound2D.h"
@@ -72,31 +74,23 @@ void Sound3D::OnUpdate() {
 }
 
 eng::AudioSource* Sound3D::QueryEffect(int id) {
-    auto it = sAudioEffectSources.find(id);
-    return it == sAudioEffectSources.end() ? nullptr : it->second.Get();
+    return EffectRegistry::Query(sAudioEffectSources, id);
 }
 
 float Sound3D::GetEffectTime(int id) {
-    eng::AudioSource* s = QueryEffect(id);
-    return s ? s->Time() : 0.0f;
+    return EffectRegistry::Time(sAudioEffectSources, id);
 }
 
 bool Sound3D::IsEffectPlaying(int id) {
-    eng::AudioSource* s = QueryEffect(id);
-    return s && s->IsPlaying();
+    return EffectRegistry::IsPlaying(sAudioEffectSources, id);
 }
 
 void Sound3D::StopEffect(int id) {
-    auto it = sAudioEffectSources.find(id);
-    if (it == sAudioEffectSources.end()) return;
-    if (it->second) it->second->Stop();
-    sAudioEffectSources.erase(it);
+    EffectRegistry::Stop(sAudioEffectSources, id);
 }
 
 void Sound3D::StopAllEffect() {
-    for (auto& [id, src] : sAudioEffectSources)
-        if (src) src->Stop();
-    sAudioEffectSources.clear();
+    EffectRegistry::StopAll(sAudioEffectSources);
 }
 
 }  // namespace crumble
