@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -129,13 +128,12 @@ std::shared_ptr<AudioClip> AudioClip::DecodeOgg(std::span<const uint8_t> b,
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file,
                                                const std::string& path) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto data = Resources::ReadFile(file);
+    if (!data) {
         Log::Error("Audio clip '{}': cannot read {}", path, file.string());
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data->data()), data->size());
     auto ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
