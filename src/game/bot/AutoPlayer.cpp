@@ -47,7 +47,8 @@ bool AutoPlayer::Step(eng::Engine& engine) {
     if (mPhase == Phase::Done) return true;
     double now = engine.Clock().time;
     if (ReleasePending()) return false;
-    StoneScene* scene = engine.FindComponentOfType<StoneScene>();
+    // The level in play is kept by handle; only a new level is looked for.
+    StoneScene* scene = mScene ? mScene.Get() : engine.FindComponentOfType<StoneScene>();
     if (!scene || LoadingScene::Loading) {
         if (mPhase != Phase::WaitLevel && mPhase != Phase::Leaving) Enter(Phase::WaitLevel, now);
         return false;

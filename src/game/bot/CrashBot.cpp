@@ -28,6 +28,8 @@ namespace {
 constexpr float RESULT_LOOK_SECONDS = CrashScene::SCORE_DELAY + 0.8f;
 // The picture "mid" is taken this long after the first tap: the tower in motion.
 constexpr float MID_SHOT_DELAY = 0.45f;
+// A level still running this long after the start click with nothing left to tap is given up.
+constexpr float STUCK_SECONDS = 60.f;
 }  // namespace
 
 CrashBot::CrashBot(Settings settings)
@@ -48,7 +50,8 @@ bool CrashBot::Step(eng::Engine& engine) {
     if (mPhase == Phase::Done) return true;
     double now = engine.Clock().time;
     if (ReleasePending()) return false;
-    CrashScene* scene = engine.FindComponentOfType<CrashScene>();
+    // The level in play is kept by handle; only a new level is looked for.
+    CrashScene* scene = mScene ? mScene.Get() : engine.FindComponentOfType<CrashScene>();
     if (!scene || LoadingScene::Loading) return false;
     if (mScene.Get() != scene) {
         mScene = eng::Handle<CrashScene>(scene);
@@ -157,7 +160,7 @@ void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
             if (TapBlock(scene)) {
                 if (++mTaps == 1) mMidShotAt = now + MID_SHOT_DELAY;
                 mNextTap = now + mSettings.tapInterval * eng::Random::Range(0.85f, 1.2f);
-            } else if (now - mPhaseStart > 60) {
+            } else if (now - mPhaseStart > STUCK_SECONDS) {
                 eng::Log::Error("autoplay: no block of stage {} could be tapped", mStage);
                 mPhase = Phase::Done;
             }
