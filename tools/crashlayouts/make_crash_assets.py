@@ -527,14 +527,14 @@ def layout(n, step, blocks, figures, title, turntable=None):
             "children": [{
                 "name": "rotateX", "position": [0, height / 2, 0],
                 "components": [
-                    {"type": "MeshRenderer", "mesh": "Builtin/Cylinder",
-                     "color": [0.55, 0.6, 0.72, 1], "smoothness": 0.5},
                     {"type": "Rigidbody", "mass": 500, "isKinematic": True},
                 ],
                 "children": [{
-                    # the disc's collider: a flat cylinder of the disc's size
+                    # the disc, seen and felt: a flat cylinder of the disc's size
                     "name": "Disc", "scale": [radius * 2, height / 2, radius * 2],
-                    "components": [{"type": "MeshCollider", "mesh": "Meshes/Figure/Disc",
+                    "components": [{"type": "MeshRenderer", "mesh": "Builtin/Cylinder",
+                                    "color": [0.55, 0.6, 0.72, 1], "smoothness": 0.5},
+                                   {"type": "MeshCollider", "mesh": "Meshes/Figure/Disc",
                                     "convex": True, "friction": 1.0}],
                 }],
                 "scale": [1, 1, 1],

@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/LoadingScene.h"
+#include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/InputCheck.h"
 #include "game/gameplay/crash/ItemBase.h"
@@ -174,9 +175,14 @@ void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
             if (now - mPhaseStart < RESULT_LOOK_SECONDS) break;
             WinPanel* win = scene.winPanel.Get();
             Shot(engine, "result");
+            // Taps used as the level counted them: a tap the bot sent after the last figure
+            // fell is not one.
+            int used = mTaps;
+            if (auto* prop = scene.LevelProperty())
+                used = std::max(prop->step - scene.mLeftChanceCount, 0);
             if (FinishLevel(fmt::format(
                     "level {} mode crash layout {} taps {} stars {} seconds {:.1f}", mStage,
-                    scene.currentLevelNo, mTaps, win ? win->StarsOn() : 0, mPlaySeconds))) {
+                    scene.currentLevelNo, used, win ? win->StarsOn() : 0, mPlaySeconds))) {
                 Enter(Phase::Finishing, now);
                 break;
             }

@@ -1,18 +1,23 @@
 #include "game/gameplay/crash/CrashScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <btBulletDynamicsCommon.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FreeLookCamera.h"
 #include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
+#include "game/gameplay/crash/CrashCameraFraming.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/ui/CrashGamePanel.h"
 #include "game/ui/HomePanel.h"
@@ -54,6 +59,8 @@ void CrashScene::OnCreate() {
 }
 
 void CrashScene::OnStart() {
+    // Here, not at creation: objects after "Center" in the scene are not active before.
+    if (mLayout) FrameCamera(*mLayout.Get());
     if (homePanel) homePanel->GameObject().SetActive(true);
 }
 
@@ -97,6 +104,26 @@ void CrashScene::LoadLevel() {
     mKilledPlayer = 0;
     if (homePanel) homePanel->InitWithLevelProperty(currentStageNo);
     if (crashGamePanel && prop) crashGamePanel->InitWithLevelProperty(prop);
+}
+
+void CrashScene::FrameCamera(eng::SceneObject& layout) {
+    eng::SceneObject* camGo = eng::Engine::Current().FindObject("FreeLookCam");
+    auto* rig = camGo ? camGo->GetComponent<eng::FreeLookCamera>() : nullptr;
+    if (!rig) return;  // a scene without the rig (tests) keeps whatever camera it has
+    std::vector<FramingPiece> pieces = LayoutPieces(layout);
+    if (pieces.empty()) return;
+    CrashFramingView view;
+    view.pitch = CAMERA_PITCH;
+    if (auto* cam = camGo->GetComponentInChildren<eng::Camera>()) {
+        view.fovY = cam->fieldOfView;
+        float aspect = cam->Aspect();
+        // A run that draws nothing has no screen: frame for the phone's portrait screen.
+        if (std::isfinite(aspect) && aspect > 0.1f && aspect < 10.f) view.aspect = aspect;
+    }
+    glm::vec3 pivot = rig->target ? rig->target->Position() : glm::vec3(0);
+
+    ApplyFraming(*rig, FitOrbit(pieces, pivot, view), CAMERA_PITCH);
+    rig->Snap();
 }
 
 CrashLevelProperty* CrashScene::LevelProperty() const {

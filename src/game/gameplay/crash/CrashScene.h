@@ -26,6 +26,9 @@ public:
     // Solver passes per physics step while a crash level runs: towers of stacked blocks
     // creep sideways with the default 10 and stand still from about 50.
     static constexpr int SOLVER_ITERATIONS = 50;
+    // Degrees the orbit camera looks down on the layout: enough to see the figures on the
+    // upper floors and the footprint of the tower, little enough to keep the blocks' sides.
+    static constexpr float CAMERA_PITCH = 16.f;
 
     // Development tools (tests, the level checker) count as the editor: only there does
     // isDebugLevel pick the layout.
@@ -79,6 +82,8 @@ protected:
 
 private:
     void OnHomeClick();
+    // Aims the "FreeLookCam" rig at the layout just built, from its bounds.
+    void FrameCamera(eng::SceneObject& layout);
     void ShowScore(int score, bool showPanel);
 
     eng::Handle<eng::SceneObject> mLayout;

@@ -1,0 +1,122 @@
+#include "game/gameplay/crash/CrashCameraFraming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/FreeLookCamera.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace crumble {
+
+namespace {
+constexpr int HEADINGS = 24;
+constexpr float MIN_DISTANCE = 4.f, MAX_DISTANCE = 80.f, DISTANCE_STEP = 0.1f;
+
+struct Extent {
+    float xMin, xMax, yMin, yMax;
+    bool behind;
+};
+
+// Projected extent of the pieces over all headings, camera `distance` from the look-at
+// point at `pitch`. At each heading a piece counts as the box around its cylinder that faces
+// the camera: exact across the screen, a little generous in depth.
+Extent Project(const std::vector<FramingPiece>& pieces, const glm::vec3& look, float distance,
+               float pitch, const glm::mat4& proj) {
+    Extent e{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+             std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), false};
+    for (int h = 0; h < HEADINGS; ++h) {
+        float a = 2.f * float(M_PI) * float(h) / HEADINGS;
+        glm::vec3 back(-std::sin(a), 0, -std::cos(a));
+        glm::vec3 right(-back.z, 0, back.x);
+        glm::vec3 eye =
+            look + distance * (back * std::cos(pitch) + glm::vec3(0, std::sin(pitch), 0));
+        glm::mat4 vp = proj * glm::lookAt(eye, look, glm::vec3(0, 1, 0));
+        for (const FramingPiece& piece : pieces)
+            for (int c = 0; c < 8; ++c) {
+                glm::vec3 p = piece.center + ((c & 1) ? 1.f : -1.f) * piece.radius * right +
+                              ((c & 2) ? 1.f : -1.f) * piece.radius * back +
+                              glm::vec3(0, (c & 4) ? piece.halfHeight : -piece.halfHeight, 0);
+                glm::vec4 clip = vp * glm::vec4(p, 1);
+                if (clip.w <= 0.05f) {
+                    e.behind = true;
+                    continue;
+                }
+                float x = clip.x / clip.w, y = clip.y / clip.w;
+                e.xMin = std::min(e.xMin, x), e.xMax = std::max(e.xMax, x);
+                e.yMin = std::min(e.yMin, y), e.yMax = std::max(e.yMax, y);
+            }
+    }
+    return e;
+}
+}  // namespace
+
+std::vector<FramingPiece> LayoutPieces(eng::SceneObject& layout) {
+    std::vector<FramingPiece> out;
+    layout.VisitHierarchy([&](eng::SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        for (auto* r : o.GetComponents<eng::MeshRendererBase>()) {
+            if (!r->Enabled()) continue;
+            eng::Bounds b = r->WorldBounds();
+            glm::vec3 ext = b.Extents();
+            out.push_back({b.Center(), std::max(ext.x, ext.z), ext.y});
+        }
+    });
+    return out;
+}
+
+CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& pivot,
+                      const CrashFramingView& view) {
+    float pitch = glm::radians(view.pitch);
+    glm::mat4 proj = glm::perspective(glm::radians(view.fovY), view.aspect, 0.1f, 500.f);
+    float wantCenter = (view.top + view.bottom) * 0.5f;
+    float wantSpan = view.top - view.bottom;
+    float lowest = std::numeric_limits<float>::max(), highest = -lowest;
+    for (const FramingPiece& p : pieces)
+        lowest = std::min(lowest, p.center.y - p.halfHeight),
+        highest = std::max(highest, p.center.y + p.halfHeight);
+    glm::vec3 look(pivot.x, (lowest + highest) * 0.5f, pivot.z);
+    float distance = MIN_DISTANCE;
+    for (; distance < MAX_DISTANCE; distance += DISTANCE_STEP) {
+        // Slide the look-at point up or down until the layout sits in the middle of its band
+        // (the screen height of a metre hardly changes over such a shift).
+        Extent e{};
+        look.y = (lowest + highest) * 0.5f;
+        for (int i = 0; i < 4; ++i) {
+            e = Project(pieces, look, distance, pitch, proj);
+            if (e.behind) break;
+            float center = (e.yMin + e.yMax) * 0.5f;
+            float perMetre = 1.f / (distance * std::tan(glm::radians(view.fovY) * 0.5f));
+            float shift = (center - wantCenter) / perMetre;
+            look.y += std::clamp(shift, -(highest - lowest), highest - lowest);
+        }
+        if (e.behind) continue;
+        e = Project(pieces, look, distance, pitch, proj);
+        if (!e.behind && e.xMin >= -view.halfWidth && e.xMax <= view.halfWidth &&
+            e.yMax - e.yMin <= wantSpan)
+            break;
+    }
+    CrashFraming f;
+    f.lookHeight = look.y - pivot.y;
+    f.height = f.lookHeight + distance * std::sin(pitch);
+    f.radius = distance * std::cos(pitch);
+    return f;
+}
+
+void ApplyFraming(eng::FreeLookCamera& rig, const CrashFraming& f, float pitchDeg) {
+    float distance = std::hypot(f.height - f.lookHeight, f.radius);
+    auto orbit = [&](float deg, float& height, float& radius) {
+        height = f.lookHeight + distance * std::sin(glm::radians(deg));
+        radius = distance * std::cos(glm::radians(deg));
+    };
+    rig.targetOffset = glm::vec3(0, f.lookHeight, 0);
+    rig.middleHeight = f.height, rig.middleRadius = f.radius;
+    orbit(pitchDeg - 12.f, rig.bottomHeight, rig.bottomRadius);
+    orbit(pitchDeg + 20.f, rig.topHeight, rig.topRadius);
+    rig.orbitPosition = 0.5f;
+}
+
+}  // namespace crumble

@@ -1,0 +1,53 @@
+#pragma once
+// Frames the orbit camera on the layout that was built: every layout gets its own look-at
+// point and distance, so a low table fills the portrait screen as well as a tall tower. The
+// fit keeps the layout inside the screen at every heading of the orbit, below the in-game
+// panel's badges.
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+class FreeLookCamera;
+class SceneObject;
+}  // namespace eng
+
+namespace crumble {
+
+struct CrashFraming {
+    float lookHeight = 0;  // look-at point above the rig's target
+    float height = 0;      // middle orbit: camera height above the target
+    float radius = 0;      // middle orbit: distance from the target's vertical axis
+};
+
+struct CrashFramingView {
+    float fovY = 44.f;          // degrees
+    float aspect = 9.f / 16.f;  // width / height
+    float pitch = 20.f;         // degrees the camera looks down
+    // Where the layout may go, in normalised device coordinates (-1..1, y up): the badges
+    // of the in-game panel cover the top fifth of the screen.
+    float halfWidth = 0.92f;
+    float top = 0.52f;
+    float bottom = -0.92f;
+};
+
+// What the layout shows, one upright cylinder per active renderer: the corners of a whole
+// layout's box would frame a round turntable or a lone decoy block far too wide.
+struct FramingPiece {
+    glm::vec3 center;  // of the renderer's world box
+    float radius;      // the larger horizontal half-extent of that box
+    float halfHeight;
+};
+std::vector<FramingPiece> LayoutPieces(eng::SceneObject& layout);
+
+// The closest orbit at which every piece fits the view at every heading around `pivot`
+// (pieces must not be empty).
+CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& pivot,
+                      const CrashFramingView& view);
+
+// Sets the rig's look-at offset and its three orbits (the middle one from `f`, the bottom and
+// top ones a little lower and higher at the same distance), and its start on the middle orbit.
+void ApplyFraming(eng::FreeLookCamera& rig, const CrashFraming& f, float pitchDeg);
+
+}  // namespace crumble
