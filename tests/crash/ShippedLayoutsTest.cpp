@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/SceneObject.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/gameplay/crash/CrashLevelSim.h"
 #include "game/gameplay/crash/CrashScene.h"
@@ -22,6 +25,22 @@ TEST_P(ShippedCrashLayout, CountsMatchAndItStandsAndCanBeWon) {
         EXPECT_GE(prop->step, 1);
         std::string why;
         EXPECT_TRUE(sim.Stands(10, 0.15, &why)) << why;
+        // Each figure wears its own look on its own bones (not on a neighbour's "Head"),
+        // and no two figures of a layout look alike.
+        std::set<const eng::Mesh*> looks;
+        for (auto* player : sim.Layout()->GetComponentsInChildren<crumble::Player>()) {
+            auto* body = dynamic_cast<eng::SkinnedMeshRenderer*>(player->smr.Get());
+            eng::SceneObject* skin = player->GameObject().Find("Skin");
+            ASSERT_TRUE(body && skin) << player->GameObject().Path();
+            auto* src = skin->GetComponent<eng::SkinnedMeshRenderer>();
+            ASSERT_NE(src, nullptr);
+            EXPECT_EQ(body->SharedMesh(), src->SharedMesh()) << player->GameObject().Path();
+            for (auto& bone : body->bones)
+                EXPECT_TRUE(bone && (bone->GetComponentInParent<crumble::Player>() == player))
+                    << player->GameObject().Path();
+            looks.insert(body->SharedMesh().get());
+        }
+        EXPECT_EQ(int(looks.size()), prop->peopleCount);
     }
     crumble::CrashTrial best = crumble::CrashLevelSim::Greedy(layout, 1);
     EXPECT_EQ(best.stars, 3) << best.killed << " of " << best.total << " died";

@@ -382,7 +382,11 @@ FIGURE_LOOKS = {
     "Figure": {"shirt": [0.25, 0.55, 0.95], "trousers": [0.22, 0.26, 0.42], "skin": [1.0, 0.84, 0.7]},
     "FigureRed": {"shirt": [0.95, 0.33, 0.3], "trousers": [0.3, 0.26, 0.3], "skin": [0.96, 0.78, 0.62]},
     "FigureGreen": {"shirt": [0.35, 0.8, 0.42], "trousers": [0.3, 0.3, 0.36], "skin": [0.85, 0.64, 0.48]},
+    "FigureYellow": {"shirt": [0.98, 0.8, 0.25], "trousers": [0.25, 0.35, 0.6], "skin": [0.72, 0.5, 0.36]},
+    "FigurePurple": {"shirt": [0.62, 0.4, 0.86], "trousers": [0.2, 0.2, 0.24], "skin": [1.0, 0.86, 0.74]},
 }
+# The body every rig is built with; ChangeSkin dresses it in the figure's own look.
+BASE_LOOK = "Figure"
 
 
 def figure_template(look):
@@ -456,6 +460,16 @@ def figure_template(look):
             "renderMode": "Mesh", "renderMesh": "Builtin/Sphere",
             "material": "Materials/CrashParticle"}],
     }
+    def skin(id_, name, mesh_look, active):
+        # Skinned to the rig's bones (the figure's own objects: bone names are unique in it).
+        return {
+            "id": id_, "name": name, "layer": FIGURE_LAYER, "active": active,
+            "components": [{
+                "type": "SkinnedMeshRenderer", "mesh": f"Meshes/Figure/{mesh_look}",
+                "material": "Materials/FigureBody",
+                "bones": [{"ref": i} for i in range(1, 7)], "rootBone": {"ref": 1},
+                "boundsCenter": [0, 0.65, 0], "boundsSize": [1.2, 1.5, 0.8]}],
+        }
     return {
         "comment": "A ragdoll figure, 30 kg, 1.28 m tall, origin at the soles. Made by "
         "tools/crashlayouts/make_crash_assets.py; do not edit.",
@@ -464,19 +478,18 @@ def figure_template(look):
             "components": [
                 part("body", [0, SOLE + 0.70, 0], 0.17, 0.52),
                 {"type": "Rigidbody", "mass": FIGURE_MASS["body"], "angularDrag": FIGURE_ANGULAR_DRAG},
-                {"type": "SkinnedMeshRenderer", "mesh": f"Meshes/Figure/{look}",
-                 "material": "Materials/FigureBody",
-                 "bones": [{"ref": i} for i in range(1, 7)], "rootBone": {"ref": 1},
-                 "boundsCenter": [0, 0.65, 0], "boundsSize": [1.2, 1.5, 0.8]},
                 {"type": "Animator", "controller": "Animations/Figure/Controller"},
+                # the rig wears its look: the skin of "Skin" moves onto "Body" at start
+                {"type": "ChangeSkin", "src": {"ref": 9}, "dest": {"ref": 10}},
                 {"type": "Player", "mBloodParticle": {"ref": 8}, "mDeadMat": "Materials/FigureDead",
-                 "smr": {"ref": 1},
+                 "smr": {"ref": 10},
                  "mHeadRigid": {"ref": 2},
                  "mLeftHandRigid": {"ref": 3},
                  "upForce": 100, "handForce": 100, "m_GroundCheckDistance": 0.1,
                  "layerMask": GROUND_LAYERS},
             ],
-            "children": [head, arm(3, "ArmL", -0.12, True), arm(4, "ArmR", 0.2, False),
+            "children": [skin(9, "Skin", look, False), skin(10, "Body", BASE_LOOK, True), head,
+                         arm(3, "ArmL", -0.12, True), arm(4, "ArmR", 0.2, False),
                          leg(5, "LegL", -0.12), leg(6, "LegR", 0.12), blood],
         }],
     }
@@ -554,7 +567,8 @@ def layouts():
     out.append(layout(1, 2, [
         block(P, -1.1, 0), block(P, 1.1, 0), block(PL, 0, y1),
         block(S, -2.6, 0), block(S, 2.6, 0), block(T, 0, y1 + hPL),
-    ], [figure(-0.9, y1 + hPL), figure(0.9, y1 + hPL)], "a table on two pillars"))
+    ], [figure(-0.9, y1 + hPL, look="FigureYellow"), figure(0.9, y1 + hPL, look="FigureRed")],
+        "a table on two pillars"))
 
     # 2: a pavilion on a turntable, three figures: two crates and a roof to spare, and one of
     # the four pillars may go.
@@ -575,16 +589,16 @@ def layouts():
         block(S, -1.0, 0), block(S, 1.0, 0), block(P, -1.0, hS), block(P, 1.0, hS),
         block(PL, 0, y1), block(P, -1.1, y1 + hPL), block(P, 1.1, y1 + hPL), block(PL, 0, y2),
         block(T, 0, y2 + hPL), block(T, -2.6, 0), block(T, 2.6, 0),
-    ], [figure(0, y1 + hPL, look="FigureRed"), figure(-0.9, y2 + hPL), figure(0.9, y2 + hPL)],
+    ], [figure(0, y1 + hPL, look="FigureRed"), figure(-0.9, y2 + hPL, look="FigurePurple"), figure(0.9, y2 + hPL)],
         "two storeys on crates"))
 
     # 4: two tables side by side, four figures.
     y1 = hP
     blocks = [block(P, -2.6, 0), block(P, -0.4, 0), block(P, 0.4, 0), block(P, 2.6, 0),
               block(PL, -1.5, y1), block(PL, 1.5, y1), block(T, -1.5, y1 + hPL), block(T, 1.5, y1 + hPL),
-              block(S, -4.2, 0), block(S, 4.2, 0), block(T, 0, 0, 1.6), block(R, 0, 0, -1.8)]
+              block(S, -3.7, 0), block(S, 3.7, 0), block(T, 0, 0, 1.6), block(R, 0, 0, -1.8)]
     out.append(layout(4, 4, blocks, [
-        figure(-2.3, y1 + hPL), figure(-0.7, y1 + hPL, look="FigureRed"),
+        figure(-2.3, y1 + hPL, look="FigureYellow"), figure(-0.7, y1 + hPL, look="FigureRed"),
         figure(0.7, y1 + hPL, look="FigureGreen"), figure(2.3, y1 + hPL)], "two tables side by side"))
 
     # 5: three storeys, five figures.
@@ -597,7 +611,7 @@ def layouts():
         block(P, -0.55, y2 + hPL), block(P, 0.55, y2 + hPL), block(PL, 0, y3), block(T, 0, y3 + hPL),
         block(T, -2.6, 0), block(T, 2.6, 0), block(S, 0, 0, 1.7), block(R, 0, 0, -1.9),
     ], [figure(0, y1 + hPL, look="FigureGreen"), figure(-1.2, y2 + hPL), figure(1.2, y2 + hPL, look="FigureRed"),
-        figure(-0.9, y3 + hPL), figure(0.9, y3 + hPL, look="FigureGreen")], "three storeys"))
+        figure(-0.9, y3 + hPL, look="FigurePurple"), figure(0.9, y3 + hPL, look="FigureYellow")], "three storeys"))
     return out
 
 

@@ -21,9 +21,8 @@ struct Extent {
     bool behind;
 };
 
-// Projected extent of the pieces over all headings, camera `distance` from the look-at
-// point at `pitch`. At each heading a piece counts as the box around its cylinder that faces
-// the camera: exact across the screen, a little generous in depth.
+// Projected extent of the pieces' box corners over all headings, camera `distance` from the
+// look-at point at `pitch`.
 Extent Project(const std::vector<FramingPiece>& pieces, const glm::vec3& look, float distance,
                float pitch, const glm::mat4& proj) {
     Extent e{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
@@ -31,15 +30,13 @@ Extent Project(const std::vector<FramingPiece>& pieces, const glm::vec3& look, f
     for (int h = 0; h < HEADINGS; ++h) {
         float a = 2.f * float(M_PI) * float(h) / HEADINGS;
         glm::vec3 back(-std::sin(a), 0, -std::cos(a));
-        glm::vec3 right(-back.z, 0, back.x);
         glm::vec3 eye =
             look + distance * (back * std::cos(pitch) + glm::vec3(0, std::sin(pitch), 0));
         glm::mat4 vp = proj * glm::lookAt(eye, look, glm::vec3(0, 1, 0));
         for (const FramingPiece& piece : pieces)
             for (int c = 0; c < 8; ++c) {
-                glm::vec3 p = piece.center + ((c & 1) ? 1.f : -1.f) * piece.radius * right +
-                              ((c & 2) ? 1.f : -1.f) * piece.radius * back +
-                              glm::vec3(0, (c & 4) ? piece.halfHeight : -piece.halfHeight, 0);
+                glm::vec3 sign((c & 1) ? 1.f : -1.f, (c & 2) ? 1.f : -1.f, (c & 4) ? 1.f : -1.f);
+                glm::vec3 p = piece.center + sign * piece.extents;
                 glm::vec4 clip = vp * glm::vec4(p, 1);
                 if (clip.w <= 0.05f) {
                     e.behind = true;
@@ -61,8 +58,7 @@ std::vector<FramingPiece> LayoutPieces(eng::SceneObject& layout) {
         for (auto* r : o.GetComponents<eng::MeshRendererBase>()) {
             if (!r->Enabled()) continue;
             eng::Bounds b = r->WorldBounds();
-            glm::vec3 ext = b.Extents();
-            out.push_back({b.Center(), std::max(ext.x, ext.z), ext.y});
+            out.push_back({b.Center(), b.Extents()});
         }
     });
     return out;
@@ -76,8 +72,8 @@ CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& 
     float wantSpan = view.top - view.bottom;
     float lowest = std::numeric_limits<float>::max(), highest = -lowest;
     for (const FramingPiece& p : pieces)
-        lowest = std::min(lowest, p.center.y - p.halfHeight),
-        highest = std::max(highest, p.center.y + p.halfHeight);
+        lowest = std::min(lowest, p.center.y - p.extents.y),
+        highest = std::max(highest, p.center.y + p.extents.y);
     glm::vec3 look(pivot.x, (lowest + highest) * 0.5f, pivot.z);
     float distance = MIN_DISTANCE;
     for (; distance < MAX_DISTANCE; distance += DISTANCE_STEP) {

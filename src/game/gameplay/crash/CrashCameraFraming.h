@@ -32,12 +32,11 @@ struct CrashFramingView {
     float bottom = -0.92f;
 };
 
-// What the layout shows, one upright cylinder per active renderer: the corners of a whole
-// layout's box would frame a round turntable or a lone decoy block far too wide.
+// What the layout shows: the world box of each active renderer. The box of the whole layout
+// would frame a lone decoy block far out as if the tower reached that corner.
 struct FramingPiece {
-    glm::vec3 center;  // of the renderer's world box
-    float radius;      // the larger horizontal half-extent of that box
-    float halfHeight;
+    glm::vec3 center;
+    glm::vec3 extents;  // half sizes
 };
 std::vector<FramingPiece> LayoutPieces(eng::SceneObject& layout);
 
