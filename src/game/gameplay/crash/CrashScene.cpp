@@ -114,7 +114,8 @@ void CrashScene::FrameCamera(eng::SceneObject& layout) {
     if (pieces.empty()) return;
     CrashFramingView view;
     view.pitch = CAMERA_PITCH;
-    if (auto* cam = camGo->GetComponentInChildren<eng::Camera>()) {
+    auto* cam = camGo->GetComponentInChildren<eng::Camera>();
+    if (cam) {
         view.fovY = cam->fieldOfView;
         float aspect = cam->Aspect();
         // A run that draws nothing has no screen: frame for the phone's portrait screen.
@@ -122,7 +123,14 @@ void CrashScene::FrameCamera(eng::SceneObject& layout) {
     }
     glm::vec3 pivot = rig->target ? rig->target->Position() : glm::vec3(0);
 
-    ApplyFraming(*rig, FitOrbit(pieces, pivot, view), CAMERA_PITCH);
+    CrashFraming fit = FitOrbit(pieces, pivot, view);
+    ApplyFraming(*rig, fit, CAMERA_PITCH);
+    // The same light haze on a near table as on a far-framed tower; the far floor still
+    // fades into the sky.
+    if (cam) {
+        float distance = std::hypot(fit.height - fit.lookHeight, fit.radius);
+        cam->fogDensity = TOWER_HAZE / std::max(distance, 1.f);
+    }
     rig->Snap();
 }
 

@@ -29,6 +29,9 @@ public:
     // Degrees the orbit camera looks down on the layout: enough to see the figures on the
     // upper floors and the footprint of the tower, little enough to keep the blocks' sides.
     static constexpr float CAMERA_PITCH = 16.f;
+    // Fog density times the camera's distance: the share of sky colour mixed into the
+    // layout is 1 - exp(-TOWER_HAZE), about 14%.
+    static constexpr float TOWER_HAZE = 0.15f;
 
     // Development tools (tests, the level checker) count as the editor: only there does
     // isDebugLevel pick the layout.
