@@ -136,6 +136,10 @@ TEST(CrashLevel, EveryFigureDeadWithTapsLeftEndsAtOnceWithNoStarAndLaterPressesD
     EXPECT_EQ(level.Stars(), 0);
     EXPECT_FALSE(level.scene->CanRemoveBlock());
     EXPECT_EQ(level.scene->mLeftChanceCount, 2);
+    // Nobody saved: the panel does not cheer.
+    auto* banner = eng::Engine::Current().FindObject("Canvas/WinPanel/Top/Banner/Label");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->GetComponent<eng::Text>()->GetText(), "OH NO!");
     level.Run(2.5);
     EXPECT_EQ(level.Stars(), 0);
 
@@ -167,7 +171,8 @@ TEST(CrashLevel, DragBesideTheTowerTurnsTheCameraAndATapOnABlockDoesNot) {
     level.Run(0.8);
     level.Start();
     level.Run(1.0);  // the home panel slides away
-    auto* rig = eng::Engine::Current().FindObject("FreeLookCam")->GetComponent<eng::FreeLookCamera>();
+    auto* rig =
+        eng::Engine::Current().FindObject("FreeLookCam")->GetComponent<eng::FreeLookCamera>();
     EXPECT_FLOAT_EQ(rig->XAxisValue(), crumble::InputCheck::START_AXIS) << "orbits from the start";
     auto* input = level.scene->GameObject().GetComponent<crumble::InputCheck>();
 

@@ -136,6 +136,10 @@ def main():
         for c in o.get("children", []):
             retext(c, name, value)
     retext(win, "Message", "How many did you save?")
+    for comp in win["components"]:
+        if comp["type"] == "WinPanel":
+            comp["failTitle"] = "OH NO!"
+            comp["failMessage"] = "Nobody made it. Try again?"
     new_canvas["children"] = [home, strip_ids(crash_panel()), win]
     objects.append(new_canvas)
     doc = {"comment": "Crash mode. Made by tools/crashlayouts/make_scene.py from the stone scene's "

@@ -172,7 +172,9 @@ def win_panel():
     return ui("WinPanel", rect(stretch=True),
               {"type": "CanvasGroup"},
               {"type": "WinPanel", "mStarImageList": [{"ref": 41}, {"ref": 42}, {"ref": 43}],
-               "mNextBtn": {"ref": 45}, "mRetryBtn": {"ref": 46}},
+               "mNextBtn": {"ref": 45}, "mRetryBtn": {"ref": 46},
+               "mTitleText": {"ref": 40, "path": "Top/Banner/Label"},
+               "mMessageText": {"ref": 40, "path": "Bottom/Message"}},
               oid=40, active=False,
               children=[
                   ui("Dim", rect(stretch=True), image(None, [0.2, 0.1, 0.12, 0.15], raycast=True)),

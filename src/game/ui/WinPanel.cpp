@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
 #include "game/core/LoadingScene.h"
 #include "game/services/VXAnalyticsCustom.h"
@@ -32,6 +33,10 @@ void WinPanel::Reflect(eng::FieldVisitor& v) {
     v.Field("mStarImageList", mStarImageList);
     v.Field("mNextBtn", mNextBtn);
     v.Field("mRetryBtn", mRetryBtn);
+    v.Field("mTitleText", mTitleText);
+    v.Field("mMessageText", mMessageText);
+    v.Field("failTitle", failTitle);
+    v.Field("failMessage", failMessage);
 }
 
 int WinPanel::StarsOn() const {
@@ -56,6 +61,10 @@ void WinPanel::OnDestroy() {
 }
 
 void WinPanel::LightStars(int score) {
+    if (score <= 0) {
+        if (auto* t = mTitleText.Get(); t && !failTitle.empty()) t->SetText(failTitle);
+        if (auto* t = mMessageText.Get(); t && !failMessage.empty()) t->SetText(failMessage);
+    }
     if (score > int(mStarImageList.size()))
         eng::Log::Warn("WinPanel on {}: score {} but only {} star images", GameObject().Path(),
                        score, mStarImageList.size());

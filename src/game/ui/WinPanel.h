@@ -3,6 +3,7 @@
 // stage) and retry; both reload the level scene through the loading screen.
 // Showing a score reports the level result to analytics.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -11,6 +12,7 @@
 namespace eng {
 class Button;
 class Image;
+class Text;
 }  // namespace eng
 
 namespace crumble {
@@ -21,6 +23,12 @@ public:
     std::vector<eng::Ref<eng::Image>> mStarImageList;  // hidden until earned, list order
     eng::Ref<eng::Button> mNextBtn;
     eng::Ref<eng::Button> mRetryBtn;
+    // A score of zero (every figure lost) swaps the heading and message for these, when set:
+    // a panel that cheers "complete" over nobody saved reads as a mistake.
+    eng::Ref<eng::Text> mTitleText;
+    eng::Ref<eng::Text> mMessageText;
+    std::string failTitle;
+    std::string failMessage;
 
     // Lights `score` stars, shows the panel and reports the result.
     void ShowWithScore(int score);
