@@ -301,6 +301,48 @@ TEST_F(UiTest, GridLayoutPlacesCellsInRows) {
     EXPECT_EQ(cells[4]->Size(), glm::vec2(100, 50));
 }
 
+TEST_F(UiTest, RowAndColumnLayoutsStackChildrenAlongTheirAxis) {
+    // Top-left corners in canvas units; the group's own top-left is (-w/2, h/2).
+    struct Case {
+        bool horizontal;
+        TextAnchor align;
+        glm::vec2 first, second;
+    };
+    const Case cases[] = {
+        {true, TextAnchor::UpperLeft, {-195, 93}, {-85, 93}},
+        {false, TextAnchor::UpperLeft, {-195, 93}, {-195, 33}},
+        // Centred in the padded area (395 x 193), and on the cross axis the smaller child
+        // sits in the middle of the bigger one.
+        {true, TextAnchor::MiddleCenter, {-127.5f, 21.5f}, {-17.5f, 36.5f}},
+        {false, TextAnchor::MiddleCenter, {-47.5f, 66.5f}, {-72.5f, 6.5f}},
+    };
+    for (const Case& k : cases) {
+        SceneObject* group = Element("Group", {0, 0}, {400, 200});
+        LayoutGroup* g;
+        if (k.horizontal) {
+            auto* h = group->AddComponent<HorizontalLayoutGroup>();
+            h->spacing = 10;
+            g = h;
+        } else {
+            auto* v = group->AddComponent<VerticalLayoutGroup>();
+            v->spacing = 10;
+            g = v;
+        }
+        g->padding = {5, 0, 7, 0};
+        g->childAlignment = k.align;
+        auto* a = Element("A", {0, 0}, {100, 50}, group)->GetComponent<RectTransform>();
+        auto* b = Element("B", {0, 0}, {150, 80}, group)->GetComponent<RectTransform>();
+        Step();
+        glm::vec2 c[4];
+        a->CanvasCorners(c);
+        EXPECT_EQ(c[1], k.first) << (k.horizontal ? "row " : "column ") << int(k.align);
+        b->CanvasCorners(c);
+        EXPECT_EQ(c[1], k.second) << (k.horizontal ? "row " : "column ") << int(k.align);
+        Destroy(group);
+        Step();
+    }
+}
+
 TEST_F(UiTest, ScrollViewDragsContentWithinItsEdges) {
     SceneObject* view = Element("Scroll", {0, 0}, {500, 300});
     view->AddComponent<Image>();

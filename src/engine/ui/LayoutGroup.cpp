@@ -108,28 +108,40 @@ void HorizontalLayoutGroup::Reflect(FieldVisitor& v) {
     v.Field("spacing", spacing);
 }
 
-void HorizontalLayoutGroup::ApplyLayout() {
-    auto children = LayoutChildren();
-    auto* rt = Owner()->GetComponent<RectTransform>();
+namespace {
+// Stacks children along `axis` (0: left to right, 1: top to bottom) with `spacing` between
+// them, the block aligned in the padded area and each child aligned on the other axis.
+void StackChildren(const std::vector<RectTransform*>& children, const RectTransform* rt,
+                   glm::vec4 pad, TextAnchor alignment, int axis, float spacing) {
     if (children.empty() || !rt) return;
+    const int cross = 1 - axis;
     glm::vec2 content(0);
     for (auto* c : children) {
         glm::vec2 s = c->Size();
-        content.x += s.x;
-        content.y = std::max(content.y, s.y);
+        content[axis] += s[axis];
+        content[cross] = std::max(content[cross], s[cross]);
     }
-    content.x += spacing * static_cast<float>(children.size() - 1);
-    glm::vec2 avail = rt->Size() - glm::vec2(padding.x + padding.y, padding.z + padding.w);
-    glm::vec2 origin =
-        glm::vec2(padding.x, padding.z) + AlignOffset(childAlignment, avail, content);
-    float x = 0;
-    int row = static_cast<int>(childAlignment) / 3;
+    content[axis] += spacing * static_cast<float>(children.size() - 1);
+    glm::vec2 avail = rt->Size() - glm::vec2(pad.x + pad.y, pad.z + pad.w);
+    glm::vec2 origin = glm::vec2(pad.x, pad.z) + AlignOffset(alignment, avail, content);
+    // The alignment's column (x) or row (y) as 0, 1 or 2: start, middle, end.
+    int anchor = static_cast<int>(alignment);
+    float crossAlign = (cross == 0 ? anchor % 3 : anchor / 3) * 0.5f;
+    float along = 0;
     for (auto* c : children) {
         glm::vec2 s = c->Size();
-        float y = (content.y - s.y) * row * 0.5f;
-        Place(c, origin + glm::vec2(x, y), s);
-        x += s.x + spacing;
+        glm::vec2 at;
+        at[axis] = along;
+        at[cross] = (content[cross] - s[cross]) * crossAlign;
+        Place(c, origin + at, s);
+        along += s[axis] + spacing;
     }
+}
+}  // namespace
+
+void HorizontalLayoutGroup::ApplyLayout() {
+    StackChildren(LayoutChildren(), Owner()->GetComponent<RectTransform>(), padding, childAlignment,
+                  0, spacing);
 }
 
 void VerticalLayoutGroup::Reflect(FieldVisitor& v) {
@@ -138,27 +150,8 @@ void VerticalLayoutGroup::Reflect(FieldVisitor& v) {
 }
 
 void VerticalLayoutGroup::ApplyLayout() {
-    auto children = LayoutChildren();
-    auto* rt = Owner()->GetComponent<RectTransform>();
-    if (children.empty() || !rt) return;
-    glm::vec2 content(0);
-    for (auto* c : children) {
-        glm::vec2 s = c->Size();
-        content.y += s.y;
-        content.x = std::max(content.x, s.x);
-    }
-    content.y += spacing * static_cast<float>(children.size() - 1);
-    glm::vec2 avail = rt->Size() - glm::vec2(padding.x + padding.y, padding.z + padding.w);
-    glm::vec2 origin =
-        glm::vec2(padding.x, padding.z) + AlignOffset(childAlignment, avail, content);
-    float y = 0;
-    int col = static_cast<int>(childAlignment) % 3;
-    for (auto* c : children) {
-        glm::vec2 s = c->Size();
-        float x = (content.x - s.x) * col * 0.5f;
-        Place(c, origin + glm::vec2(x, y), s);
-        y += s.y + spacing;
-    }
+    StackChildren(LayoutChildren(), Owner()->GetComponent<RectTransform>(), padding, childAlignment,
+                  1, spacing);
 }
 
 }  // namespace eng
