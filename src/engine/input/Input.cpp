@@ -163,5 +163,9 @@ void Screen::SetSafeArea(Rect r) {
     Scr().safe = r;
     Scr().safeSet = true;
 }
+void Screen::ClearSafeArea() {
+    Scr().safeSet = false;
+    Scr().safe = {0, 0, float(Scr().w), float(Scr().h)};
+}
 
 }  // namespace eng

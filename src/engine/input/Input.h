@@ -79,6 +79,8 @@ public:
     // Safe area in pixels, origin bottom-left as the UI uses it.
     static Rect SafeArea();
     static void SetSafeArea(Rect r);
+    // Back to the whole screen, following later size changes (undoes SetSafeArea).
+    static void ClearSafeArea();
 };
 
 }  // namespace eng

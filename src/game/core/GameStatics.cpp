@@ -9,6 +9,7 @@
 #include "game/core/PoolManager.h"
 #include "game/core/TolvaUtils.h"
 #include "game/services/VXApplication.h"
+#include "game/services/VXUtils.h"
 
 namespace crumble {
 
@@ -22,6 +23,7 @@ void ResetGameStatics() {
     Sound3D::ResetStatics();
     SampleSound2D::ResetStatics();
     VX::VXApplication::ResetStatics();
+    VX::VXUtils::ResetStatics();
 }
 
 }  // namespace crumble

@@ -17,7 +17,9 @@
 #include "engine/core/SceneObject.h"
 
 namespace eng {
+class Camera;
 class Template;
+class Texture2D;
 }
 
 namespace crumble {
@@ -144,6 +146,17 @@ public:
     static void DelayAction(std::function<void()> action, float DelayTime);
     // Remote setting "isDebugAds" (default true).
     static bool IsDebugAds();
+
+    // ---- screen capture (see TolvaUtilsMedia.cpp) ---------------------------------------
+    // Renders `camera` off-screen at the screen size into one shared texture (RGBA when
+    // `isTransparent`, else RGB; a texture of the right size is reused whatever its format).
+    // cullingMask -1: the camera's own. Every capture overwrites the same texture: callers
+    // neither free it nor keep its pixels past the next capture. nullptr (logged) without a
+    // camera or renderer.
+    static std::shared_ptr<eng::Texture2D> CaptureScreen(eng::Camera* camera, bool isTransparent = false,
+                                                         int cullingMask = -1);
+    // An opaque capture of what the main camera sees.
+    static std::shared_ptr<eng::Texture2D> DoSnapshot();
 
     // A fresh run (a new engine in tests): forgets the throttle times and the template cache.
     static void ResetStatics();
