@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
     app.add_option("--record", opt.record, "write the player's input as a replayable script");
     app.add_flag("--autoplay", opt.autoplay, "a bot plays the open levels like a player");
     app.add_option("--levels", opt.levels, "with --autoplay: how many levels to play");
+    app.add_option("--frame-stats", opt.frameStats,
+                   "write per-phase frame times and percentiles as JSON at the end");
+    app.add_flag("--render-all", opt.renderAll, "headless: draw every frame (to measure it)");
+    app.add_option("--quality", opt.quality, "low or high (default: high on a real GPU)")
+        ->check(CLI::IsMember({"low", "high"}));
     app.add_flag("-v,--verbose", opt.verbose, "keep the engine log on");
     CLI11_PARSE(app, argc, argv);
 

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -198,6 +199,25 @@ void Engine::RunPendingStarts() {
 
 // ---- frame -------------------------------------------------------------------------------
 
+template <class F>
+void Engine::RunSystems(FramePhase phase, F&& hook) {
+    for (auto& s : mSystems) {
+        FramePhase as = s->TimedAs(phase);
+        if (as == phase) {
+            hook(*s);
+            continue;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        hook(*s);
+        mFrame.Move(as, SecondsSince(t0));
+    }
+}
+
+const char* FramePhaseName(FramePhase p) {
+    static const char* const names[] = {"input", "physics", "update", "ui", "render", "present"};
+    return names[size_t(p)];
+}
+
 void Engine::Step(double realDt) {
     Engine* prev = tCurrent;
     tCurrent = this;
@@ -208,14 +228,29 @@ void Engine::Step(double realDt) {
     t.deltaTime = dt;
     t.time += dt;
 
+    using clock = std::chrono::steady_clock;
+    mFrame = {};
+    auto frameStart = clock::now();
+    auto mark = frameStart;
+    // Closes the phase timed so far and opens `next`.
+    auto phase = [&](FramePhase next) {
+        auto now = clock::now();
+        mFrame[mFrame.current] += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+        mFrame.current = next;
+    };
+
     mInFrame = true;
+    mFrame.current = FramePhase::Input;
     DeliverMessages();
-    for (auto& s : mSystems) s->OnPollDevices();
+    RunSystems(FramePhase::Input, [](EngineSystem& s) { s.OnPollDevices(); });
     Input::BeginFrame();
-    for (auto& s : mSystems) s->OnFrameBegin();
+    RunSystems(FramePhase::Input, [](EngineSystem& s) { s.OnFrameBegin(); });
+    phase(FramePhase::Update);
     RunPendingStarts();
 
     // Physics steps catch up with game time at the fixed step.
+    phase(FramePhase::Physics);
     while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-9) {
         t.fixedTime += t.fixedDeltaTime;
         t.inPhysicsStep = true;
@@ -223,21 +258,25 @@ void Engine::Step(double realDt) {
         t.deltaTime = t.fixedDeltaTime;
         RunPendingStarts();
         RunPhase(0);
-        for (auto& s : mSystems) s->OnPhysicsStep(t.fixedDeltaTime);
+        float step = t.fixedDeltaTime;
+        RunSystems(FramePhase::Physics, [step](EngineSystem& s) { s.OnPhysicsStep(step); });
         t.deltaTime = saved;
         t.inPhysicsStep = false;
     }
 
+    phase(FramePhase::Update);
     RunPendingStarts();
     RunPhase(1);
     RunInvocations();
     RunRoutines(false);
-    for (auto& s : mSystems) s->OnAfterUpdate();
+    RunSystems(FramePhase::Update, [](EngineSystem& s) { s.OnAfterUpdate(); });
     RunPhase(2);
-    for (auto& s : mSystems) s->OnLateUpdate();
-    for (auto& s : mSystems) s->OnRender();
+    RunSystems(FramePhase::Update, [](EngineSystem& s) { s.OnLateUpdate(); });
+    phase(FramePhase::Render);
+    RunSystems(FramePhase::Render, [](EngineSystem& s) { s.OnRender(); });
+    phase(FramePhase::Update);
     RunRoutines(true);
-    for (auto& s : mSystems) s->OnEndOfFrame();
+    RunSystems(FramePhase::Update, [](EngineSystem& s) { s.OnEndOfFrame(); });
 
     // Timed destroys that are due: request them, then drop them in one pass.
     double now = t.time;
@@ -251,6 +290,9 @@ void Engine::Step(double realDt) {
     mInFrame = false;
     mScenes->ProcessLoads();
     ProcessDestroyQueue();
+    phase(FramePhase::Update);
+    mFrame.frame = SecondsSince(frameStart);
+    mLastFrame = mFrame;
     ++t.frameCount;
     tCurrent = prev ? prev : this;
 }

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/FrameTimes.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -31,6 +32,9 @@ class SceneManager;
 // How the engine presents itself: no window (tests, bots) or a real window.
 enum class RenderMode { Null, Offscreen, Window };
 
+// Picture quality against frame cost. Auto: High on a real GPU, Low on a software driver.
+enum class RenderQuality { Auto, Low, High };
+
 struct EngineConfig {
     RenderMode renderMode = RenderMode::Null;
     int width = 540;  // window or offscreen surface, pixels
@@ -41,6 +45,7 @@ struct EngineConfig {
     // Offscreen only: draw just the frames a screenshot asks for. Headless runs that take a
     // few pictures then cost no more than picture-less ones.
     bool renderOnDemand = false;
+    RenderQuality quality = RenderQuality::Auto;
 };
 
 // An engine service with hooks into the frame loop. Systems are created by the engine from
@@ -62,6 +67,9 @@ public:
     // An object is about to be freed at the end of the frame (its components are destroyed).
     virtual void OnObjectFreed(SceneObject&) {}
     virtual void OnShutdown() {}
+    // The phase the frame profile counts this system's hook time under (the UI system's
+    // layout and drawing count as UI wherever they run).
+    virtual FramePhase TimedAs(FramePhase hook) const { return hook; }
 };
 
 class SystemRegistry {
@@ -106,6 +114,10 @@ public:
 
     // Runs one frame whose real duration was `realDt` seconds.
     void Step(double realDt);
+    // Where the last finished frame's time went (see FrameTimes).
+    const FrameTimes& LastFrameTimes() const { return mLastFrame; }
+    // The frame being run, for systems that move time between phases.
+    FrameTimes& CurrentFrameTimes() { return mFrame; }
     // Runs frames of `frameDt` until `seconds` of real time have passed.
     void Advance(double seconds, double frameDt = 1.0 / 60.0);
 
@@ -196,11 +208,14 @@ private:
     void FreeComponent(Component* c);
     void DeliverMessages();
     void RunPhase(int phase);
+    template <class F>
+    void RunSystems(FramePhase phase, F&& hook);
     void AddToPhases(Component* c);
     void RemoveFromPhases(Component* c);
 
     EngineConfig mConfig;
     TimeState mTime;
+    FrameTimes mFrame, mLastFrame;
     std::unique_ptr<SceneManager> mScenes;
     std::vector<std::unique_ptr<EngineSystem>> mSystems;
     std::unordered_map<std::type_index, EngineSystem*> mSystemByType;

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -28,6 +29,13 @@ const bool sRunnerHooks = [] {
     SetScreenshotFn([](Engine& e, const std::string& file) {
         auto* r = e.GetSystem<Renderer>();
         return r && r->SaveLastFrame(file);
+    });
+    SetRenderInfoFn([](Engine& e) {
+        nlohmann::ordered_json j;
+        auto* r = e.GetSystem<Renderer>();
+        if (!r) return j;
+        j["api"] = r->ApiDescription();
+        return j;
     });
     SetWorldPointResolver([](Engine& e, const std::string& path) -> std::optional<glm::vec2> {
         SceneObject* o = e.FindObjectByPath(path);
@@ -287,10 +295,15 @@ void Renderer::DrawFrame() {
     sv.forward = {0, 0, -1};
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    auto& times = mEngine.CurrentFrameTimes();
     {
+        auto uiStart = std::chrono::steady_clock::now();
         Painter p(gls, sv, RenderPass::Screen);
         RunCallbacks(RenderPass::Screen, p);
+        p.Flush();
+        times.Move(FramePhase::Ui, SecondsSince(uiStart));
     }
+    auto presentStart = std::chrono::steady_clock::now();
     mScreenTarget->Resolve();
 
     for (auto& path : mPendingShots) {
@@ -309,7 +322,13 @@ void Renderer::DrawFrame() {
         glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         // Vsync paces the swap; the game loop sleeps to Time::TargetFrameRate() itself.
         SDL_GL_SwapWindow(mWindow);
+    } else {
+        // No swap waits for the driver here: finish the frame, so a headless frame costs
+        // what a windowed one does.
+        glFinish();
     }
+    times.Move(FramePhase::Present, SecondsSince(presentStart));
+    times.drawn = true;
     mFrameDrawn = true;
     mStats.drawCalls = gls.drawCalls;
     gl::CheckErrors("frame");

@@ -9,17 +9,24 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/platform/SystemLanguage.h"
 #include "engine/runner/EventLog.h"
+#include "engine/runner/FrameStats.h"
 #include "engine/runner/SceneDump.h"
 #include "engine/runner/Script.h"
 #include "engine/scene/SceneManager.h"
 
 namespace eng {
 namespace {
+RenderInfoFn& Info() {
+    static RenderInfoFn fn;
+    return fn;
+}
+
 ScreenshotFn& Shot() {
     static ScreenshotFn fn;
     return fn;
@@ -43,6 +50,10 @@ void SetScreenshotFn(ScreenshotFn fn) {
     Shot() = std::move(fn);
 }
 
+void SetRenderInfoFn(RenderInfoFn fn) {
+    Info() = std::move(fn);
+}
+
 bool TakeScreenshot(Engine& e, const std::string& file) {
     return Shot() ? Shot()(e, file) : false;
 }
@@ -64,13 +75,27 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     if (!opt.remoteSettings.empty()) RemoteSettings::Load(opt.remoteSettings);
 
     EngineConfig cfg;
-    cfg.renderMode = opt.headless ? (opt.pictures ? RenderMode::Offscreen : RenderMode::Null)
+    bool pictures = opt.pictures || opt.renderAll;
+    cfg.renderMode = opt.headless ? (pictures ? RenderMode::Offscreen : RenderMode::Null)
                                   : RenderMode::Window;
     cfg.width = opt.width;
     cfg.height = opt.height;
     cfg.audio = !opt.headless;
-    cfg.renderOnDemand = opt.headless;
+    cfg.renderOnDemand = opt.headless && !opt.renderAll;
+    if (opt.quality == "low") cfg.quality = RenderQuality::Low;
+    else if (opt.quality == "high") cfg.quality = RenderQuality::High;
+    else if (!opt.quality.empty()) {
+        std::fprintf(stderr, "--quality expects low or high, not '%s'\n", opt.quality.c_str());
+        Log::RemoveSink(sink);
+        return 2;
+    }
     Engine engine(cfg);
+    FrameStatsRecorder frameStats;
+    auto recordFrame = [&] {
+        if (!opt.frameStats.empty())
+            frameStats.Add(engine.LastFrameTimes(), engine.Clock().time,
+                           engine.Scenes().ActiveSceneName());
+    };
 
     if (!opt.eventsOut.empty() && !EventLog::Open(opt.eventsOut)) {
         std::fprintf(stderr, "cannot write the events log %s\n", opt.eventsOut.c_str());
@@ -153,6 +178,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             script.Feed(engine, engine.Clock().time);
             askShots(engine.Clock().time + opt.frameTime * engine.Clock().timeScale, false);
             engine.Step(opt.frameTime);
+            recordFrame();
             ++frame;
             runDumps(engine.Clock().time, false);
             if (hooks.finished && hooks.finished(engine)) break;
@@ -175,7 +201,10 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             script.Feed(engine, engine.Clock().time);
             askShots(engine.Clock().time + dt, false);
             engine.Step(dt);
+            recordFrame();
             runDumps(engine.Clock().time, false);
+            // The bot plays in a window too; when it is done, the run ends.
+            if (hooks.finished && hooks.finished(engine)) break;
             int fps = engine.Clock().targetFrameRate;
             if (fps > 0) {
                 auto frameEnd = now + std::chrono::duration_cast<clock::duration>(
@@ -188,6 +217,15 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         runDumps(engine.Clock().time, true);
     }
 
+    if (!opt.frameStats.empty()) {
+        auto summary = frameStats.Summary();
+        summary["windowed"] = !opt.headless;
+        summary["size"] = {Screen::Width(), Screen::Height()};
+        if (Info()) summary["renderer"] = Info()(engine);
+        std::ofstream out(opt.frameStats);
+        out << summary.dump(1) << "\n";
+        if (!out) std::fprintf(stderr, "cannot write %s\n", opt.frameStats.c_str());
+    }
     if (!opt.record.empty()) {
         recorder.Stop();
         if (!recorder.Save(opt.record))

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace eng {
 
 class Engine;
@@ -31,6 +33,9 @@ struct RunOptions {
     int levels = 1;
     std::string screenshotDir;  // the bot writes a picture per level here
     bool verbose = false;
+    std::string frameStats;   // JSON summary of the frame profile, written at the end
+    bool renderAll = false;   // headless: draw every frame, not only the pictures asked for
+    std::string quality;      // "low", "high"; empty: the renderer picks for the GPU
 };
 
 struct RunnerHooks {
@@ -48,6 +53,10 @@ struct RunnerHooks {
 using ScreenshotFn = std::function<bool(Engine&, const std::string& file)>;
 void SetScreenshotFn(ScreenshotFn fn);
 bool TakeScreenshot(Engine& e, const std::string& file);
+
+// What the renderer adds to the --frame-stats summary (driver, quality, targets).
+using RenderInfoFn = std::function<nlohmann::ordered_json(Engine&)>;
+void SetRenderInfoFn(RenderInfoFn fn);
 
 // Returns the process exit status: 0 clean, 2 unknown scene or bad arguments, 3 when the
 // run logged errors (a broken asset, a malformed file).

@@ -33,6 +33,7 @@ public:
 
     // Runs after the systems that feed input.
     int Priority() const override { return 100; }
+    FramePhase TimedAs(FramePhase) const override { return FramePhase::Ui; }
     void OnFrameBegin() override;
     void OnLateUpdate() override { UpdateLayout(); }
     void OnRender() override;

@@ -1,0 +1,84 @@
+#include "engine/runner/FrameStats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace eng {
+
+void FrameStatsRecorder::Add(const FrameTimes& f, double gameTime, const std::string& scene) {
+    int id = -1;
+    for (size_t i = 0; i < mScenes.size(); ++i)
+        if (mScenes[i] == scene) id = int(i);
+    if (id < 0) {
+        mScenes.push_back(scene);
+        id = int(mScenes.size()) - 1;
+    }
+    mFrames.push_back({f, gameTime, id});
+}
+
+double FrameStatsRecorder::Percentile(std::vector<double> v, double pct) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t rank = size_t(std::ceil(pct / 100.0 * double(v.size())));
+    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
+namespace {
+double Round(double ms) { return std::round(ms * 1000.0) / 1000.0; }
+double Mean(const std::vector<double>& v) {
+    return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+}
+}  // namespace
+
+nlohmann::ordered_json FrameStatsRecorder::Summary() const {
+    nlohmann::ordered_json j;
+    std::vector<double> ms;
+    ms.reserve(mFrames.size());
+    int drawn = 0, over16 = 0, over700 = 0;
+    for (auto& f : mFrames) {
+        double m = f.times.frame * 1e3;
+        ms.push_back(m);
+        drawn += f.times.drawn ? 1 : 0;
+        over16 += m > 1000.0 / 60.0 ? 1 : 0;
+        over700 += m > 700.0 ? 1 : 0;
+    }
+    j["frames"] = mFrames.size();
+    j["drawn"] = drawn;
+    j["frame_ms"] = {{"median", Round(Percentile(ms, 50))},
+                     {"p90", Round(Percentile(ms, 90))},
+                     {"p99", Round(Percentile(ms, 99))},
+                     {"max", Round(ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()))},
+                     {"mean", Round(Mean(ms))}};
+    j["over_16_7ms"] = over16;
+    j["over_700ms"] = over700;
+    nlohmann::ordered_json phases = nlohmann::ordered_json::object();
+    for (int p = 0; p < kFramePhaseCount; ++p) {
+        std::vector<double> v;
+        v.reserve(mFrames.size());
+        for (auto& f : mFrames) v.push_back(std::max(0.0, f.times.seconds[size_t(p)]) * 1e3);
+        phases[FramePhaseName(FramePhase(p))] = {{"mean", Round(Mean(v))},
+                                                 {"median", Round(Percentile(v, 50))},
+                                                 {"p99", Round(Percentile(v, 99))}};
+    }
+    j["phases_ms"] = phases;
+    // The slowest frames and where they happened: a level start that hitches shows here.
+    std::vector<size_t> order(mFrames.size());
+    std::iota(order.begin(), order.end(), 0);
+    size_t top = std::min<size_t>(8, order.size());
+    std::partial_sort(order.begin(), order.begin() + long(top), order.end(), [&](size_t a, size_t b) {
+        return mFrames[a].times.frame > mFrames[b].times.frame;
+    });
+    nlohmann::ordered_json worst = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < top; ++i) {
+        auto& f = mFrames[order[i]];
+        worst.push_back({{"frame", order[i]},
+                         {"t", Round(f.t)},
+                         {"ms", Round(f.times.frame * 1e3)},
+                         {"scene", mScenes[size_t(f.scene)]}});
+    }
+    j["worst"] = worst;
+    return j;
+}
+
+}  // namespace eng

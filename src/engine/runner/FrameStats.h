@@ -1,0 +1,38 @@
+#pragma once
+// Collects the frame profile of a run (--frame-stats) and sums it up as JSON:
+//   {"frames": n, "drawn": n, "frame_ms": {"median", "p90", "p99", "max", "mean"},
+//    "over_16_7ms": n, "over_700ms": n,
+//    "phases_ms": {"input": {"mean", "median", "p99"}, "physics": ..., "update": ...,
+//                  "ui": ..., "render": ..., "present": ...},
+//    "worst": [{"frame", "t", "ms", "scene"}], ...what the run adds (renderer, size)}
+// Frame time is the CPU time of one engine step (the sleep to the frame rate excluded).
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/FrameTimes.h"
+
+namespace eng {
+
+class FrameStatsRecorder {
+public:
+    void Add(const FrameTimes& f, double gameTime, const std::string& scene);
+    size_t Count() const { return mFrames.size(); }
+    nlohmann::ordered_json Summary() const;
+
+    // Nearest-rank percentile (0..100) of `v`; 0 when empty.
+    static double Percentile(std::vector<double> v, double pct);
+
+private:
+    struct Frame {
+        FrameTimes times;
+        double t;
+        int scene;
+    };
+    std::vector<Frame> mFrames;
+    std::vector<std::string> mScenes;
+};
+
+}  // namespace eng
