@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/input/Input.h"
 #include "engine/platform/SqlitePreferenceStore.h"
 #include "game/core/GameApplication.h"
@@ -97,4 +99,23 @@ TEST_F(GameManagerTest, BackKeyQuitsTheApp) {
     EXPECT_EQ(world.bridge->CallsTo("QuitApp").size(), 1u);
     eng::Input::QueueKey(eng::Key::Escape, false);
     world.Frame();
+}
+
+TEST_F(GameManagerTest, BalanceStopsAtTheEdgesOfItsRangeInsteadOfWrapping) {
+    constexpr int MAX = std::numeric_limits<int>::max();
+    constexpr int MIN = std::numeric_limits<int>::min();
+    world.prefs->SetInt("coin", MAX - 5);
+    gm->AddCoin(10, false);
+    EXPECT_EQ(gm->GetCurrentCoin(), MAX);
+    gm->AddCoin(MAX, true);
+    EXPECT_EQ(gm->GetCurrentCoin(), MAX);
+    EXPECT_EQ(world.prefs->GetInt("coin", 0), MAX);
+    EXPECT_EQ(gm->GetShowCurrentCoin(), "2,147,483,647");
+
+    gm->AddCoin(MIN, false);
+    gm->AddCoin(MIN, false);
+    EXPECT_EQ(gm->GetCurrentCoin(), MIN) << "a negative grant has no floor, but no wrap";
+    EXPECT_FALSE(gm->UseCoin(1));
+    EXPECT_TRUE(gm->UseCoin(MIN)) << "spending a negative amount adds, up to the edge";
+    EXPECT_EQ(gm->GetCurrentCoin(), 0);
 }

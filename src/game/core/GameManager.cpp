@@ -1,11 +1,20 @@
 #include "game/core/GameManager.h"
 
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Reachability.h"
+#include "engine/platform/RemoteSettings.h"
+#include "game/config/StringTemplate.h"
 #include "game/core/GameApplication.h"
 #include "game/core/LoadingScene.h"
 #include "game/core/TolvaUtils.h"
+#include "game/services/VXUtils.h"
+#include "game/ui/FlyTipPanel.h"
 
 namespace crumble {
 
@@ -37,9 +46,27 @@ std::string GameManager::GetShowCoin(int coin) {
     return FormatN0(coin);
 }
 
+namespace {
+// A balance that would leave the int range stops at its edge instead of wrapping round.
+int SaturatingAdd(int a, long long b) {
+    long long sum = a + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
+
+float Now() {
+    return static_cast<float>(eng::Time::RealtimeSinceStartup());
+}
+
+std::string Reachability() {
+    return std::string(eng::ReachabilityName(eng::Reachability::Current()));
+}
+}  // namespace
+
 void GameManager::AddCoin(int addCoin, bool isSmooth) {
     int current = GetCurrentCoin();
-    currentCoin = current + addCoin;
+    currentCoin = SaturatingAdd(current, addCoin);
     eng::Prefs::SetInt(COIN_STR, currentCoin);
     if (OnCoinChange) OnCoinChange(isSmooth);
 }
@@ -59,7 +86,7 @@ void GameManager::RefreshCoin(bool isSmooth) {
 bool GameManager::UseCoin(int useCoin) {
     int current = GetCurrentCoin();
     if (current < useCoin) return false;
-    currentCoin = current - useCoin;
+    currentCoin = SaturatingAdd(current, -static_cast<long long>(useCoin));
     eng::Prefs::SetInt(COIN_STR, currentCoin);
     if (OnCoinChange) OnCoinChange(false);
     return true;
@@ -75,6 +102,87 @@ void GameManager::AddStageLevel() {
     eng::Prefs::SetInt(LEVEL_STR, currentStageLevel);
 }
 
+void GameManager::ShowFinishInterstitialAd() {
+    float now = Now();
+    if (now - LastRewardVideoEndTime < InterstitialAdCoolDownTime) return;
+    float interval =
+        float(eng::RemoteSettings::GetInt(FINISH_INTERVAL_KEY, FINISH_INTERVAL_DEFAULT));
+    if (now - FinishInterstitialAdIntervalTime < interval) return;
+    GameApplication* app = GameApplication::Instance();
+    if (app->IsInterstitialAdAvailable()) {
+        FinishInterstitialAdIntervalTime = Now();
+        app->EngineAnalyticsCustom("AdImpression");
+        app->EngineAnalyticsCustom(
+            "interstitial", VX::AnalyticsMap().Add("type", "finish").Add("action", "start"));
+        app->ShowInterstitialAd([] {});
+    } else {
+        app->EngineAnalyticsCustom("interstitialFail", "network", Reachability());
+        app->ShowInterstitialAd();
+    }
+}
+
+void GameManager::WatchVideo(std::function<void()> callback, const std::string& videoType,
+                             const VX::AnalyticsMap* successParam, const std::string&) {
+    GameApplication* app = GameApplication::Instance();
+    // The success event is built when the reward comes, from a copy: the caller's map may
+    // be gone by the time a video ends.
+    std::optional<VX::AnalyticsMap> extra;
+    if (successParam) extra = *successParam;
+    auto grant = [self = eng::Handle<GameManager>(this), callback, videoType, extra] {
+        if (!self) return;
+        self->RewardVideoFinish();
+        VX::AnalyticsMap params;
+        params.Add("type", videoType).Add("action", "ok");
+        if (extra)
+            for (auto& [key, value] : extra->Entries()) {
+                // Replacing these would report the wrong video; the caller's entry goes.
+                if (key == "type" || key == "action") {
+                    eng::Log::Warn("WatchVideo: success parameter '{}' clashes with the "
+                                   "event's own and is left out",
+                                   key);
+                    continue;
+                }
+                params.Add(key, value);
+            }
+        GameApplication::Instance()->EngineAnalyticsCustom("rewardedVideo", params);
+        if (callback) callback();
+    };
+
+    if (app->IsIncentivizedAdAvailable()) {
+        app->ShowIncentivizedAd([grant](bool isFinish) {
+            if (!isFinish) {
+                GameApplication::Instance()->EngineAnalyticsCustom(
+                    "rewardedVideo", VX::AnalyticsMap().Add("action", "fail").Add("reason", "cancel"));
+                return;
+            }
+            grant();
+        });
+        return;
+    }
+    bool debugGrant = eng::RemoteSettings::GetBool(DEBUG_VIDEO_KEY, false);
+    if (!debugGrant || VX::VXUtils::GetLanguage() == "chinese") {
+        if (videoType != lastFailVideoType) {
+            lastFailVideoType = videoType;
+            app->EngineAnalyticsCustom("rewardedVideo", VX::AnalyticsMap()
+                                                            .Add("action", "fail")
+                                                            .Add("reason", "notready")
+                                                            .Add("network", Reachability()));
+        }
+        std::string tip = NO_AD_TIP_KEY;
+        if (auto row = StringTemplate::Tem(NO_AD_TIP_KEY)) tip = row->text;
+        FlyTipPanel::ShowFlyTip(tip);
+        return;
+    }
+    grant();
+}
+
+void GameManager::RewardVideoFinish() {
+    GameApplication* app = GameApplication::Instance();
+    app->EngineAnalyticsCustom("rewardedVideoFinish");
+    LastRewardVideoEndTime = Now();
+    app->EngineAnalyticsCustom("AdImpression");
+}
+
 void GameManager::OnUpdate() {
     if (eng::Input::KeyDown(eng::Key::F5)) LoadingScene::GotoScene("GameScene", "LoadingScene2");
     if (eng::Input::KeyDown(eng::Key::Escape)) GameApplication::Instance()->QuitApp();
@@ -83,6 +191,9 @@ void GameManager::OnUpdate() {
 void GameManager::DumpState(nlohmann::json& out) const {
     out["currentCoin"] = currentCoin;
     out["currentStageLevel"] = currentStageLevel;
+    out["FinishInterstitialAdIntervalTime"] = FinishInterstitialAdIntervalTime;
+    out["LastRewardVideoEndTime"] = LastRewardVideoEndTime;
+    out["lastFailVideoType"] = lastFailVideoType;
 }
 
 }  // namespace crumble

@@ -1,0 +1,25 @@
+#pragma once
+// One mode of a SceneBase scene: a component whose enter, update and exit calls come from
+// the scene's state machine (see SceneBase::AddSceneModeProxy). The defaults only track
+// IsRunning; a mode overrides what it needs and calls these.
+
+#include "engine/core/Component.h"
+#include "game/core/LiteFSM.h"
+
+namespace crumble {
+
+template <class T>
+class SceneModeProxy : public eng::Component {
+public:
+    // The scene controller that owns this mode.
+    T* Main = nullptr;
+    // Between the mode's enter and exit.
+    bool IsRunning = false;
+
+    virtual void Initialize() { IsRunning = false; }
+    virtual void OnModeEnter(VX::LiteFSMState&) { IsRunning = true; }
+    virtual void OnModeUpdate(VX::LiteFSMState&) {}
+    virtual void OnModeExit(VX::LiteFSMState&) { IsRunning = false; }
+};
+
+}  // namespace crumble
