@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/audio/SampleSound2D.h"
-#include "game/core/TolvaUtils.h"
+#include "game/services/VXUtils.h"
 
 namespace crumble {
 
@@ -90,7 +90,7 @@ void ParticleSystemTarget::OnLateUpdate() {
 }
 
 void ParticleSystemTarget::PlayFinishSound() {
-    if (TolvaUtils::CanClick(FINISH_SOUND_THROTTLE_KEY, FINISH_SOUND_INTERVAL))
+    if (VX::VXUtils::CanClick(FINISH_SOUND_THROTTLE_KEY, FINISH_SOUND_INTERVAL))
         SampleSound2D::PlayEffect(FINISH_SOUND_KEY);
 }
 
