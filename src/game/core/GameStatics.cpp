@@ -9,7 +9,9 @@
 #include "game/core/PoolManager.h"
 #include "game/core/TolvaUtils.h"
 #include "game/services/VXApplication.h"
+#include "game/services/VXPrefsStore.h"
 #include "game/services/VXUtils.h"
+#include "game/services/WaittingDialog.h"
 
 namespace crumble {
 
@@ -24,6 +26,8 @@ void ResetGameStatics() {
     SampleSound2D::ResetStatics();
     VX::VXApplication::ResetStatics();
     VX::VXUtils::ResetStatics();
+    VX::VXPrefsStore::Clear();
+    VX::WaittingDialog::instance = nullptr;
 }
 
 }  // namespace crumble

@@ -205,6 +205,7 @@ bool TolvaUtils::IsDebugAds() {
 void TolvaUtils::ResetStatics() {
     List.clear();
     s_canClickLastTimeMap.clear();
+    lastTakePhotoTexture.reset();
 }
 
 }  // namespace crumble

@@ -4,7 +4,9 @@
 // Main thread only.
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -18,6 +20,8 @@
 
 namespace eng {
 class Camera;
+class Canvas;
+class Sprite;
 class Template;
 class Texture2D;
 }
@@ -157,6 +161,67 @@ public:
                                                          int cullingMask = -1);
     // An opaque capture of what the main camera sees.
     static std::shared_ptr<eng::Texture2D> DoSnapshot();
+    // The main camera's view without the "UI" layer into a new texture, kept in
+    // lastTakePhotoTexture (the previous one is destroyed) and saved as "screenShot".
+    static void TakePhoto();
+    static std::shared_ptr<eng::Texture2D> lastTakePhotoTexture;
+
+    // ---- image files (PNG written; PNG or JPEG read) --------------------------------
+    // False, and nothing written, without a texture. Other failures are logged, false.
+    static bool SaveTexture(const eng::Texture2D* texture, const std::filesystem::path& toFileNameFullPath);
+    // A new RGBA texture sized by the image; nullptr when there is no such file (or it is
+    // no image, logged).
+    static std::shared_ptr<eng::Texture2D> GetTexture(const std::filesystem::path& toFileNameFullPath);
+    // False when there is no such file.
+    static bool RemoveTexture(const std::filesystem::path& toFileNameFullPath);
+    // False when the source is missing; an existing destination is kept (logged, false).
+    static bool RenameTexture(const std::filesystem::path& fromFileNameFullPath,
+                              const std::filesystem::path& toFileNameFullPath);
+    // The same on the persistent-data image "<name>.png".
+    static bool SaveTextureToPersistent(const eng::Texture2D* texture, const std::string& name);
+    static std::shared_ptr<eng::Texture2D> GetTextureFrom(const std::string& name);
+    static bool RemoveTextureToPersistent(const std::string& name);
+    static bool RenameTexturePersistent(const std::string& fromName, const std::string& toName);
+    // GetTextureFrom(name) as a sprite over the whole picture, pivot in the centre.
+    static std::shared_ptr<eng::Sprite> GetSprite(const std::string& name);
+    // "<persistent data>/<name>.png"; a name that would leave the directory is refused
+    // (logged, empty path).
+    static std::filesystem::path PersistentFile(const std::string& name, const char* extension);
+
+    // ---- XML files of objects (see game/core/XmlObject.h for what an object lists) ----
+    // Writes `sourceObj` to "<persistent data>/<filePath>.xml" (logging the path); nothing
+    // is written for nullptr. False (logged) when the file cannot be written.
+    template <class T>
+    static bool SaveToXml(const std::string& filePath, const T* sourceObj);
+    // The object in "<persistent data>/<filePath>.xml"; nullopt when there is no such file
+    // or it does not parse (logged).
+    template <class T>
+    static std::optional<T> LoadFromXml(const std::string& filePath);
+    template <class T>
+    static std::string Serializer(const T& obj);
+
+    // ---- haptics: three pulses 0.2 s apart, each through CanClick("Taptic", ...) ---------
+    static void SuccessTaptic();
+    static void FailTaptic();
+
+    // ---- localized labels and language ----------------------------------------------
+    // Every label below `go` (inactive ones too) named "@<key>" takes the string table's
+    // text ("/n" as a line break); a missing key is logged and the label kept.
+    static void AutoSetLabel(eng::SceneObject* go);
+    static std::string GetLanguage();
+
+    // ---- angles (degrees) and UI points ---------------------------------------------
+    static glm::vec2 AngleToVector2(float angle);
+    // Signed angle from `direction` to +x, counter-clockwise positive: (0, 1) gives -90.
+    static float Vector2ToAngle(const glm::vec2& direction);
+    // Into [-180, 180]; NO_ANGLE (the lowest float) and non-finite values pass unchanged.
+    static float AngleTo180Angle(float angle);
+    static constexpr float NO_ANGLE = -3.4028235e38f;
+    // A world position through the main camera to a point of `canvas` (canvas units, origin
+    // at its centre); z is the canvas's own local z. Zero (logged) without camera/canvas.
+    static glm::vec3 WorldToUIPoint(eng::Canvas* canvas, eng::SceneObject* worldGo);
+    static glm::vec3 WorldToUIPoint(eng::Canvas* canvas, const glm::vec3& worldPosition);
+    static glm::vec3 ScreenPointToUIPoint(eng::Canvas* canvas, const glm::vec3& screenPoint);
 
     // A fresh run (a new engine in tests): forgets the throttle times and the template cache.
     static void ResetStatics();
@@ -170,3 +235,5 @@ private:
 };
 
 }  // namespace crumble
+
+#include "game/core/TolvaUtilsXml.h"

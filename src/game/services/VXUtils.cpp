@@ -17,9 +17,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Text.h"
 #include "game/audio/Sound2D.h"
-#include "game/config/StringTemplate.h"
+#include "game/config/LocalizedLabels.h"
 
 namespace crumble::VX {
 
@@ -144,11 +143,7 @@ eng::SceneObject* VXUtils::InstantiateDump(const std::string& path, eng::SceneOb
     }
     eng::SceneObject* go = Instantiate(path, parent);
     if (!go) return nullptr;
-    for (eng::Text* label : go->GetComponentsInChildren<eng::Text>(true)) {
-        const std::string& name = label->Owner()->Name();
-        if (name.empty() || name[0] != '@') continue;
-        if (auto row = StringTemplate::Tem(name)) label->SetText(row->text);
-    }
+    FillLocalizedLabels(go, {.warnMissing = false, .expandNewlines = false});
     return go;
 }
 
