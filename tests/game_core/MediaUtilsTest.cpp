@@ -88,6 +88,7 @@ TEST(MediaSnapshot, WithoutACameraThereIsNoSnapshot) {
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/config/ConfigManager.h"
 #include "game/core/GameApplication.h"
 #include "platform/TempDir.h"
 
@@ -251,6 +252,7 @@ TEST(MediaHaptics, PatternsPulseInLaterFramesAndThinEachOtherOut) {
 
 TEST(MediaLabels, AutoSetLabelFillsAtNamesAndWarnsAboutMissingKeys) {
     gametest::GameWorld world;
+    crumble::ConfigManager::Reset();  // the shipped string table, whatever ran before
     std::vector<std::string> warnings;
     int sink = eng::Log::AddSink([&](eng::LogLevel level, std::string_view text) {
         if (level == eng::LogLevel::Warning) warnings.emplace_back(text);

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "game/config/ConfigManager.h"
 #include "game/services/DateUtils.h"
 #include "game/services/VXPrefsStore.h"
 #include "game/services/VXUtils.h"
@@ -127,6 +128,7 @@ TEST(DateUtils, DiffDayCountsCalendarDaysAndRefusesBadText) {
 
 TEST(WaittingDialog, ShowFadesInOnRealTimeOnceAndHideFadesOutAndGoes) {
     gametest::GameWorld world;
+    crumble::ConfigManager::Reset();  // the shipped string table, whatever ran before
     WaittingDialog::Hide();  // nothing to hide: nothing happens
     EXPECT_EQ(WaittingDialog::instance, nullptr);
 
@@ -156,4 +158,5 @@ TEST(WaittingDialog, ShowFadesInOnRealTimeOnceAndHideFadesOutAndGoes) {
     EXPECT_EQ(WaittingDialog::instance, nullptr);
     EXPECT_EQ(world.engine->FindObject("WaittingDialog"), nullptr);
     eng::Time::SetTimeScale(1);
+    crumble::ConfigManager::Reset();
 }

@@ -10,6 +10,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "game/config/ConfigManager.h"
 #include "game/core/TolvaUtils.h"
 #include "game/services/VXUtils.h"
 #include "game_core/GameTest.h"
@@ -21,6 +22,12 @@ using crumble::VX::VXUtils;
 namespace {
 class VXUtilsTest : public ::testing::Test {
 protected:
+    // The string table comes from this suite's data folder: drop tables read from elsewhere.
+    void SetUp() override { crumble::ConfigManager::Reset(); }
+    void TearDown() override {
+        eng::Resources::SetAssetsRoot(gametest::GameAssets());
+        crumble::ConfigManager::Reset();
+    }
     gametest::GameWorld world{CRUMBLE_TEST_DATA};
 };
 
