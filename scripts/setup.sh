@@ -12,6 +12,8 @@ PACKAGES=(build-essential cmake pkg-config ccache
   libpugixml-dev libsqlite3-dev libtweeny-dev libcli11-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
   openjdk-17-jdk-headless)  # the JNI bridge test runs our Java side in a real JVM
+# The fuzz preset needs clang and its sanitizer and libFuzzer runtimes.
+if [ "$PRESET" = fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -34,4 +36,6 @@ if [ ! -f "build/$PRESET/CMakeCache.txt" ]; then
 elif [ ${#EXTRA[@]} -gt 0 ]; then
   cmake --preset "$PRESET" "${EXTRA[@]}" >/dev/null
 fi
-cmake --build "build/$PRESET" -j "$JOBS"
+TARGETS=()
+if [ "$PRESET" = fuzz ]; then TARGETS=(--target fuzz_all); fi
+cmake --build "build/$PRESET" -j "$JOBS" "${TARGETS[@]}"

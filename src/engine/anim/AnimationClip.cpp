@@ -1,9 +1,11 @@
 #include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 
@@ -24,7 +26,13 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const json& doc, const std::
         fail("expected a JSON object");
         return nullptr;
     }
-    bool loop = doc.value("loop", false);
+    bool loop = false;
+    if (doc.contains("loop")) {
+        if (doc["loop"].is_boolean())
+            loop = doc["loop"].get<bool>();
+        else
+            fail("'loop' must be true or false, not " + JsonSnippet(doc["loop"]));
+    }
     auto clip = std::make_shared<AnimationClip>(label, 0.0f, loop);
     float lastTime = 0;
 
@@ -62,6 +70,10 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const json& doc, const std::
             if (bound->discrete) interp = CurveInterp::Constant;
         }
         ClipCurve cc;
+        if (c.contains("path") && !c["path"].is_string()) {
+            fail(where + ": 'path' must be an object path (a string)");
+            continue;
+        }
         cc.path = c.value("path", std::string());
         cc.property = bound;
         cc.curve = AnimationCurve(dim, interp, bound->quaternion);
@@ -72,7 +84,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const json& doc, const std::
             float v[5];
             ok = key.is_array() && int(key.size()) == dim + 1;
             for (size_t e = 0; ok && e < key.size(); ++e) {
-                ok = key[e].is_number();
+                ok = key[e].is_number() && std::isfinite(key[e].get<float>());
                 if (ok) v[e] = key[e].get<float>();
             }
             if (!ok) {
@@ -103,6 +115,10 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const json& doc, const std::
         }
         AnimationEvent ev;
         ev.time = std::max(0.0f, e.value("time", 0.0f));
+        if (!std::isfinite(ev.time)) {
+            fail("event " + std::to_string(ei) + ": 'time' out of range");
+            continue;
+        }
         ev.function = e["function"].get<std::string>();
         if (e.contains("arg"))
             ev.arg = e["arg"].is_string() ? e["arg"].get<std::string>() : e["arg"].dump();
@@ -111,7 +127,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const json& doc, const std::
     }
 
     if (doc.contains("length")) {
-        if (!doc["length"].is_number() || doc["length"].get<float>() < 0)
+        if (!doc["length"].is_number() || !(doc["length"].get<float>() >= 0) ||
+            !std::isfinite(doc["length"].get<float>()))
             fail("'length' must be a number >= 0");
         else
             clip->mLength = doc["length"].get<float>();
@@ -134,13 +151,14 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::filesystem::pa
         Log::Error("Animation clip '{}': cannot read {}", path, file.string());
         return nullptr;
     }
-    json doc = json::parse(*text, nullptr, false, true);
-    if (doc.is_discarded()) {
-        Log::Error("Animation clip '{}': {} is not valid JSON", path, file.string());
+    std::string why;
+    auto doc = ParseJson(*text, &why, true);
+    if (!doc) {
+        Log::Error("Animation clip '{}': {} is not valid JSON: {}", path, file.string(), why);
         return nullptr;
     }
     std::vector<std::string> errors;
-    auto clip = Parse(doc, path, &errors);
+    auto clip = Parse(*doc, path, &errors);
     for (auto& e : errors) Log::Error("Animation clip {}", e);
     return clip;
 }

@@ -1,9 +1,12 @@
 #include "engine/anim/AnimatorController.h"
 
+#include <cmath>
+
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Log.h"
 #include "engine/data/FieldIO.h"
 #include "engine/data/Resources.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 
@@ -63,6 +66,19 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
     auto fail = [&](const std::string& msg) {
         if (errors) errors->push_back(label + ": " + msg);
     };
+    // Optional settings of the wrong type are reported and keep their default.
+    auto optBool = [&](const json& o, const char* key, bool def, const std::string& where) {
+        if (!o.contains(key)) return def;
+        if (o[key].is_boolean()) return o[key].get<bool>();
+        fail(where + ": '" + key + "' must be true or false");
+        return def;
+    };
+    auto optFloat = [&](const json& o, const char* key, float def, const std::string& where) {
+        if (!o.contains(key)) return def;
+        if (o[key].is_number() && std::isfinite(o[key].get<float>())) return o[key].get<float>();
+        fail(where + ": '" + key + "' must be a number");
+        return def;
+    };
     if (!doc.is_object() || !doc.contains("states") || !doc["states"].is_array() ||
         doc["states"].empty()) {
         fail("expected an object with a non-empty \"states\" list");
@@ -80,7 +96,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
             if (!p.is_object() || !p.contains("name") || !p["name"].is_string() ||
                 !p.contains("type") || !p["type"].is_string() ||
                 !ParseParamType(p["type"].get<std::string>(), def.type)) {
-                fail("parameter " + std::to_string(i) + " " + p.dump() +
+                fail("parameter " + std::to_string(i) + " " + JsonSnippet(p) +
                      ": needs \"name\" and \"type\" (float, int, bool, trigger)");
                 continue;
             }
@@ -89,7 +105,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
                 const json& d = p["default"];
                 if (d.is_boolean())
                     def.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-                else if (d.is_number())
+                else if (d.is_number() && std::isfinite(d.get<float>()))
                     def.defaultValue = d.get<float>();
                 else
                     fail("parameter '" + def.name + "': default must be a number or a bool");
@@ -129,11 +145,11 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
             fail(where + ": no state named '" + to + "'");
             return false;
         }
-        out.hasExitTime = t.value("hasExitTime", false);
-        out.exitTime = t.value("exitTime", 1.0f);
-        out.duration = std::max(0.0f, t.value("duration", 0.0f));
-        out.offset = t.value("offset", 0.0f);
-        out.canTransitionToSelf = t.value("canTransitionToSelf", false);
+        out.hasExitTime = optBool(t, "hasExitTime", false, where);
+        out.exitTime = optFloat(t, "exitTime", 1.0f, where);
+        out.duration = std::max(0.0f, optFloat(t, "duration", 0.0f, where));
+        out.offset = optFloat(t, "offset", 0.0f, where);
+        out.canTransitionToSelf = optBool(t, "canTransitionToSelf", false, where);
         const json& conds = t.contains("conditions") ? t["conditions"] : json::array();
         for (size_t c = 0; conds.is_array() && c < conds.size(); ++c) {
             const json& cj = conds[c];
@@ -162,7 +178,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
                 return false;
             }
             if (!boolOp) {
-                if (!cj.contains("value") || !cj["value"].is_number()) {
+                if (!cj.contains("value") || !cj["value"].is_number() ||
+                    !std::isfinite(cj["value"].get<float>())) {
                     fail(cw + ": needs a numeric \"value\"");
                     return false;
                 }
@@ -182,7 +199,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
         if (!s.is_object()) continue;
         AnimStateDef& st = ctl->mStates[i];
         std::string where = "state '" + st.name + "'";
-        st.speed = s.value("speed", 1.0f);
+        st.speed = optFloat(s, "speed", 1.0f, where);
         if (s.contains("clip")) {
             const json& c = s["clip"];
             if (c.is_string()) {
@@ -199,9 +216,9 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
             st.length = st.clip->Length();
             st.loop = st.clip->Loop();
         } else {
-            st.length = s.value("length", 1.0f);
+            st.length = std::max(0.0f, optFloat(s, "length", 1.0f, where));
         }
-        if (s.contains("loop") && s["loop"].is_boolean()) st.loop = s["loop"].get<bool>();
+        st.loop = optBool(s, "loop", st.loop, where);
         const json& ts = s.contains("transitions") ? s["transitions"] : json::array();
         for (size_t t = 0; ts.is_array() && t < ts.size(); ++t) {
             AnimTransition tr;
@@ -259,8 +276,9 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const json& doc,
     }
 
     if (doc.contains("defaultState")) {
-        std::string d = doc.value("defaultState", std::string());
-        int idx = ctl->FindState(d);
+        const json& dj = doc["defaultState"];
+        std::string d = dj.is_string() ? dj.get<std::string>() : JsonSnippet(dj);
+        int idx = dj.is_string() ? ctl->FindState(d) : -1;
         if (idx < 0)
             fail("defaultState '" + d + "' is not a state");
         else
@@ -276,13 +294,14 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::file
         Log::Error("Animator controller '{}': cannot read {}", path, file.string());
         return nullptr;
     }
-    json doc = json::parse(*text, nullptr, false, true);
-    if (doc.is_discarded()) {
-        Log::Error("Animator controller '{}': {} is not valid JSON", path, file.string());
+    std::string why;
+    auto doc = ParseJson(*text, &why, true);
+    if (!doc) {
+        Log::Error("Animator controller '{}': {} is not valid JSON: {}", path, file.string(), why);
         return nullptr;
     }
     std::vector<std::string> errors;
-    auto ctl = Parse(doc, path, &errors);
+    auto ctl = Parse(*doc, path, &errors);
     for (auto& e : errors) Log::Error("Animator controller {}", e);
     return ctl;
 }

@@ -1,9 +1,13 @@
 #include "engine/data/FieldIO.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <variant>
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Template.h"
 
 namespace eng {
@@ -30,12 +34,32 @@ void JsonFieldReader::Fail(const char* n, const std::string& msg) {
 }
 
 namespace {
+// A JSON number that fits a float (1e300 would turn into infinity and poison the maths).
+bool ReadFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return false;
+    out = float(d);
+    return true;
+}
+
+// A JSON integer that fits an int.
+bool ReadInt(const json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) return false;
+    } else if (!j.is_number_integer()) {
+        return false;
+    }
+    int64_t v = j.get<int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    out = int(v);
+    return true;
+}
+
 bool ReadFloats(const json& j, float* out, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (!ReadFloat(j[i], out[i])) return false;
     return true;
 }
 
@@ -57,18 +81,14 @@ void JsonFieldReader::Field(const char* n, bool& v) {
 }
 void JsonFieldReader::Field(const char* n, int& v) {
     if (auto* j = Get(n)) {
-        if (j->is_number_integer())
-            v = j->get<int>();
-        else
-            Fail(n, "expected an integer");
+        if (!ReadInt(*j, v))
+            Fail(n, j->is_number_integer() ? "integer out of range" : "expected an integer");
     }
 }
 void JsonFieldReader::Field(const char* n, float& v) {
     if (auto* j = Get(n)) {
-        if (j->is_number())
-            v = j->get<float>();
-        else
-            Fail(n, "expected a number");
+        if (!ReadFloat(*j, v))
+            Fail(n, j->is_number() ? "number out of range" : "expected a number");
     }
 }
 void JsonFieldReader::Field(const char* n, double& v) {
@@ -139,14 +159,21 @@ void JsonFieldReader::Field(const char* n, LayerMask& v) {
     auto* j = Get(n);
     if (!j) return;
     if (j->is_number_integer()) {
-        v.bits = j->get<uint32_t>();
+        int64_t bits = j->is_number_unsigned() ? -1 : j->get<int64_t>();
+        if (bits < 0 || bits > int64_t(UINT32_MAX))
+            Fail(n, "a layer mask is 0 to 4294967295");
+        else
+            v.bits = uint32_t(bits);
     } else if (j->is_array()) {
         v.bits = 0;
         for (auto& e : *j) {
-            int layer = e.is_string() ? LayerFromName(e.get<std::string>())
-                                      : (e.is_number_integer() ? e.get<int>() : -1);
+            int layer = -1;
+            if (e.is_string())
+                layer = LayerFromName(e.get<std::string>());
+            else if (!ReadInt(e, layer))
+                layer = -1;
             if (layer < 0 || layer > 31)
-                Fail(n, "unknown layer " + e.dump());
+                Fail(n, "unknown layer " + JsonSnippet(e));
             else
                 v.bits |= 1u << layer;
         }
@@ -159,11 +186,15 @@ void JsonFieldReader::ReadRef(const char* n, const json& j, RefBase& r) {
         r.AssignFromObject(nullptr);
         return;
     }
-    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_number_integer()) {
+    int id = 0;
+    if (!j.is_object() || !j.contains("ref") || !ReadInt(j["ref"], id)) {
         Fail(n, "expected {\"ref\": id} or null");
         return;
     }
-    int id = j["ref"].get<int>();
+    if (j.contains("path") && !j["path"].is_string()) {
+        Fail(n, "'path' of a reference must be a string (an object path below the referenced object)");
+        return;
+    }
     if (!mResolve) {
         if (mKnownId && !mKnownId(id))
             Fail(n, "no object with id " + std::to_string(id) + " in this file");
@@ -206,8 +237,9 @@ void JsonFieldReader::Field(const char* n, std::vector<int>& v) {
     if (!j->is_array()) return Fail(n, "expected a list of integers");
     v.clear();
     for (auto& e : *j) {
-        if (!e.is_number_integer()) return Fail(n, "expected a list of integers");
-        v.push_back(e.get<int>());
+        int x = 0;
+        if (!ReadInt(e, x)) return Fail(n, "expected a list of integers (each fitting an int)");
+        v.push_back(x);
     }
 }
 void JsonFieldReader::Field(const char* n, std::vector<float>& v) {
@@ -216,8 +248,9 @@ void JsonFieldReader::Field(const char* n, std::vector<float>& v) {
     if (!j->is_array()) return Fail(n, "expected a list of numbers");
     v.clear();
     for (auto& e : *j) {
-        if (!e.is_number()) return Fail(n, "expected a list of numbers");
-        v.push_back(e.get<float>());
+        float x = 0;
+        if (!ReadFloat(e, x)) return Fail(n, "expected a list of numbers (each fitting a float)");
+        v.push_back(x);
     }
 }
 void JsonFieldReader::Field(const char* n, std::vector<std::string>& v) {
@@ -244,8 +277,9 @@ void JsonFieldReader::Field(const char* n, json& v) {
 void JsonFieldReader::EnumField(const char* n, int& v, const std::vector<const char*>& names) {
     auto* j = Get(n);
     if (!j) return;
-    if (j->is_number_integer()) {
-        v = j->get<int>();
+    int index = -1;
+    if (ReadInt(*j, index) && index >= 0 && size_t(index) < names.size()) {
+        v = index;
         return;
     }
     if (j->is_string()) {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/FieldIO.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -33,11 +34,12 @@ LayerTable& Layers() {
         t.names[0] = "Default";
         t.names[5] = "UI";
         if (auto text = Resources::ReadFile(root / "Project.json")) {
-            json j = json::parse(*text, nullptr, false);
-            if (j.is_discarded()) {
-                Log::Error("Project.json: not valid JSON; using default layers");
-            } else if (j.contains("layers") && j["layers"].is_object()) {
-                for (auto& [name, idx] : j["layers"].items())
+            std::string why;
+            auto j = ParseJson(*text, &why);
+            if (!j) {
+                Log::Error("Project.json: not valid JSON ({}); using default layers", why);
+            } else if (j->contains("layers") && (*j)["layers"].is_object()) {
+                for (auto& [name, idx] : (*j)["layers"].items())
                     if (idx.is_number_integer() && idx.get<int>() >= 0 && idx.get<int>() < 32)
                         t.names[idx.get<int>()] = name;
             }
@@ -63,6 +65,14 @@ const std::string& LayerName(int layer) {
 // ---- parsing -----------------------------------------------------------------------------
 
 namespace {
+// Templates being loaded right now, outermost first: a nested template found in this chain
+// includes itself, directly or through others, and would recurse until the stack runs out.
+constexpr size_t MAX_TEMPLATE_NESTING = 32;
+std::vector<std::string>& LoadingChain() {
+    thread_local std::vector<std::string> chain;
+    return chain;
+}
+
 struct ParseContext {
     std::string label;
     std::vector<std::string>* errors;
@@ -230,9 +240,25 @@ bool ParseObject(const json& j, const std::string& parentPath, ObjectDesc& d, Pa
             return false;
         }
         std::string tpath = j["template"].get<std::string>();
+        const std::string entry = nameForPath.empty() ? tpath : nameForPath;
+        const std::string entryPath = parentPath.empty() ? entry : parentPath + "/" + entry;
+        auto& loading = LoadingChain();
+        if (std::find(loading.begin(), loading.end(), tpath) != loading.end()) {
+            std::string chain;
+            for (auto& p : loading) chain += p + " -> ";
+            Error(ctx, entryPath,
+                  "template '" + tpath + "' includes itself (" + chain + tpath + ")");
+            return false;
+        }
+        if (loading.size() >= MAX_TEMPLATE_NESTING) {
+            Error(ctx, entryPath,
+                  "templates nested deeper than " + std::to_string(MAX_TEMPLATE_NESTING) +
+                      " levels at '" + tpath + "'");
+            return false;
+        }
         auto nested = Resources::Load<Template>(tpath);
         if (!nested || nested->Objects().empty()) {
-            Error(ctx, parentPath + "/" + (nameForPath.empty() ? tpath : nameForPath),
+            Error(ctx, entryPath,
                   "template '" + tpath + "' is missing or broken");
             return false;
         }
@@ -263,6 +289,11 @@ bool ParseObject(const json& j, const std::string& parentPath, ObjectDesc& d, Pa
                 for (auto& [type, fields] : d.set.items()) {
                     if (!ComponentRegistry::Has(type)) {
                         Error(ctx, where, "unknown component type '" + type + "' in \"set\"");
+                        continue;
+                    }
+                    if (!fields.is_object()) {
+                        Error(ctx, where + " " + type,
+                              "\"set\" needs an object of fields, not " + JsonSnippet(fields));
                         continue;
                     }
                     const auto& names = ComponentRegistry::FieldNames(type);
@@ -303,12 +334,10 @@ std::shared_ptr<Template> Template::Parse(const std::string& text, const std::st
     std::vector<std::string> localErrors;
     std::vector<std::string>& errors = errorsOut ? *errorsOut : localErrors;
     size_t firstError = errors.size();
-    json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(label + ": not valid JSON: " + e.what());
-    }
+    std::string why;
+    auto doc = ParseJson(text, &why);
+    if (!doc) errors.push_back(label + ": not valid JSON: " + why);
+    const json j = doc ? std::move(*doc) : json();
     auto t = std::make_shared<Template>();
     t->mLabel = label;
     if (errors.size() == firstError) {
@@ -354,7 +383,11 @@ std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file,
         Log::Error("template '{}': cannot read {}", path, file.string());
         return nullptr;
     }
-    return Parse(*text, path + ".json");
+    auto& loading = LoadingChain();
+    loading.push_back(path);
+    auto t = Parse(*text, path + ".json");
+    loading.pop_back();
+    return t;
 }
 
 // ---- instantiation ---------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 
@@ -212,14 +213,15 @@ void PhysicsWorld::LoadProjectSettings() {
     std::filesystem::path file = Resources::AssetsRoot() / "Project.json";
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
-    std::ifstream in(file);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        Log::Error("physics: {} is not valid JSON; every layer collides with every layer",
-                   file.string());
+    std::string why = "cannot read it";
+    auto text = Resources::ReadFile(file);
+    auto j = text ? ParseJson(*text, &why) : std::nullopt;
+    if (!j) {
+        Log::Error("physics: {} is not valid JSON ({}); every layer collides with every layer",
+                   file.string(), why);
         return;
     }
-    if (j.contains("physics")) LoadCollisionMatrix(j["physics"], file.string());
+    if (j->contains("physics")) LoadCollisionMatrix((*j)["physics"], file.string());
 }
 
 void PhysicsWorld::SetGravity(const glm::vec3& g) {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/WebRequest.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 namespace {
@@ -39,7 +40,7 @@ const nlohmann::json* Find(const std::string& key) {
 void WrongType(const std::string& key, const char* wanted, const nlohmann::json& value) {
     if (!State().warned.insert(key).second) return;
     Log::Warn("Remote settings: '{}' in {} is {} ({}), not {}; using the default", key,
-              State().origin, value.type_name(), value.dump(), wanted);
+              State().origin, value.type_name(), JsonSnippet(value), wanted);
 }
 
 }  // namespace
@@ -75,8 +76,8 @@ int RemoteSettings::GetInt(const std::string& key, int def) {
 float RemoteSettings::GetFloat(const std::string& key, float def) {
     const auto* v = Find(key);
     if (!v) return def;
-    if (v->is_number()) return v->get<float>();
-    WrongType(key, "a number", *v);
+    if (v->is_number() && std::isfinite(v->get<float>())) return v->get<float>();
+    WrongType(key, "a number that fits a float", *v);
     return def;
 }
 
@@ -93,11 +94,14 @@ bool RemoteSettings::HasKey(const std::string& key) {
 }
 
 bool RemoteSettings::LoadJson(std::string_view text, std::string_view origin) {
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) {
-        Log::Error("Remote settings: {} is not valid JSON; keeping the current values", origin);
+    std::string why;
+    auto doc = ParseJson(text, &why);
+    if (!doc) {
+        Log::Error("Remote settings: {} is not valid JSON ({}); keeping the current values",
+                   origin, why);
         return false;
     }
+    nlohmann::json parsed = std::move(*doc);
     if (!parsed.is_object()) {
         Log::Error(
             "Remote settings: {} holds a JSON {}, expected an object of key -> value; keeping the "

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/render/RuntimeAssets.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 
@@ -103,11 +104,13 @@ std::shared_ptr<Material> Material::LoadFile(const std::filesystem::path& file, 
         Log::Error("Material: cannot read {}", file.string());
         return nullptr;
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded()) {
-        Log::Error("Material: {} is not valid JSON", file.string());
+    std::string why;
+    auto parsed = ParseJson(*text, &why);
+    if (!parsed) {
+        Log::Error("Material: {} is not valid JSON: {}", file.string(), why);
         return nullptr;
     }
+    const nlohmann::json& j = *parsed;
     auto m = std::make_shared<Material>();
     m->name = path;
     m->mPath = path;

@@ -2,12 +2,14 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 namespace {
@@ -147,11 +149,13 @@ std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& text, const std::string&
 }
 
 std::shared_ptr<Mesh> Mesh::ParseJson(const std::string& text, const std::string& label) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Log::Error("Mesh: {} is not a JSON object", label);
+    std::string why = "not an object";
+    auto doc = eng::ParseJson(text, &why);
+    if (!doc || !doc->is_object()) {
+        Log::Error("Mesh: {} is not a JSON object ({})", label, why);
         return nullptr;
     }
+    const nlohmann::json& j = *doc;
     auto mesh = std::make_shared<Mesh>();
     auto floats = [&](const char* key, size_t stride) -> std::vector<float> {
         std::vector<float> out;
@@ -161,6 +165,7 @@ std::shared_ptr<Mesh> Mesh::ParseJson(const std::string& text, const std::string
             Log::Error("Mesh: {}: '{}' must be an array of numbers", label, key);
             return out;
         }
+        // Numbers beyond a float's range become infinity here and are refused where it matters.
         for (auto& v : a) {
             if (v.is_array())
                 for (auto& w : v) out.push_back(w.is_number() ? w.get<float>() : 0.f);
@@ -186,6 +191,17 @@ std::shared_ptr<Mesh> Mesh::ParseJson(const std::string& text, const std::string
         for (size_t i = 0; i < c.size(); i += 4) mesh->colors.push_back({c[i], c[i + 1], c[i + 2], c[i + 3]});
     auto bi = floats("boneIndices", 4);
     auto bw = floats("boneWeights", 4);
+    // Whole numbers in [0, limit), else -1 (negative, fractional, huge or not finite).
+    auto wholeBelow = [](float f, double limit) -> int64_t {
+        return (f >= 0 && double(f) < limit && f == std::floor(f)) ? int64_t(f) : -1;
+    };
+    for (size_t i = 0; i < bi.size(); ++i) {
+        if (bi.size() == n * 4 && wholeBelow(bi[i], 256) < 0) {
+            Log::Error("Mesh: {}: bone index {} at vertex {} is not 0 to 255; the mesh is not skinned",
+                       label, bi[i], i / 4);
+            bi.clear();
+        }
+    }
     if (bi.size() == n * 4 && bw.size() == n * 4) {
         for (size_t i = 0; i < bi.size(); i += 4) {
             mesh->boneIndices.push_back({uint8_t(bi[i]), uint8_t(bi[i + 1]), uint8_t(bi[i + 2]), uint8_t(bi[i + 3])});
@@ -200,19 +216,23 @@ std::shared_ptr<Mesh> Mesh::ParseJson(const std::string& text, const std::string
     }
     auto idx = floats("indices", 3);
     for (float f : idx) {
-        if (f < 0 || size_t(f) >= n) {
+        if (wholeBelow(f, double(n)) < 0) {
             Log::Error("Mesh: {}: index {} out of range (vertices: {})", label, f, n);
             return nullptr;
         }
         mesh->indices.push_back(uint32_t(f));
     }
     auto sm = floats("subMeshes", 2);
-    for (size_t i = 0; i < sm.size(); i += 2) mesh->subMeshes.push_back({uint32_t(sm[i]), uint32_t(sm[i + 1])});
-    for (auto& s : mesh->subMeshes)
-        if (size_t(s.start) + s.count > mesh->indices.size()) {
-            Log::Error("Mesh: {}: sub-mesh [{}, {}] beyond the indices", label, s.start, s.count);
-            s = {0, 0};
+    const double indexCount = double(mesh->indices.size());
+    for (size_t i = 0; i < sm.size(); i += 2) {
+        int64_t start = wholeBelow(sm[i], indexCount + 1), count = wholeBelow(sm[i + 1], indexCount + 1);
+        if (start < 0 || count < 0 || start + count > int64_t(mesh->indices.size())) {
+            Log::Error("Mesh: {}: sub-mesh [{}, {}] beyond the indices", label, sm[i], sm[i + 1]);
+            mesh->subMeshes.push_back({0, 0});
+        } else {
+            mesh->subMeshes.push_back({uint32_t(start), uint32_t(count)});
         }
+    }
     if (mesh->indices.empty()) {
         Log::Error("Mesh: {} has no triangles", label);
         return nullptr;

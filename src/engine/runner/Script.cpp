@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 namespace {
@@ -40,11 +41,13 @@ std::optional<glm::vec2> ResolveUiPoint(Engine& e, const std::string& path) {
 }
 
 bool ScriptPlayer::Load(const std::string& text, std::string& error) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_array()) {
-        error = "script: expected a JSON array of events";
+    std::string why = "not an array";
+    auto doc = ParseJson(text, &why);
+    if (!doc || !doc->is_array()) {
+        error = "script: expected a JSON array of events (" + why + ")";
         return false;
     }
+    const nlohmann::json& j = *doc;
     mEvents.clear();
     for (size_t i = 0; i < j.size(); ++i) {
         auto& e = j[i];

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 namespace {
@@ -23,10 +24,12 @@ glm::vec4 ReadVec4(const nlohmann::json& j, const char* key, glm::vec4 fallback)
 }
 
 bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out) {
-    std::ifstream in(file);
-    if (!in) return false;
-    out = nlohmann::json::parse(in, nullptr, false);
-    return !out.is_discarded();
+    auto text = Resources::ReadFile(file);
+    if (!text) return false;
+    auto j = ParseJson(*text);
+    if (!j) return false;
+    out = std::move(*j);
+    return true;
 }
 
 }  // namespace

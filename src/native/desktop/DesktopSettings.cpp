@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
+#include "engine/data/JsonText.h"
 
 namespace crumble::desktop {
 
@@ -44,11 +45,14 @@ void Read(const nlohmann::json& j, const char* key, T& out, const std::string& o
 }  // namespace
 
 bool DesktopSettings::ApplyJson(const std::string& text, const std::string& origin) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        eng::Log::Error("{}: not a JSON object; the native side keeps its defaults", origin);
+    std::string why = "not an object";
+    auto doc = eng::ParseJson(text, &why);
+    if (!doc || !doc->is_object()) {
+        eng::Log::Error("{}: not a JSON object ({}); the native side keeps its defaults", origin,
+                        why);
         return false;
     }
+    const nlohmann::json& j = *doc;
     if (j.contains("ads")) {
         const auto& ads = j["ads"];
         if (ads.contains("interstitial"))

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
+#include "engine/data/JsonText.h"
 
 namespace crumble::desktop {
 
@@ -52,8 +53,9 @@ std::vector<NotificationSchedule::Entry> NotificationSchedule::Read() {
     std::error_code ec;
     if (!std::filesystem::exists(File(), ec)) return out;
     auto text = eng::Resources::ReadFile(File());
-    auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (j.is_discarded() || !j.is_object() || !j.contains("notifications") ||
+    auto doc = text ? eng::ParseJson(*text) : std::nullopt;
+    const nlohmann::json j = doc ? std::move(*doc) : nlohmann::json();
+    if (!j.is_object() || !j.contains("notifications") ||
         !j["notifications"].is_array()) {
         eng::Log::Warn("notification schedule {}: unreadable, starting empty", File().string());
         return out;
