@@ -15,9 +15,8 @@ namespace {
 float YawOf(eng::SceneObject* o) { return crumble::QuatToEulerZXY(o->LocalRotation()).y; }
 }  // namespace
 
-TEST(CrashTurntable, SpinsClockwiseAndTiltsWithTheHeldFinger) {
+TEST(CrashTurntable, SpinsPerPhysicsStepAndTiltsTowardTheHeldFingerAtABoundedSpeed) {
     crashtest::World world(crashtest::TestAssets());
-    eng::Screen::SetSize(540, 960);
     auto* table = crashtest::NewObject("Turntable");
     table->SetActive(false);
     auto* holder = crashtest::NewObject("Holder", table);
@@ -26,35 +25,50 @@ TEST(CrashTurntable, SpinsClockwiseAndTiltsWithTheHeldFinger) {
     table->SetLocalEulerAngles({0, 40, 0});
     table->SetActive(true);
     ASSERT_EQ(rot->rotateXGo.Get(), spin);
+    auto tilt = [&] { return crumble::QuatToEulerZXY(table->LocalRotation()).x; };
 
-    world.engine->Step(0.5);  // one frame of 0.5 s (clamped frames are shorter)
-    float dt = eng::Time::DeltaTime();
-    EXPECT_NEAR(YawOf(spin), -30 * dt, 1e-3);
+    // The spin follows the physics steps, so frames of any length add up to the same turn.
+    for (double frame : {1.0 / 60, 1.0 / 30, 1.0 / 20, 0.07})
+        for (int i = 0; i < 5; ++i) world.Frame(frame);
+    double steps = world.engine->Clock().fixedTime / eng::Time::FixedDeltaTime();
+    EXPECT_NEAR(YawOf(spin), -30 * world.engine->Clock().fixedTime, 1e-2) << steps << " steps";
     EXPECT_NEAR(YawOf(table), 40, 1e-3) << "no finger: no tilt";
 
-    // Finger held at 70% of the screen height: (0.7 - 0.5) / 0.2 = 1, full tilt 30.
+    // Finger held at 70% of the screen height: (0.7 - 0.5) / 0.2 = 1, full tilt 30; the
+    // table leans toward it at the bounded speed, one step at a time.
+    float perStep = RotateItem::MAX_TILT_SPEED * eng::Time::FixedDeltaTime();
     eng::Input::QueuePointerDown({270, 960 * 0.3f});
-    world.Frame();
+    world.Frame(0.02);
+    EXPECT_NEAR(tilt(), perStep, 1e-3);
+    EXPECT_FLOAT_EQ(rot->TargetTilt(), 30);
+    world.Run(10);
+    EXPECT_NEAR(tilt(), 30, 1e-2);
     glm::vec3 e = crumble::QuatToEulerZXY(table->LocalRotation());
-    EXPECT_NEAR(e.x, 30, 1e-2);
     EXPECT_NEAR(e.y, 40, 1e-2) << "the other angles stay";
-    // Lower: y = 0.55 gives a quarter.
+    // Lower: y = 0.55 asks for a quarter; the table comes back no faster.
     eng::Input::QueuePointerMove({270, 960 * 0.45f});
-    world.Frame();
-    EXPECT_NEAR(crumble::QuatToEulerZXY(table->LocalRotation()).x, 7.5f, 1e-2);
-    // Released: the tilt stays.
+    world.Frame(0.02);
+    EXPECT_NEAR(tilt(), 30 - perStep, 1e-2);
+    world.Run(10);
+    EXPECT_NEAR(tilt(), 7.5f, 1e-2);
+    // Released halfway to a new height: the tilt stays where it got to.
+    eng::Input::QueuePointerMove({270, 960 * 0.9f});
+    world.Run(0.5);
+    float atRelease = tilt();
+    EXPECT_LT(atRelease, 7.5f);
+    EXPECT_GT(atRelease, -30.f);
     eng::Input::QueuePointerUp({270, 960 * 0.9f});
-    world.Frame();
-    world.Frame();
-    EXPECT_NEAR(crumble::QuatToEulerZXY(table->LocalRotation()).x, 7.5f, 1e-2);
+    world.Frame(0.02);
+    float released = tilt();
+    world.Run(1);
+    EXPECT_NEAR(tilt(), released, 1e-3);
 
     EXPECT_FLOAT_EQ(rot->TiltFor(0.0f), -30);
     EXPECT_FLOAT_EQ(rot->TiltFor(0.5f), 0);
     rot->maxRotateXAngle = 0;
     eng::Input::QueuePointerDown({270, 10});
-    world.Frame();
-    EXPECT_NEAR(crumble::QuatToEulerZXY(table->LocalRotation()).x, 7.5f, 1e-2)
-        << "a table without tilt ignores the finger";
+    world.Run(1);
+    EXPECT_NEAR(tilt(), released, 1e-3) << "a table without tilt ignores the finger";
     eng::Input::QueuePointerUp({270, 10});
     world.Frame();
 }

@@ -2,7 +2,9 @@
 
 #include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/input/Input.h"
 #include "game/core/GameApplication.h"
+#include "game/core/GameManager.h"
 #include "game/core/LoadingScene2.h"
 #include "game/core/LoadingSceneFade.h"
 #include "game/core/PoolManager.h"
@@ -184,4 +186,31 @@ TEST_F(StartUpTest, RequestForAMissingSceneIsDroppedAndTheSceneGoesOn) {
     LoadingScene::GotoScene("GameScene2", "LoadingScene");
     world.Run(2);
     EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2") << "later moves still work";
+}
+
+TEST_F(StartUpTest, F5ReloadsALevelSceneAndOpensTheDeveloperSceneElsewhere) {
+    GameApplication::StartupScene = "";
+    struct Case {
+        const char* scene;
+        const char* next;
+        const char* cover;
+    };
+    for (Case c : {Case{"GameScene2", "GameScene2", "scene LoadingScene +"},
+                   Case{"GameScene1", "GameScene1", "scene LoadingScene +"},
+                   Case{"Application", "GameScene", "scene LoadingScene2 +"}}) {
+        SCOPED_TRACE(c.scene);
+        LoadingScene::ResetStatics();
+        world.engine->Scenes().LoadSceneNow(c.scene);
+        crumble::GameManager::Instance();  // the progress singleton watches the key too
+        world.Run(0.5);
+        journal.lines.clear();
+        eng::Input::QueueKey(eng::Key::F5, true);
+        world.Frame();
+        eng::Input::QueueKey(eng::Key::F5, false);
+        EXPECT_EQ(LoadingScene::NextScene, c.next);
+        world.Run(3);
+        EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), c.next);
+        ASSERT_FALSE(journal.lines.empty());
+        EXPECT_EQ(journal.lines.front(), c.cover);
+    }
 }

@@ -1,13 +1,20 @@
-// crumble-levelcheck: plays each crash layout many times headless with deterministic tap
-// choices (random ones, and a greedy player that tries every block before each tap) and
-// prints one line per layout:
+// crumble-levelcheck: plays each crash layout many times headless like a player (the real
+// scene, the start button pressed, every tap a press on the screen through the orbiting
+// camera) with deterministic tap choices (random ones, and a greedy player that tries every
+// block before each tap), at each frame time asked for, and prints per frame time a line
+//
+//   frame-time <seconds>
+//
+// followed by one line per layout:
 //
 //   layout <n> trials <t> best <s> stars0 <a> stars1 <b> stars2 <c> stars3 <d> stands <yes|no>
 //
-// "stands" is whether the layout stays still for 10 s untouched. The exit status is 1 when a
+// The stars are those the result panel shows once the level has ended. "stands" is whether
+// the layout stays still for 30 s untouched at that frame time. The exit status is 1 when a
 // layout never reached three stars or does not stand, so CI can run it.
 //
-//   crumble-levelcheck [--layouts 1 2 3] [--trials 40] [--seed 1] [--no-greedy] [-v]
+//   crumble-levelcheck [--layouts 1 2 3] [--trials 40] [--seed 1] [--frame-time 0.0333]
+//                      [--no-greedy] [-v]
 
 #include <CLI/CLI.hpp>
 
@@ -99,7 +106,8 @@ int main(int argc, char** argv) {
     int trials = 40;
     uint64_t seed = 1;
     bool noGreedy = false, verbose = false;
-    double standSeconds = 10;
+    double standSeconds = 30;
+    std::vector<double> frameTimes{crumble::CrashLevelSim::FRAME_60, crumble::CrashLevelSim::FRAME_30};
     // Metres a block may settle or creep in those seconds (a 9 m tower creeps a few cm).
     double tolerance = 0.15;
     CLI::App app{"Plays the crash layouts and reports the stars the taps can reach"};
@@ -108,6 +116,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "first seed; trial i uses seed + i");
     app.add_option("--stand-seconds", standSeconds, "untouched time a layout must stand");
     app.add_option("--tolerance", tolerance, "metres a block may move in that time");
+    app.add_option("--frame-time", frameTimes, "seconds per frame of every trial (default 1/60 and 1/30)")
+        ->check(CLI::PositiveNumber);
     app.add_flag("--no-greedy", noGreedy, "skip the greedy player");
     app.add_flag("-v,--verbose", verbose, "print every trial and keep the engine log");
     std::string pictures;
@@ -121,7 +131,9 @@ int main(int argc, char** argv) {
     eng::Log::SetEnabled(verbose);
     if (!pictures.empty()) return TakePictures(layouts, pictures, seed);
     if (trace) {
-        crumble::CrashLevelSim sim(layouts.front(), seed);
+        crumble::CrashLevelSim sim(layouts.front(), seed, frameTimes.front());
+        sim.Run(crumble::CrashLevelSim::LOOK_AT_HOME);
+        sim.PressStart();
         size_t next = 0;
         auto show = [&](const char* when) {
             std::printf("t=%.2f %s\n", sim.Engine().Clock().time, when);
@@ -153,6 +165,8 @@ int main(int argc, char** argv) {
     }
 
     bool ok = true;
+    for (double frameTime : frameTimes) {
+    std::printf("frame-time %.6f\n", frameTime);
     for (int layout : layouts) {
         int counts[4] = {0, 0, 0, 0};
         int best = 0, total = 0;
@@ -170,19 +184,19 @@ int main(int argc, char** argv) {
         };
         for (int i = 0; i < trials; ++i) {
             std::mt19937 pick(uint32_t(seed + uint64_t(i)) * 2654435761u + uint32_t(layout));
-            crumble::CrashLevelSim sim(layout, seed + uint64_t(i));
+            crumble::CrashLevelSim sim(layout, seed + uint64_t(i), frameTime);
             record(sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
                 if (c.empty()) return std::string();
                 return c[std::uniform_int_distribution<size_t>(0, c.size() - 1)(pick)];
             }),
                    "random");
         }
-        if (!noGreedy) record(crumble::CrashLevelSim::Greedy(layout, seed), "greedy");
+        if (!noGreedy) record(crumble::CrashLevelSim::Greedy(layout, seed, frameTime), "greedy");
         std::string why;
         bool stands;
         double drift = 0;
         {
-            crumble::CrashLevelSim sim(layout, seed);
+            crumble::CrashLevelSim sim(layout, seed, frameTime);
             stands = sim.Stands(standSeconds, tolerance, &why);
             drift = sim.LastDrift();
         }
@@ -194,6 +208,7 @@ int main(int argc, char** argv) {
         if (best < 3) std::printf("  layout %d never reached three stars\n", layout);
         ok = ok && stands && best == 3;
         std::fflush(stdout);
+    }
     }
     return ok ? 0 : 1;
 }

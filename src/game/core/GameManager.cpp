@@ -184,8 +184,14 @@ void GameManager::RewardVideoFinish() {
 }
 
 void GameManager::OnUpdate() {
-    if (eng::Input::KeyDown(eng::Key::F5)) LoadingScene::GotoScene("GameScene", "LoadingScene2");
     if (eng::Input::KeyDown(eng::Key::Escape)) GameApplication::Instance()->QuitApp();
+}
+
+void GameManager::OnLateUpdate() {
+    // After every update: a level scene's own F5 (a reload of the level) has started its
+    // transition by now and wins; this one applies where no level answered.
+    if (eng::Input::KeyDown(eng::Key::F5) && !LoadingScene::Loading)
+        LoadingScene::GotoScene("GameScene", "LoadingScene2");
 }
 
 void GameManager::DumpState(nlohmann::json& out) const {

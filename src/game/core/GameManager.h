@@ -2,7 +2,7 @@
 // The player's progress between runs: the stage number (which level comes next) and the
 // coin balance, both in the preference store and cached after the first read. Coin changes
 // are announced through OnCoinChange. Every frame it also watches the back key (quits the
-// app) and the development key F5.
+// app) and the development key F5 (to the developer scene, where no level reloads itself).
 //
 // It also paces the two ads that belong to the game: an interstitial after a finished level
 // (not within the remote interval of the last one, default 60 s from app start, nor within
@@ -77,6 +77,7 @@ public:
 
 protected:
     void OnUpdate() override;
+    void OnLateUpdate() override;
 };
 
 // "{0:N0}": whole number with "," between groups of three digits.

@@ -1,6 +1,7 @@
 #include "game/gameplay/crash/CrashLevelSim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <glm/geometric.hpp>
@@ -9,61 +10,177 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/Template.h"
-#include "engine/physics/Collider.h"
-#include "engine/platform/Analytics.h"
-#include "engine/platform/NativeBridge.h"
+#include "engine/data/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/RemoteSettings.h"
-#include "game/core/GameApplication.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "game/bot/BotBase.h"
 #include "game/core/GameStatics.h"
 #include "game/gameplay/crash/CrashScene.h"
+#include "game/gameplay/crash/InputCheck.h"
 #include "game/gameplay/crash/ItemBase.h"
 #include "game/gameplay/crash/Player.h"
+#include "game/ui/HomePanel.h"
+#include "game/ui/WinPanel.h"
 
 namespace crumble {
 
-CrashLevelSim::CrashLevelSim(int layout, uint64_t seed) : mLayout(layout) {
+namespace {
+// A finger does not reach the last few pixels at the screen's edge.
+constexpr float EDGE_PIXELS = 8.f;
+// Screen points tried across a block's outline, per side.
+constexpr int AIM_GRID = 7;
+}  // namespace
+
+CrashLevelSim::CrashLevelSim(int layout, uint64_t seed, double frameTime)
+    : mLayout(layout), mFrameTime(frameTime > 0 ? frameTime : FRAME_60) {
     ResetGameStatics();
     eng::Prefs::Bind(std::make_shared<eng::MemoryPreferenceStore>());
     eng::RemoteSettings::Clear();
     eng::Random::Seed(seed);
+    // The shipped assets, whatever root the caller had (it gets it back at the end).
+    mSavedAssetsRoot = eng::Resources::AssetsRoot();
+    eng::Resources::SetAssetsRoot({});
+    if (eng::Resources::AssetsRoot() == mSavedAssetsRoot) mSavedAssetsRoot.clear();
+    eng::Prefs::SetInt("StageLevel", layout);
     mEngine = std::make_unique<eng::Engine>();
-    GameApplication::Instance();
-
-    // The floor: a wide static slab whose top is at y = 0.
-    auto* floor = eng::SceneObject::Create("Floor");
-    floor->SetTag("Ground");
-    floor->SetLayer(eng::LayerFromName("Ground"));
-    floor->SetPosition({0, -0.5f, 0});
-    floor->AddComponent<eng::BoxCollider>()->SetSize({60, 1, 60});
-
-    auto* center = eng::SceneObject::Create("Center");
-    center->SetActive(false);
-    auto* root = eng::SceneObject::Create("LevelRoot");
-    root->SetParent(center, false);
-    mScene = center->AddComponent<CrashScene>();
-    mScene->mCenterGo = root;
-    mScene->isDebugLevel = true;
-    mScene->debugLevel = layout;
-    bool editor = CrashScene::sEditorMode;
-    CrashScene::sEditorMode = true;
-    center->SetActive(true);  // builds the layout
-    CrashScene::sEditorMode = editor;
+    if (!mEngine->Scenes().LoadSceneNow("GameScene1")) {
+        eng::Log::Error("CrashLevelSim: no scene GameScene1");
+        return;
+    }
+    mScene = mEngine->FindComponentOfType<CrashScene>();
+    if (!mScene) eng::Log::Error("CrashLevelSim: GameScene1 has no CrashScene");
+    // One frame: components start, the home panel comes up and the camera is framed.
+    mEngine->Step(mFrameTime);
 }
 
 CrashLevelSim::~CrashLevelSim() {
     mEngine.reset();
     eng::Prefs::Unbind();
     ResetGameStatics();
+    if (!mSavedAssetsRoot.empty()) eng::Resources::SetAssetsRoot(mSavedAssetsRoot);
 }
 
 eng::SceneObject* CrashLevelSim::Layout() const { return mScene ? mScene->Layout() : nullptr; }
 
 void CrashLevelSim::Run(double seconds) {
-    int frames = int(seconds * 60.0 + 0.5);
-    for (int i = 0; i < frames; ++i) mEngine->Step(1.0 / 60.0);
+    int frames = int(std::lround(seconds / mFrameTime));
+    for (int i = 0; i < frames; ++i) mEngine->Step(mFrameTime);
+}
+
+bool CrashLevelSim::PressStart() {
+    if (!mScene || !mScene->homePanel || !mScene->homePanel->mHomeButton) return false;
+    auto at = BotBase::UiCenter(mScene->homePanel->mHomeButton->Owner());
+    if (!at) return false;
+    eng::Input::QueuePointerMove(*at);
+    eng::Input::QueuePointerDown(*at);
+    mEngine->Step(mFrameTime);
+    eng::Input::QueuePointerUp(*at);
+    mEngine->Step(mFrameTime);
+    return mScene->Started();
+}
+
+void CrashLevelSim::Hold(glm::vec2 screen, double seconds) {
+    eng::Input::QueuePointerMove(screen);
+    eng::Input::QueuePointerDown(screen);
+    mEngine->Step(mFrameTime);
+    Run(seconds - mFrameTime);
+    eng::Input::QueuePointerUp(screen);
+    mEngine->Step(mFrameTime);
+}
+
+eng::SceneObject* CrashLevelSim::BlockAt(glm::vec2 screen) const {
+    eng::SceneObject* center = mScene ? &mScene->GameObject() : nullptr;
+    auto* input = center ? center->GetComponent<InputCheck>() : nullptr;
+    eng::SceneObject* hit = input ? input->Pick(screen) : nullptr;
+    auto* item = hit ? hit->GetComponentInParent<ItemBase>() : nullptr;
+    return item ? item->Owner() : nullptr;
+}
+
+std::optional<glm::vec2> CrashLevelSim::AimAt(const std::string& block) const {
+    eng::SceneObject* target = nullptr;
+    if (eng::SceneObject* layout = Layout())
+        layout->VisitHierarchy([&](eng::SceneObject& o) {
+            if (!target && o.Name() == block && !o.IsDestroyRequested())
+                if (auto* it = o.GetComponent<ItemBase>(); it && !it->isBreak) target = &o;
+        });
+    eng::Camera* cam = eng::Camera::Main();
+    if (!target || !cam) return std::nullopt;
+    auto renderers = target->GetComponentsInChildren<eng::MeshRendererBase>();
+    if (renderers.empty()) return std::nullopt;
+    eng::Bounds box = renderers.front()->WorldBounds();
+    for (auto* r : renderers) {
+        eng::Bounds b = r->WorldBounds();
+        box.Encapsulate(b.min);
+        box.Encapsulate(b.max);
+    }
+    // The block's outline on screen: the rectangle around its box's corners.
+    float w = float(cam->PixelWidth()), h = float(cam->PixelHeight());
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                         (i & 4) ? box.max.z : box.min.z);
+        glm::vec3 s = cam->WorldToScreenPoint(corner);
+        if (s.z <= 0) return std::nullopt;  // behind the camera
+        lo = glm::min(lo, glm::vec2(s));
+        hi = glm::max(hi, glm::vec2(s));
+    }
+    // Of the points on a grid across it whose press hits this block, the one nearest the
+    // middle of them: a finger aims at the middle of what it sees.
+    eng::UiSystem* ui = mEngine->GetSystem<eng::UiSystem>();
+    std::vector<glm::vec2> hits;
+    for (int j = 0; j < AIM_GRID; ++j)
+        for (int i = 0; i < AIM_GRID; ++i) {
+            glm::vec2 p = lo + (hi - lo) * glm::vec2((i + 0.5f) / AIM_GRID, (j + 0.5f) / AIM_GRID);
+            if (p.x < EDGE_PIXELS || p.y < EDGE_PIXELS || p.x > w - EDGE_PIXELS ||
+                p.y > h - EDGE_PIXELS)
+                continue;
+            if (ui && ui->Raycast(p)) continue;
+            if (BlockAt(p) == target) hits.push_back(p);
+        }
+    if (hits.empty()) return std::nullopt;
+    glm::vec2 mid(0);
+    for (auto& p : hits) mid += p;
+    mid /= float(hits.size());
+    return *std::min_element(hits.begin(), hits.end(), [&](glm::vec2 a, glm::vec2 b) {
+        return glm::distance(a, mid) < glm::distance(b, mid);
+    });
+}
+
+std::optional<glm::vec2> CrashLevelSim::EmptyPointNear(glm::vec2 wanted) const {
+    eng::Camera* cam = eng::Camera::Main();
+    if (!cam) return std::nullopt;
+    float w = float(cam->PixelWidth()), h = float(cam->PixelHeight());
+    eng::UiSystem* ui = mEngine->GetSystem<eng::UiSystem>();
+    // Outward along the row first, then up and down: the height is what tilts a table.
+    for (int ring = 0; ring < 40; ++ring)
+        for (int side : {1, -1}) {
+            glm::vec2 p = wanted + glm::vec2(float(side * ring) * 12.f, 0);
+            if (ring >= 20) p = wanted + glm::vec2(0, float(side * (ring - 19)) * 12.f);
+            if (p.x < EDGE_PIXELS || p.y < EDGE_PIXELS || p.x > w - EDGE_PIXELS ||
+                p.y > h - EDGE_PIXELS)
+                continue;
+            if (ui && ui->Raycast(p)) continue;
+            if (!BlockAt(p)) return p;
+        }
+    return std::nullopt;
+}
+
+std::vector<std::string> CrashLevelSim::WholeBlocks() const {
+    std::vector<std::string> out;
+    if (eng::SceneObject* layout = Layout())
+        layout->VisitHierarchy([&](eng::SceneObject& o) {
+            if (o.IsDestroyRequested()) return;
+            if (auto* item = o.GetComponent<ItemBase>(); item && !item->isBreak) out.push_back(o.Name());
+        });
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<std::string> CrashLevelSim::Candidates() const {
@@ -72,49 +189,68 @@ std::vector<std::string> CrashLevelSim::Candidates() const {
     if (!layout) return out;
     layout->VisitHierarchy([&](eng::SceneObject& o) {
         if (o.IsDestroyRequested()) return;
-        if (auto* item = o.GetComponent<ItemBase>(); item && !item->isBreak) out.push_back(o.Name());
+        if (auto* item = o.GetComponent<ItemBase>(); item && !item->isBreak && AimAt(o.Name()))
+            out.push_back(o.Name());
     });
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
 bool CrashLevelSim::Tap(const std::string& block) {
-    if (!mScene->CanRemoveBlock()) return false;
-    eng::SceneObject* layout = Layout();
-    ItemBase* item = nullptr;
-    if (layout)
-        layout->VisitHierarchy([&](eng::SceneObject& o) {
-            if (!item && o.Name() == block && !o.IsDestroyRequested())
-                if (auto* it = o.GetComponent<ItemBase>(); it && !it->isBreak) item = it;
-        });
-    if (!item) return false;
-    item->BreakToParticle();
-    mScene->UseOneStep();
+    if (!mScene || !mScene->CanRemoveBlock()) return false;
+    auto at = AimAt(block);
+    if (!at) return false;
+    int before = mScene->mLeftChanceCount;
+    eng::Input::QueuePointerMove(*at);
+    eng::Input::QueuePointerDown(*at);
+    mEngine->Step(mFrameTime);
+    eng::Input::QueuePointerUp(*at);
+    mEngine->Step(mFrameTime);
+    if (mScene->mLeftChanceCount == before) return false;
     mTaps.push_back(block);
     return true;
 }
 
+int CrashLevelSim::LitStars() const {
+    WinPanel* win = mScene ? mScene->winPanel.Get() : nullptr;
+    return win ? win->StarsOn() : 0;
+}
+
 CrashTrial CrashLevelSim::Finish(double start) {
-    // The stars come 2 s after the last tap; a little more lets the delayed call run.
-    Run(CrashScene::SCORE_DELAY + 0.2);
+    // The stars come 2 s after the last tap; a figure that dies later shows the panel again
+    // with a new delayed score, so wait until the deaths stop.
+    int killed = -1;
+    for (int round = 0; round < 4 && killed != mScene->mKilledPlayer; ++round) {
+        killed = mScene->mKilledPlayer;
+        Run(CrashScene::SCORE_DELAY + 0.2);
+    }
     CrashTrial t;
     t.taps = mTaps;
     t.killed = mScene->mKilledPlayer;
     t.total = mScene->mTotalPlayer;
-    t.stars = std::max(mScene->ShownScore(), 0);
+    t.stars = LitStars();
     t.seconds = mEngine->Clock().time - start;
     return t;
 }
 
 CrashTrial CrashLevelSim::Play(const Policy& choose) {
+    CrashTrial none;
+    if (!mScene) return none;
+    Run(LOOK_AT_HOME);
     double start = mEngine->Clock().time;
+    if (!PressStart()) {
+        eng::Log::Error("CrashLevelSim: layout {}: the start button does not start the level", mLayout);
+        none.total = mScene->mTotalPlayer;
+        return none;
+    }
     Run(FIRST_TAP);
     while (mScene->CanRemoveBlock()) {
         std::string pick = choose(*this, Candidates());
         if (pick.empty() || !Tap(pick)) break;
         if (mScene->CanRemoveBlock()) Run(TAP_INTERVAL);
     }
-    if (mScene->mLeftChanceCount > 0 && mScene->mKilledPlayer < mScene->mTotalPlayer) {
+    if (!mScene->Ended()) {
         // Taps left but nothing to tap: the level never ends; score what stands.
         CrashTrial t;
         t.taps = mTaps;
@@ -160,7 +296,7 @@ bool CrashLevelSim::Stands(double seconds, double tolerance, std::string* why) {
         if (why) *why = std::to_string(mScene->mKilledPlayer) + " figure(s) died";
         return false;
     }
-    std::vector<std::string> alive = Candidates();
+    std::vector<std::string> alive = WholeBlocks();
     if (alive.size() != blocks) {
         if (why) *why = std::to_string(blocks - alive.size()) + " block(s) broke";
         return false;
@@ -182,18 +318,20 @@ bool CrashLevelSim::Stands(double seconds, double tolerance, std::string* why) {
     return true;
 }
 
-CrashTrial CrashLevelSim::Greedy(int layout, uint64_t seed) {
+CrashTrial CrashLevelSim::Greedy(int layout, uint64_t seed, double frameTime) {
     std::vector<std::string> chosen;
     for (;;) {
         std::vector<std::string> candidates;
+        size_t wholeBefore = 0;
         bool more = false;
         {
             // Replay the prefix, then look at what may be tapped next.
-            CrashLevelSim probe(layout, seed);
+            CrashLevelSim probe(layout, seed, frameTime);
             size_t next = 0;
             probe.Play([&](CrashLevelSim& sim, const std::vector<std::string>& c) {
                 if (next < chosen.size()) return chosen[next++];
                 candidates = c;
+                wholeBefore = sim.WholeBlocks().size();
                 more = sim.Scene().CanRemoveBlock();
                 return std::string();
             });
@@ -202,7 +340,7 @@ CrashTrial CrashLevelSim::Greedy(int layout, uint64_t seed) {
         std::string best;
         int bestAlive = -1, bestBroken = 1 << 30;
         for (const std::string& c : candidates) {
-            CrashLevelSim trial(layout, seed);
+            CrashLevelSim trial(layout, seed, frameTime);
             std::vector<std::string> taps = chosen;
             taps.push_back(c);
             size_t i = 0;
@@ -212,14 +350,14 @@ CrashTrial CrashLevelSim::Greedy(int layout, uint64_t seed) {
                 return std::string();
             });
             int alive = trial.Scene().mTotalPlayer - trial.Scene().mKilledPlayer;
-            int broken = int(candidates.size()) - int(trial.Candidates().size());
+            int broken = int(wholeBefore) - int(trial.WholeBlocks().size());
             if (alive > bestAlive || (alive == bestAlive && broken < bestBroken)) {
                 bestAlive = alive, bestBroken = broken, best = c;
             }
         }
         chosen.push_back(best);
     }
-    CrashLevelSim last(layout, seed);
+    CrashLevelSim last(layout, seed, frameTime);
     return last.Replay(chosen);
 }
 

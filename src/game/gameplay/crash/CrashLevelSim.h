@@ -1,14 +1,21 @@
 #pragma once
-// Plays crash layouts headless for the level checker, the bot's tests and the benchmarks: a
-// bare play field (the floor and a CrashScene on "Center" that builds the layout), taps at a
-// human pace chosen by a policy, and the score the controller shows. Everything is
-// deterministic for a seed: the same taps on the same layout give the same result.
+// Plays crash layouts headless like a player, for the level checker, the layout tests and
+// the benchmarks: the real scene "GameScene1" (panels, orbit camera, floor) on a null
+// renderer at a chosen frame time, the start button pressed with the finger, and every tap
+// a press on a screen point whose ray through the moving camera hits the chosen block, so
+// the level's own input, ray casts and rules decide what breaks. The result is what the
+// result panel shows once the level has ended. Everything is deterministic for a seed and a
+// frame time: the same taps on the same layout give the same result.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 namespace eng {
 class Engine;
@@ -21,10 +28,10 @@ class CrashScene;
 
 struct CrashTrial {
     std::vector<std::string> taps;  // blocks tapped, by name under the layout root
-    int stars = 0;
+    int stars = 0;                  // lit on the result panel once the level has ended
     int killed = 0;
     int total = 0;
-    double seconds = 0;  // game time until the score was final
+    double seconds = 0;  // game time from the start button until the score was final
 };
 
 class CrashLevelSim {
@@ -32,10 +39,16 @@ public:
     // Seconds before the first tap and between taps: a player looks, then taps.
     static constexpr double FIRST_TAP = 1.2;
     static constexpr double TAP_INTERVAL = 1.5;
+    // Seconds spent on the home panel before pressing its start button.
+    static constexpr double LOOK_AT_HOME = 0.8;
+    // The frame times the checker plays at by default: a smooth phone and a slow one.
+    static constexpr double FRAME_60 = 1.0 / 60.0;
+    static constexpr double FRAME_30 = 1.0 / 30.0;
 
-    // A fresh engine (null renderer, manual clock), in-memory preferences and statics reset;
-    // `seed` seeds every random draw. The field is built on the first call of Field().
-    CrashLevelSim(int layout, uint64_t seed);
+    // A fresh engine (null renderer, manual clock, a portrait phone screen), in-memory
+    // preferences and statics reset, the shipped assets; `seed` seeds every random draw.
+    // The scene is loaded with the layout's stage and waits on its home panel.
+    CrashLevelSim(int layout, uint64_t seed, double frameTime = FRAME_60);
     ~CrashLevelSim();
     CrashLevelSim(const CrashLevelSim&) = delete;
     CrashLevelSim& operator=(const CrashLevelSim&) = delete;
@@ -43,24 +56,39 @@ public:
     eng::Engine& Engine() { return *mEngine; }
     CrashScene& Scene() { return *mScene; }
     eng::SceneObject* Layout() const;
+    double FrameTime() const { return mFrameTime; }
 
-    // Game seconds of frames at 1/60 s.
+    // Game seconds of frames at the frame time.
     void Run(double seconds);
+    // Presses the home panel's start button (a press, and the release a frame later). False
+    // when the button is not on screen.
+    bool PressStart();
+    // Holds the finger down at `screen` for `seconds`, then lifts it.
+    void Hold(glm::vec2 screen, double seconds);
     // Names of the blocks still whole, sorted.
+    std::vector<std::string> WholeBlocks() const;
+    // Names of the whole blocks that a finger can hit now, sorted.
     std::vector<std::string> Candidates() const;
-    // Breaks the named block into dust and uses one tap, as a tap on it does. False when the
-    // block is gone or the level ended.
+    // A screen point where a press hits `block` now (through the camera, clear of panels and
+    // of the screen's edge), if it shows.
+    std::optional<glm::vec2> AimAt(const std::string& block) const;
+    // A screen point near `wanted` (pixels) where a press hits no block and no panel.
+    std::optional<glm::vec2> EmptyPointNear(glm::vec2 wanted) const;
+    // Presses on `block` through the camera and lets go a frame later, as a finger does.
+    // False when the block is not in sight, the level ended, or the press counted no tap.
     bool Tap(const std::string& block);
 
-    // Plays a whole level: before each tap `choose` picks a block among the candidates
-    // (empty: tap nothing, the level's taps then stay unspent and the trial ends).
+    // Plays a whole level: presses start, then before each tap `choose` picks a block among
+    // the candidates (empty: tap nothing, the level's taps then stay unspent and the trial
+    // ends).
     using Policy = std::function<std::string(CrashLevelSim&, const std::vector<std::string>&)>;
     CrashTrial Play(const Policy& choose);
     // Replays a fixed list of taps.
     CrashTrial Replay(const std::vector<std::string>& taps);
 
-    // Whether the layout stands untouched for `seconds`: no block breaks, no figure dies and
-    // no block drifts more than `tolerance` metres. `why` says what moved.
+    // Whether the layout stands untouched (the home panel up) for `seconds`: no block
+    // breaks, no figure dies and no block drifts more than `tolerance` metres. `why` says
+    // what moved.
     bool Stands(double seconds, double tolerance, std::string* why);
     // The largest drift the last Stands() measured, metres.
     double LastDrift() const { return mLastDrift; }
@@ -68,14 +96,19 @@ public:
     // The greedy player: before each tap, tries every candidate on a replay of the taps so
     // far and keeps the one that leaves the most figures alive (then the fewest broken
     // blocks). Returns the trial of the taps it chose.
-    static CrashTrial Greedy(int layout, uint64_t seed);
+    static CrashTrial Greedy(int layout, uint64_t seed, double frameTime = FRAME_60);
 
 private:
     CrashTrial Finish(double start);
+    int LitStars() const;
+    // The block that owns the collider a press at `screen` would hit, if any.
+    eng::SceneObject* BlockAt(glm::vec2 screen) const;
 
+    std::filesystem::path mSavedAssetsRoot;
     std::unique_ptr<eng::Engine> mEngine;
     CrashScene* mScene = nullptr;
     int mLayout = 1;
+    double mFrameTime = FRAME_60;
     std::vector<std::string> mTaps;
     double mLastDrift = 0;
 };

@@ -49,18 +49,23 @@ float RotateItem::TiltFor(float viewportY) const {
     return std::clamp((viewportY - 0.5f) / maxOffSetY, -1.0f, 1.0f) * float(maxRotateXAngle);
 }
 
-void RotateItem::OnUpdate() {
+void RotateItem::OnPhysicsStep() {
+    float dt = eng::Time::FixedDeltaTime();
+    // This frame's finger is known before its physics steps run.
+    bool held = maxRotateXAngle != 0 && eng::Input::PointerHeld() && eng::Screen::Height() > 0;
+    if (held) mTargetTilt = TiltFor(1.0f - eng::Input::PointerPosition().y / float(eng::Screen::Height()));
     if (eng::SceneObject* spin = rotateXGo.Get()) {
-        float degrees = -float(speed) * eng::Time::DeltaTime();
+        float degrees = -float(speed) * dt;
         spin->SetLocalRotation(spin->LocalRotation() *
                                glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
     }
-    if (maxRotateXAngle != 0 && eng::Input::PointerHeld() && eng::Screen::Height() > 0) {
-        float y = 1.0f - eng::Input::PointerPosition().y / float(eng::Screen::Height());
-        glm::vec3 euler = QuatToEulerZXY(GameObject().LocalRotation());
-        euler.x = TiltFor(y);
-        GameObject().SetLocalRotation(eng::SceneObject::EulerToQuat(euler));
-    }
+    if (!held) return;
+    glm::vec3 euler = QuatToEulerZXY(GameObject().LocalRotation());
+    float step = MAX_TILT_SPEED * dt;
+    float next = euler.x + std::clamp(mTargetTilt - euler.x, -step, step);
+    if (next == euler.x) return;
+    euler.x = next;
+    GameObject().SetLocalRotation(eng::SceneObject::EulerToQuat(euler));
 }
 
 }  // namespace crumble
