@@ -28,6 +28,24 @@ Observers& Installed() {
 eng::RunnerHooks MakeRunnerHooks() {
     eng::RunnerHooks hooks;
     hooks.firstScene = "Application";
+    // {"ads": {...}}: what the simulated native side answers from now on.
+    hooks.scriptEvents["ads"] = {
+        [](const nlohmann::json& v) { return desktop::DesktopBridge::CheckAdScript(v); },
+        [](eng::Engine&, const nlohmann::json& v) {
+            desktop::DesktopBridge::Instance()->ApplyAdScript(v);
+        }};
+    // {"native": [method, arg]}: a message from the native side to the root, as the phone
+    // sends one (delivered at the start of the next frame).
+    hooks.scriptEvents["native"] = {
+        [](const nlohmann::json& v) -> std::string {
+            bool ok = v.is_array() && (v.size() == 1 || v.size() == 2);
+            for (size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_string();
+            return ok ? "" : "expects [method, argument] (strings; the argument may be left out)";
+        },
+        [](eng::Engine& e, const nlohmann::json& v) {
+            e.PostMessage(VX::VXApplication::OBJECT_NAME, v[0].get<std::string>(),
+                          v.size() > 1 ? v[1].get<std::string>() : std::string());
+        }};
     hooks.setUp = [](eng::Engine&, const eng::RunOptions& opt) {
         // The runner has already pointed the data directory, language and remote settings
         // at what the flags say; the native side reads its settings from there.

@@ -113,6 +113,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     });
 
     ScriptPlayer script;
+    for (auto& [key, kind] : hooks.scriptEvents) script.AddEventKind(key, kind);
     if (!opt.script.empty()) {
         auto text = Resources::ReadFile(opt.script);
         std::string err;

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/runner/Script.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +43,8 @@ struct RunOptions {
 
 struct RunnerHooks {
     std::string firstScene = "Application";
+    // The game's own script events by key (see Script.h).
+    std::map<std::string, ScriptEventKind> scriptEvents;
     // After the engine exists, before the first scene: platform services, settings.
     std::function<void(Engine&, const RunOptions&)> setUp;
     // Each headless frame; true ends the run (a bot that finished its levels).

@@ -40,6 +40,10 @@ std::optional<glm::vec2> ResolveUiPoint(Engine& e, const std::string& path) {
     return UiResolver() ? UiResolver()(e, path) : std::nullopt;
 }
 
+void ScriptPlayer::AddEventKind(const std::string& key, ScriptEventKind kind) {
+    mKinds[key] = std::move(kind);
+}
+
 bool ScriptPlayer::Load(const std::string& text, std::string& error) {
     std::string why = "not an array";
     auto doc = ParseJson(text, &why);
@@ -81,6 +85,17 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
             ev.kind = ui ? ScriptEvent::TapUi : ScriptEvent::Tap;
             ok = p.is_string();
             if (ok) ev.text = p.get<std::string>();
+        } else if (auto kind = std::find_if(mKinds.begin(), mKinds.end(),
+                                            [&](auto& k) { return e.contains(k.first); });
+                   kind != mKinds.end()) {
+            ev.kind = ScriptEvent::Custom;
+            ev.text = kind->first;
+            ev.value = e[kind->first];
+            std::string problem = kind->second.check ? kind->second.check(ev.value) : "";
+            if (!problem.empty()) {
+                error = where + ": \"" + kind->first + "\" " + problem + " in " + e.dump();
+                return false;
+            }
         } else {
             ok = false;
         }
@@ -122,6 +137,11 @@ void ScriptPlayer::Feed(Engine& engine, double now) {
             case ScriptEvent::Focus:
                 engine.SetFocus(ev.flag);
                 break;
+            case ScriptEvent::Custom: {
+                auto kind = mKinds.find(ev.text);
+                if (kind != mKinds.end() && kind->second.run) kind->second.run(engine, ev.value);
+                break;
+            }
             case ScriptEvent::Tap:
             case ScriptEvent::TapUi: {
                 auto p = ev.kind == ScriptEvent::Tap ? ResolveWorldPoint(engine, ev.text)

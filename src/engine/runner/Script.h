@@ -5,12 +5,14 @@
 //   {"t": 1, "tap": "Scene/Path/To/Object"}   down + up one frame apart at the object's
 //                                             world position seen through the main camera
 //   {"t": 1, "tap_ui": "Canvas/Panel/Button"} the same at the centre of a UI element
-// Screen pixels, origin top-left.
+// Screen pixels, origin top-left. A game adds event kinds of its own by key (AddEventKind):
+//   {"t": 1, "<key>": <any JSON>}             checked when the script loads, run when due
 
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,13 +21,21 @@ namespace eng {
 
 class Engine;
 
+// An event kind a game adds: `check` returns an error text for a malformed value (empty
+// when fine); `run` carries it out on the main thread before the frame at its time.
+struct ScriptEventKind {
+    std::function<std::string(const nlohmann::json& value)> check;
+    std::function<void(Engine&, const nlohmann::json& value)> run;
+};
+
 struct ScriptEvent {
-    enum Kind { Down, Move, Up, KeyDown, KeyUp, Focus, Tap, TapUi };
+    enum Kind { Down, Move, Up, KeyDown, KeyUp, Focus, Tap, TapUi, Custom };
     double t = 0;
     Kind kind = Down;
     glm::vec2 pos{0};
     std::string text;   // key name or object path
     bool flag = false;  // focus state
+    nlohmann::json value;  // a game's own event: its value (text holds its key)
 };
 
 // Where on screen an object or UI element is; set by the renderer and the UI modules.
@@ -38,6 +48,8 @@ std::optional<glm::vec2> ResolveUiPoint(Engine& e, const std::string& path);
 
 class ScriptPlayer {
 public:
+    // Adds an event kind under `key` (before Load).
+    void AddEventKind(const std::string& key, ScriptEventKind kind);
     // Parses a script; false and `error` set when malformed (names the entry).
     bool Load(const std::string& text, std::string& error);
     // Queues every event due at game time `now` (call before each frame).
@@ -48,6 +60,7 @@ public:
 
 private:
     std::vector<ScriptEvent> mEvents;
+    std::map<std::string, ScriptEventKind> mKinds;
     size_t mNext = 0;
     std::optional<glm::vec2> mPendingUp;  // second half of a tap
     std::vector<std::string> mProblems;

@@ -1,6 +1,9 @@
 #include "native/desktop/DesktopBridge.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
 
 #include <fstream>
 
@@ -103,6 +106,38 @@ std::string DesktopBridge::DeviceId() {
     return id;
 }
 
+std::string DesktopBridge::CheckAdScript(const nlohmann::json& value) {
+    if (!value.is_object()) return "expects an object";
+    const std::pair<const char*, std::vector<std::string>> keys[] = {
+        {"rewarded", {"ready", "none", "fail"}},
+        {"watch", {"full", "skip"}},
+        {"interstitial", {"ready", "none"}}};
+    for (auto& [key, v] : value.items()) {
+        auto it = std::find_if(std::begin(keys), std::end(keys),
+                               [&](auto& k) { return key == k.first; });
+        if (it == std::end(keys)) return "has no key '" + key + "'";
+        auto& allowed = it->second;
+        if (!v.is_string() ||
+            std::find(allowed.begin(), allowed.end(), v.get<std::string>()) == allowed.end())
+            return "'" + key + "' must be one of " + fmt::format("{}", fmt::join(allowed, ", "));
+    }
+    return {};
+}
+
+void DesktopBridge::ApplyAdScript(const nlohmann::json& value) {
+    if (!CheckAdScript(value).empty()) return;
+    if (value.contains("rewarded")) {
+        std::string r = value["rewarded"];
+        mSettings.rewarded.fillRate = r == "none" ? 0.0f : 1.0f;
+        mSettings.rewardedShowFails = r == "fail";
+    }
+    if (value.contains("watch"))
+        mSettings.closeAfter = value["watch"] == "skip" ? SKIP_AFTER_SECONDS : -1.0f;
+    if (value.contains("interstitial"))
+        mSettings.interstitial.fillRate = value["interstitial"] == "ready" ? 1.0f : 0.0f;
+    eng::Log::Info("desktop native: ads now {}", value.dump());
+}
+
 void DesktopBridge::Page(const char* what, const std::string& url) {
     eng::Log::Info("desktop native: {} -> {}", what, url);
     if (mSettings.openPages && Windowed() && !url.empty()) UrlOpener::Open(url);
@@ -137,7 +172,7 @@ DesktopBridge::DesktopBridge() {
     });
     Add("ShowIncentivizedAdForTag", {S}, V, [this](Args a) {
         // No fill: the video closes at once without a reward, as the phone's side answers.
-        if (!mSettings.rewarded.Draw()) {
+        if (mSettings.rewardedShowFails || !mSettings.rewarded.Draw()) {
             PostToRoot("callback_didFailToCompleteAdWithTag", Str(a[0]));
             PostToRoot("callback_didHideAdWithTag", Str(a[0]));
             return JValue();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/NativeBridge.h"
 #include "native/desktop/AdSimulator.h"
 #include "native/desktop/DesktopSettings.h"
@@ -38,6 +40,17 @@ public:
     DesktopSettings& Settings() { return mSettings; }
     void SetSettings(DesktopSettings s) { mSettings = std::move(s); }
     AdSimulator& Ads() { return mAds; }
+
+    // Steering of the simulated ads from a script (the "ads" event): what the native side
+    // answers from now on. Keys, each optional:
+    //   "rewarded": "ready" (available, shows) | "none" (not available) | "fail" (reported
+    //               available, then fails to show: closed at once without a reward)
+    //   "watch": "full" (the player watches to the end) | "skip" (closes after 1 s)
+    //   "interstitial": "ready" | "none"
+    // CheckAdScript returns what is wrong with a value (empty when fine).
+    static std::string CheckAdScript(const nlohmann::json& value);
+    void ApplyAdScript(const nlohmann::json& value);
+    static constexpr float SKIP_AFTER_SECONDS = 1.0f;
 
     // Every frame (the engine system calls it): the ad timeline, finished openers.
     void Tick();

@@ -30,6 +30,8 @@ struct DesktopSettings {
     AdAvailability interstitial, staticInterstitial, rewarded;
     float adSeconds = 5;
     float closeAfter = -1;
+    // A rewarded video reported available that still fails to show (no fill at show time).
+    bool rewardedShowFails = false;
     std::string channel = "android_googleplay";
     std::string deviceId;  // empty: generated once and kept in the data directory
     int systemVersion = 30;

@@ -1,0 +1,216 @@
+#include "game/core/ServicesLab.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/platform/RemoteSettings.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/GameApplication.h"
+#include "game/core/GameManager.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(ServicesLab);
+ENG_REGISTER_COMPONENT(LabIdleMode);
+ENG_REGISTER_COMPONENT(LabPulseMode);
+
+namespace {
+float Now() {
+    return float(eng::Time::RealtimeSinceStartup());
+}
+}  // namespace
+
+void ServicesLab::Reflect(eng::FieldVisitor& v) {
+    v.Field("grantCoinsButton", grantCoinsButton);
+    v.Field("rewardedVideoButton", rewardedVideoButton);
+    v.Field("finishInterstitialButton", finishInterstitialButton);
+    v.Field("moreGamesButton", moreGamesButton);
+    v.Field("hapticsButton", hapticsButton);
+    v.Field("sceneModeButton", sceneModeButton);
+    v.Field("statusText", statusText);
+    v.Field("sceneModeLabel", sceneModeLabel);
+    v.Field("coinIcon", coinIcon);
+    v.Field("coinFlight", coinFlight);
+    v.Field("coinTarget", coinTarget);
+}
+
+void ServicesLab::DumpState(nlohmann::json& out) const {
+    out["status"] = mStatus;
+    auto* mode = mSceneModeFSM.CurState();
+    out["sceneMode"] = mode ? mode->Name : "None";
+}
+
+void ServicesLab::OnStart() {
+    // Started on its own (F5, --scene), the lab still needs the root and its services.
+    GameApplication::Instance();
+    auto hook = [this](eng::Ref<eng::Button>& b, void (ServicesLab::*fn)()) {
+        if (auto* button = b.Get()) button->onClick.Subscribe(this, fn);
+    };
+    hook(grantCoinsButton, &ServicesLab::OnGrantCoinsClick);
+    hook(rewardedVideoButton, &ServicesLab::OnRewardedVideoClick);
+    hook(finishInterstitialButton, &ServicesLab::OnFinishInterstitialClick);
+    hook(moreGamesButton, &ServicesLab::OnMoreGamesClick);
+    hook(hapticsButton, &ServicesLab::OnHapticsClick);
+    hook(sceneModeButton, &ServicesLab::OnSceneModeClick);
+
+    AddSceneModeProxy<LabIdleMode, ServicesLab>();
+    AddSceneModeProxy<LabPulseMode, ServicesLab>();
+    SwitchSceneMode<LabIdleMode>();
+    SetStatus("Tap a service to try it.");
+}
+
+void ServicesLab::OnUpdate() {
+    SceneBase::OnUpdate();
+    // The screen may change size (a window, a rotated phone): keep the target on the icon.
+    glm::vec3 p;
+    if (coinTarget.Get() && UiToWorld(coinIcon.Get(), p)) coinTarget->SetPosition(p);
+}
+
+bool ServicesLab::UiToWorld(eng::SceneObject* ui, glm::vec3& out) {
+    eng::Camera* cam = eng::Camera::Main();
+    auto* rt = ui ? ui->GetComponent<eng::RectTransform>() : nullptr;
+    eng::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (!cam || !canvas) return false;
+    glm::vec2 c[4];
+    rt->CanvasCorners(c);
+    glm::vec2 screen = canvas->RootCanvas()->CanvasToScreen((c[0] + c[2]) * 0.5f);
+    out = cam->ScreenToWorldPoint({screen.x, screen.y, FLIGHT_DEPTH});
+    return true;
+}
+
+void ServicesLab::SetStatus(const std::string& text) {
+    mStatus = text;
+    if (auto* t = statusText.Get()) t->SetText(text);
+}
+
+void ServicesLab::FlyCoins(eng::SceneObject* from, int amount) {
+    glm::vec3 start;
+    ParticleSystemTarget* flight = coinFlight.Get();
+    if (flight && coinTarget.Get() && UiToWorld(from, start)) {
+        glm::vec3 end;
+        if (UiToWorld(coinIcon.Get(), end)) coinTarget->SetPosition(end);
+        flight->Play(start, coinTarget.Get(), FLIGHT_COINS);
+    }
+    GameManager::Instance()->AddCoinDelaySmooth(amount, COINS_LAND_AFTER);
+}
+
+void ServicesLab::OnGrantCoinsClick() {
+    auto* button = grantCoinsButton.Get();
+    FlyCoins(button ? &button->GameObject() : nullptr, GRANT_COINS);
+    SetStatus(fmt::format("Granted {} coins.", GRANT_COINS));
+}
+
+void ServicesLab::OnRewardedVideoClick() {
+    bool ready = GameApplication::Instance()->IsIncentivizedAdAvailable();
+    SetStatus(ready ? "Rewarded video: showing. Watch to the end for the coins."
+                    : "Rewarded video: none ready.");
+    VX::AnalyticsMap extra;
+    extra.Add("lab", "services");
+    eng::Handle<ServicesLab> self(this);
+    GameManager::Instance()->WatchVideo(
+        [self] {
+            if (!self) return;
+            auto* button = self->rewardedVideoButton.Get();
+            self->FlyCoins(button ? &button->GameObject() : nullptr, VIDEO_COINS);
+            self->SetStatus(fmt::format("Rewarded video: +{} coins.", VIDEO_COINS));
+        },
+        VIDEO_TYPE, &extra, std::to_string(VIDEO_COINS));
+}
+
+void ServicesLab::OnFinishInterstitialClick() {
+    // The pacing itself is silent; the lab says which rule held the ad back.
+    GameManager* gm = GameManager::Instance();
+    float now = Now();
+    float sinceVideo = now - gm->LastRewardVideoEndTime;
+    float interval = float(eng::RemoteSettings::GetInt(GameManager::FINISH_INTERVAL_KEY,
+                                                       GameManager::FINISH_INTERVAL_DEFAULT));
+    float sinceLast = now - gm->FinishInterstitialAdIntervalTime;
+    float shownBefore = gm->FinishInterstitialAdIntervalTime;
+    gm->ShowFinishInterstitialAd();
+    if (sinceVideo < gm->InterstitialAdCoolDownTime)
+        SetStatus(fmt::format("Interstitial: held back, a video ended {:.0f} s ago ({:.0f} s "
+                              "cool-down).",
+                              sinceVideo, gm->InterstitialAdCoolDownTime));
+    else if (sinceLast < interval)
+        SetStatus(fmt::format("Interstitial: too soon, {:.0f} s of {:.0f} s since the last one.",
+                              sinceLast, interval));
+    else if (gm->FinishInterstitialAdIntervalTime != shownBefore)
+        SetStatus("Interstitial: showing.");
+    else
+        SetStatus("Interstitial: due, but none ready.");
+}
+
+void ServicesLab::OnMoreGamesClick() {
+    // The cross-promotion panel takes over this button once it exists; until then the
+    // facade's own more-games page.
+    GameApplication::Instance()->MoreGameClick();
+    SetStatus("More games: opened the more-games page.");
+}
+
+void ServicesLab::OnHapticsClick() {
+    // The success pattern, then the fail pattern a second later.
+    using T = VX::VXApplication::TapticImpactType;
+    auto pulse = [](T type) {
+        return [type] { GameApplication::Instance()->TapticImpact(type); };
+    };
+    eng::Tween::NewSequence()
+        .AppendCallback(pulse(T::Medium))
+        .AppendInterval(0.2f)
+        .AppendCallback(pulse(T::Medium))
+        .AppendInterval(0.2f)
+        .AppendCallback(pulse(T::Heavy))
+        .AppendInterval(0.6f)
+        .AppendCallback(pulse(T::Heavy))
+        .AppendInterval(0.2f)
+        .AppendCallback(pulse(T::Light))
+        .AppendInterval(0.2f)
+        .AppendCallback(pulse(T::Light));
+    SetStatus("Haptics: success pattern, then fail pattern.");
+}
+
+void ServicesLab::OnSceneModeClick() {
+    auto* mode = mSceneModeFSM.CurState();
+    if (mode && mode->Name == LabPulseMode::STATIC_TYPE_NAME)
+        SwitchSceneMode<LabIdleMode>();
+    else
+        SwitchSceneMode<LabPulseMode>();
+}
+
+void LabIdleMode::OnModeEnter(VX::LiteFSMState& state) {
+    SceneModeProxy::OnModeEnter(state);
+    if (auto* label = Main ? Main->sceneModeLabel.Get() : nullptr) label->SetText("SCENE MODE");
+    if (Main && state.LastState != "None")
+        Main->SetStatus(fmt::format("Scene mode: {} (from {}).", state.Name, state.LastState));
+}
+
+void LabPulseMode::OnModeEnter(VX::LiteFSMState& state) {
+    SceneModeProxy::OnModeEnter(state);
+    if (Main) Main->SetStatus(fmt::format("Scene mode: {} (from {}).", state.Name, state.LastState));
+}
+
+void LabPulseMode::OnModeUpdate(VX::LiteFSMState& state) {
+    if (!Main) return;
+    if (auto* label = Main->sceneModeLabel.Get())
+        label->SetText(fmt::format("PULSE {:.1f} s", state.TickTime));
+    if (auto* button = Main->sceneModeButton.Get()) {
+        float s = 1 + 0.06f * std::sin(state.TickTime * 6.0f);
+        button->GameObject().SetLocalScale({s, s, 1});
+    }
+    if (state.LoopTimes % 30 == 0)
+        Main->SetStatus(fmt::format("Scene mode: {} for {:.1f} s, {} updates.", state.Name,
+                                    state.TickTime, state.LoopTimes));
+}
+
+void LabPulseMode::OnModeExit(VX::LiteFSMState& state) {
+    SceneModeProxy::OnModeExit(state);
+    if (auto* button = Main ? Main->sceneModeButton.Get() : nullptr)
+        button->GameObject().SetLocalScale({1, 1, 1});
+}
+
+}  // namespace crumble
