@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
+#include "game/core/TolvaUtils.h"
 
 namespace crumble {
 
@@ -154,23 +155,9 @@ void ServicesLab::OnMoreGamesClick() {
 }
 
 void ServicesLab::OnHapticsClick() {
-    // The success pattern, then the fail pattern a second later.
-    using T = VX::VXApplication::TapticImpactType;
-    auto pulse = [](T type) {
-        return [type] { GameApplication::Instance()->TapticImpact(type); };
-    };
-    eng::Tween::NewSequence()
-        .AppendCallback(pulse(T::Medium))
-        .AppendInterval(0.2f)
-        .AppendCallback(pulse(T::Medium))
-        .AppendInterval(0.2f)
-        .AppendCallback(pulse(T::Heavy))
-        .AppendInterval(0.6f)
-        .AppendCallback(pulse(T::Heavy))
-        .AppendInterval(0.2f)
-        .AppendCallback(pulse(T::Light))
-        .AppendInterval(0.2f)
-        .AppendCallback(pulse(T::Light));
+    // The success pattern, then the fail pattern once it has played out.
+    TolvaUtils::SuccessTaptic();
+    eng::Tween::Delay(HAPTIC_GAP, [] { TolvaUtils::FailTaptic(); });
     SetStatus("Haptics: success pattern, then fail pattern.");
 }
 

@@ -32,6 +32,8 @@ public:
     static constexpr int FLIGHT_COINS = 18;
     // How far in front of the camera the coins fly (world units).
     static constexpr float FLIGHT_DEPTH = 8;
+    // Seconds between the success and the fail haptic pattern.
+    static constexpr float HAPTIC_GAP = 1.0f;
 
     eng::Ref<eng::Button> grantCoinsButton, rewardedVideoButton, finishInterstitialButton,
         moreGamesButton, hapticsButton, sceneModeButton;
