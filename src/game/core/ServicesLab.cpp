@@ -139,8 +139,8 @@ void ServicesLab::OnFinishInterstitialClick() {
                               "cool-down).",
                               sinceVideo, gm->InterstitialAdCoolDownTime));
     else if (sinceLast < interval)
-        SetStatus(fmt::format("Interstitial: too soon, {:.0f} s of {:.0f} s since the last one.",
-                              sinceLast, interval));
+        SetStatus(fmt::format("Interstitial: too soon, {:.0f} s of {:.0f} s since {}.", sinceLast,
+                              interval, shownBefore == 0 ? "app start" : "the last one"));
     else if (gm->FinishInterstitialAdIntervalTime != shownBefore)
         SetStatus("Interstitial: showing.");
     else
@@ -189,8 +189,7 @@ void LabPulseMode::OnModeUpdate(VX::LiteFSMState& state) {
         float s = 1 + 0.06f * std::sin(state.TickTime * 6.0f);
         button->GameObject().SetLocalScale({s, s, 1});
     }
-    if (state.LoopTimes % 30 == 0)
-        Main->SetStatus(fmt::format("Scene mode: {} for {:.1f} s, {} updates.", state.Name,
+    Main->SetStatus(fmt::format("Scene mode: {} for {:.1f} s, {} updates.", state.Name,
                                     state.TickTime, state.LoopTimes));
 }
 
