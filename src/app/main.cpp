@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/GameHooks.h"
+#include "game/core/GameApplication.h"
 #include "engine/runner/Runner.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
     app.add_option("--quality", opt.quality, "low or high (default: high on a real GPU)")
         ->check(CLI::IsMember({"low", "high"}));
     app.add_flag("-v,--verbose", opt.verbose, "keep the engine log on");
+    std::string startupScene;
+    auto* startupOpt = app.add_option(
+        "--startup-scene", startupScene,
+        "scene the app moves to after start-up (default GameScene2, stone mode; GameScene1 is "
+        "crash mode; \"\" stays in the first scene)");
     CLI11_PARSE(app, argc, argv);
 
     if (!size.empty()) {
@@ -63,6 +69,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < shotFiles.size(); ++i)
         opt.screenshots.push_back({shotFiles[i], i < shotAt.size() ? shotAt[i] : -1});
     if (*seedOpt) opt.seed = seed;
+    if (*startupOpt) crumble::GameApplication::StartupScene = startupScene;
     // Pictures headless only when asked for: the null renderer is much faster.
     opt.pictures = !opt.screenshots.empty() || !opt.screenshotDir.empty();
     return eng::RunGame(opt, crumble::MakeRunnerHooks());

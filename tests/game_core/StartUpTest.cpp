@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
+#include "game/gameplay/crash/CrashScene.h"
 #include "game/core/LoadingScene2.h"
 #include "game/core/LoadingSceneFade.h"
 #include "game/core/PoolManager.h"
@@ -59,6 +60,17 @@ TEST_F(StartUpTest, EmptyStartupSceneStaysInTheFirstScene) {
     world.Run(2);
     EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "Application");
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"call Login", "scene Application"}));
+}
+
+TEST_F(StartUpTest, StartupSceneGameScene1OpensCrashModeOnTheSharedStage) {
+    GameApplication::StartupScene = "GameScene1";
+    world.prefs->SetInt("StageLevel", 4);
+    world.engine->Scenes().LoadSceneNow("Application");
+    world.Run(2);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene1");
+    auto* crash = world.engine->FindComponentOfType<crumble::CrashScene>();
+    ASSERT_NE(crash, nullptr);
+    EXPECT_EQ(crash->currentStageNo, 4) << "both modes read the one stage counter";
 }
 
 TEST_F(StartUpTest, LevelSceneStartedAloneGetsOneRootOnDemand) {

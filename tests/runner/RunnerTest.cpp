@@ -89,3 +89,43 @@ TEST(RunnerTest, ScriptTapNeedsAResolvableTarget) {
     EXPECT_FALSE(p.Load(R"([{"t": "soon", "up": [1, 2]}])", err));
     EXPECT_NE(err.find("script entry 0"), std::string::npos);
 }
+
+TEST(RunnerTest, EachScreenshotHoldsItsOwnMoment) {
+    auto dir = TempDir();
+    eng::RunOptions opt;
+    opt.headless = true;
+    opt.pictures = true;
+    opt.scene = "GameScene2";  // the camera circles the stone from the first frame
+    opt.screenshots = {{(dir / "a.png").string(), 0.5}, {(dir / "b.png").string(), 2.5},
+                       {(dir / "c.png").string(), -1}};
+    opt.seconds = 4;
+    int status = eng::RunGame(opt, {});
+    if (!std::filesystem::exists(dir / "a.png")) GTEST_SKIP() << "no GL here: no pictures";
+    EXPECT_EQ(status, 0);
+    auto bytes = [&](const char* f) {
+        std::ifstream in(dir / f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(bytes("a.png"), bytes("b.png"));
+    EXPECT_NE(bytes("b.png"), bytes("c.png"));
+    EXPECT_NE(bytes("a.png"), bytes("c.png"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RunnerTest, OutputsThatCannotBeWrittenAndAnAutoplayCutShortFailTheRun) {
+    eng::RunOptions opt;
+    opt.headless = true;
+    opt.scene = "Sandbox";
+    opt.seconds = 0.5;
+    opt.dumps = {{"/nonexistent-dir/dump.json", -1}};
+    EXPECT_EQ(eng::RunGame(opt, {}), 3);
+
+    opt.dumps.clear();
+    opt.autoplay = true;
+    opt.levels = 3;
+    eng::RunnerHooks hooks;
+    hooks.finished = [](eng::Engine&) { return false; };  // the bot never gets there
+    EXPECT_EQ(eng::RunGame(opt, hooks), 4);
+    hooks.finished = [](eng::Engine&) { return true; };
+    EXPECT_EQ(eng::RunGame(opt, hooks), 0);
+}

@@ -26,9 +26,13 @@ ENG_REGISTER_SYSTEM(Renderer);
 namespace {
 // The headless runner asks for pictures and screen points of objects through these.
 const bool sRunnerHooks = [] {
+    // The runner asks before the frame whose moment the picture shows: each file gets the
+    // frame drawn next (the last one drawn may be an earlier picture's).
     SetScreenshotFn([](Engine& e, const std::string& file) {
         auto* r = e.GetSystem<Renderer>();
-        return r && r->SaveLastFrame(file);
+        if (!r || !r->HasGL()) return false;
+        r->SaveScreenshot(file);
+        return true;
     });
     SetRenderInfoFn([](Engine& e) {
         nlohmann::ordered_json j;

@@ -39,6 +39,10 @@ bool WriteJson(const std::string& file, const nlohmann::json& j) {
     return bool(out);
 }
 
+// Headless --autoplay without --seconds: game time allowed per level asked for (a level
+// takes well under a minute; a bot that is stuck still ends).
+constexpr double AUTOPLAY_SECONDS_PER_LEVEL = 600;
+
 struct Timed {
     std::string file;
     double at;
@@ -152,8 +156,10 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         for (auto& d : dumps)
             if (!d.done && ((d.at >= 0 && now >= d.at - 1e-9) || (atEnd && d.at < 0))) {
                 d.done = true;
-                if (!WriteJson(d.file, DumpScenes(engine)))
+                if (!WriteJson(d.file, DumpScenes(engine))) {
                     std::fprintf(stderr, "cannot write %s\n", d.file.c_str());
+                    ++errorCount;  // a dump asked for and not written is a failed run
+                }
             }
     };
     auto askShots = [&](double frameEnd, bool atEnd) {
@@ -165,10 +171,12 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
                                  s.file.c_str());
             }
     };
+    bool botDone = false;
     if (opt.headless) {
         double length = opt.seconds;
         if (length < 0 && opt.frames < 0) {
-            length = opt.autoplay ? 3600 : (!opt.script.empty() ? script.LastTime() + 1.0 : 5.0);
+            length = opt.autoplay ? AUTOPLAY_SECONDS_PER_LEVEL * std::max(opt.levels, 1)
+                                  : (!opt.script.empty() ? script.LastTime() + 1.0 : 5.0);
             for (auto& d : opt.dumps) length = std::max(length, d.second + opt.frameTime);
             for (auto& s : opt.screenshots) length = std::max(length, s.second + opt.frameTime);
         }
@@ -182,7 +190,10 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             recordFrame();
             ++frame;
             runDumps(engine.Clock().time, false);
-            if (hooks.finished && hooks.finished(engine)) break;
+            if (hooks.finished && hooks.finished(engine)) {
+                botDone = true;
+                break;
+            }
         }
         // Pictures asked for at the end need one more frame to be drawn.
         auto asked = [&] {
@@ -205,7 +216,10 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             recordFrame();
             runDumps(engine.Clock().time, false);
             // The bot plays in a window too; when it is done, the run ends.
-            if (hooks.finished && hooks.finished(engine)) break;
+            if (hooks.finished && hooks.finished(engine)) {
+                botDone = true;
+                break;
+            }
             int fps = engine.Clock().targetFrameRate;
             if (fps > 0) {
                 auto frameEnd = now + std::chrono::duration_cast<clock::duration>(
@@ -239,6 +253,11 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     if (errorCount > 0) {
         std::fprintf(stderr, "the run logged %d error(s)\n", errorCount);
         return 3;
+    }
+    if (opt.autoplay && !botDone) {
+        std::fprintf(stderr, "autoplay: stopped short of %d level(s) after %.0f game seconds\n",
+                     opt.levels, engine.Clock().time);
+        return 4;
     }
     return 0;
 }

@@ -64,7 +64,8 @@ using RenderInfoFn = std::function<nlohmann::ordered_json(Engine&)>;
 void SetRenderInfoFn(RenderInfoFn fn);
 
 // Returns the process exit status: 0 clean, 2 unknown scene or bad arguments, 3 when the
-// run logged errors (a broken asset, a malformed file).
+// run logged errors (a broken asset, a malformed file, an output it could not write), 4 when
+// --autoplay ended before its bot had played the levels asked for.
 int RunGame(const RunOptions& options, const RunnerHooks& hooks);
 
 }  // namespace eng
