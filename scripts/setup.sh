@@ -11,6 +11,7 @@ PACKAGES=(build-essential cmake pkg-config ccache
   fonts-wqy-microhei nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libgif-dev
   libpugixml-dev libsqlite3-dev libtweeny-dev libcli11-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
+  libcpp-httplib-dev  # the promotion tests' loopback HTTPS server
   openjdk-17-jdk-headless)  # the JNI bridge test runs our Java side in a real JVM
 # The fuzz preset needs clang and its sanitizer and libFuzzer runtimes.
 if [ "$PRESET" = fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi

@@ -4,11 +4,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/AppInfo.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/Paths.h"
 #include "engine/runner/EventLog.h"
 #include "game/bot/AutoPlayer.h"
 #include "game/core/GameApplication.h"
+#include "game/promo/VXMoreGame.h"
 #include "native/desktop/DesktopBridge.h"
 
 namespace crumble {
@@ -23,7 +25,15 @@ Observers& Installed() {
     static Observers o;
     return o;
 }
+std::string& ContentServerOverride() {
+    static std::string url;
+    return url;
+}
 }  // namespace
+
+void SetContentServerOverride(std::string url) {
+    ContentServerOverride() = std::move(url);
+}
 
 eng::RunnerHooks MakeRunnerHooks() {
     eng::RunnerHooks hooks;
@@ -52,6 +62,14 @@ eng::RunnerHooks MakeRunnerHooks() {
         auto bridge = desktop::DesktopBridge::Instance();
         bridge->SetSettings(desktop::DesktopSettings::Load());
         desktop::DesktopBridge::Install();
+        const auto& settings = bridge->Settings();
+        eng::AppInfo::SetIdentifier(settings.packageId);
+        VX::VXMoreGame::SetHostSetting(ContentServerOverride().empty() ? settings.contentServer
+                                                                       : ContentServerOverride());
+        eng::AppInfo::SetUrlOpener([](const std::string& url) {
+            eng::EventLog::Write("open_url", {{"url", url}});
+            desktop::DesktopBridge::Instance()->OpenPage("page", url);
+        });
 
         // The phone build silences the engine log at start-up; --verbose keeps it. Log
         // sinks see every line either way (the runner counts errors through one).
@@ -73,6 +91,7 @@ eng::RunnerHooks MakeRunnerHooks() {
         eng::NativeBridge::RemoveObserver(o.nativeCalls);
         eng::Analytics::RemoveObserver(o.analytics);
         eng::Analytics::RemoveSink(o.analyticsFile);
+        eng::AppInfo::SetUrlOpener(nullptr);
         o = {};
     };
     InstallAutoplay(hooks);

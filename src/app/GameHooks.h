@@ -3,10 +3,15 @@
 // (the desktop native side and its settings, the analytics file, the events log of native
 // calls and analytics, whether the engine log stays on).
 
+#include <string>
+
 #include "engine/runner/Runner.h"
 
 namespace crumble {
 
 eng::RunnerHooks MakeRunnerHooks();
+
+// `--content-server URL`: the more-games content server instead of the native settings' one.
+void SetContentServerOverride(std::string url);
 
 }  // namespace crumble

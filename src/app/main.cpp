@@ -4,8 +4,11 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "app/GameHooks.h"
+#include "engine/platform/WebRequest.h"
 #include "game/core/GameApplication.h"
 #include "engine/runner/Runner.h"
 
@@ -47,6 +50,11 @@ int main(int argc, char** argv) {
     app.add_flag("--render-all", opt.renderAll, "headless: draw every frame (to measure it)");
     app.add_option("--quality", opt.quality, "low or high (default: high on a real GPU)")
         ->check(CLI::IsMember({"low", "high"}));
+    std::string contentServer, caFile;
+    app.add_option("--content-server", contentServer,
+                   "more-games content server (https URL ending in '/')");
+    app.add_option("--ca-file", caFile,
+                   "PEM bundle of the certificate authorities that servers must chain to");
     app.add_flag("-v,--verbose", opt.verbose, "keep the engine log on");
     std::string startupScene;
     auto* startupOpt = app.add_option(
@@ -70,6 +78,20 @@ int main(int argc, char** argv) {
         opt.screenshots.push_back({shotFiles[i], i < shotAt.size() ? shotAt[i] : -1});
     if (*seedOpt) opt.seed = seed;
     if (*startupOpt) crumble::GameApplication::StartupScene = startupScene;
+    if (!contentServer.empty()) {
+        if (contentServer.rfind("https://", 0) != 0 || contentServer.back() != '/') {
+            std::fprintf(stderr, "--content-server expects an https URL ending in '/'\n");
+            return 2;
+        }
+        crumble::SetContentServerOverride(contentServer);
+    }
+    if (!caFile.empty()) {
+        if (!std::ifstream(caFile)) {
+            std::fprintf(stderr, "--ca-file %s cannot be read\n", caFile.c_str());
+            return 2;
+        }
+        eng::WebRequest::SetCaFile(std::filesystem::absolute(caFile).string());
+    }
     // Pictures headless only when asked for: the null renderer is much faster.
     opt.pictures = !opt.screenshots.empty() || !opt.screenshotDir.empty();
     return eng::RunGame(opt, crumble::MakeRunnerHooks());

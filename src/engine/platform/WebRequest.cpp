@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -10,6 +11,21 @@
 namespace eng {
 
 ENG_REGISTER_SYSTEM(WebRequestSystem);
+
+namespace {
+std::string& CaFileSetting() {
+    static std::string file;
+    return file;
+}
+}  // namespace
+
+void WebRequest::SetCaFile(std::string pemFile) {
+    CaFileSetting() = std::move(pemFile);
+}
+
+const std::string& WebRequest::CaFile() {
+    return CaFileSetting();
+}
 
 size_t WebRequest::WriteCallback(char* data, size_t size, size_t count, void* self) {
     // Returning less than given makes curl abort the transfer.
@@ -84,8 +100,15 @@ std::shared_ptr<WebRequest> WebRequestQueue::Start(std::string url, WebRequest::
     CURLcode rc = curl_easy_setopt(easy, CURLOPT_URL, req->mUrl.c_str());
     // file:// so that tests and packaged data can go through the same path; never a redirect
     // to a local file.
-    if (rc == CURLE_OK) rc = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    if (rc == CURLE_OK) rc = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https,file");
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https");
+    if (rc == CURLE_OK && !WebRequest::CaFile().empty()) {
+        // Only the given authorities: a test's own CA must not fall back to the system store.
+        rc = curl_easy_setopt(easy, CURLOPT_CAINFO, WebRequest::CaFile().c_str());
+        if (rc == CURLE_OK) rc = curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
     if (rc != CURLE_OK) return fail(curl_easy_strerror(rc));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
@@ -94,6 +117,10 @@ std::shared_ptr<WebRequest> WebRequestQueue::Start(std::string url, WebRequest::
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms(options.timeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(options.connectTimeoutSeconds));
+    if (options.stallSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stallSeconds)));
+    }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "crumble/1");

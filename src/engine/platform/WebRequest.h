@@ -28,6 +28,8 @@ struct WebRequestOptions {
     std::size_t maxBytes = 16u << 20;  // a larger body fails the request
     double timeoutSeconds = 30;        // whole transfer
     double connectTimeoutSeconds = 10;
+    double stallSeconds = 15;          // no byte for this long fails the request
+    bool httpsOnly = false;            // refuse http:// and file://, also in redirects
 };
 
 class WebRequestQueue;
@@ -56,6 +58,12 @@ public:
 
     // Stops the transfer; the request completes at once with the error "aborted".
     void Abort();
+
+    // The certificate authorities that TLS peers must chain to: a PEM bundle file, instead of
+    // the system's store (`--ca-file`, tests with their own authority). Empty: the system's.
+    // Verification itself is always on. Applies to requests started afterwards.
+    static void SetCaFile(std::string pemFile);
+    static const std::string& CaFile();
 
 private:
     friend class WebRequestQueue;

@@ -8,6 +8,7 @@
 #include "game/core/LoadingScene.h"
 #include "game/core/PoolManager.h"
 #include "game/core/TolvaUtils.h"
+#include "game/promo/VXMoreGame.h"
 #include "game/services/VXApplication.h"
 #include "game/services/VXPrefsStore.h"
 #include "game/services/VXUtils.h"
@@ -25,6 +26,7 @@ void ResetGameStatics() {
     Sound3D::ResetStatics();
     SampleSound2D::ResetStatics();
     VX::VXApplication::ResetStatics();
+    VX::VXMoreGame::ResetStatics();
     VX::VXUtils::ResetStatics();
     VX::VXPrefsStore::Clear();
     VX::WaittingDialog::instance = nullptr;

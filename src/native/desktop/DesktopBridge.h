@@ -60,6 +60,8 @@ public:
     // The device id: from the settings, else generated once and kept in device_id.txt in
     // the persistent-data directory.
     std::string DeviceId();
+    // Logs a page and opens it with the desktop's opener (windowed runs, when allowed).
+    void OpenPage(const char* what, const std::string& url) { Page(what, url); }
     // Every method name with its JNI descriptor, as the table holds them.
     std::vector<std::string> Signatures() const;
 

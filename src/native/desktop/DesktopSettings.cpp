@@ -68,6 +68,8 @@ bool DesktopSettings::ApplyJson(const std::string& text, const std::string& orig
     Read(j, "channel", channel, origin);
     Read(j, "deviceId", deviceId, origin);
     Read(j, "systemVersion", systemVersion, origin);
+    Read(j, "packageId", packageId, origin);
+    Read(j, "contentServer", contentServer, origin);
     Read(j, "notificationsAllowed", notificationsAllowed, origin);
     Read(j, "openPages", openPages, origin);
     Read(j, "showMoreGame", showMoreGame, origin);

@@ -6,6 +6,8 @@
 //   { "ads": { "interstitial": "always", "staticInterstitial": "never", "rewarded": 0.7,
 //              "seconds": 5, "closeAfter": -1 },
 //     "channel": "android_googleplay", "deviceId": "", "systemVersion": 30,
+//     "packageId": "com.vudeve.crumble",
+//     "contentServer": "https://content.crumble.example.com/moregame/",
 //     "notificationsAllowed": true, "openPages": true,
 //     "showMoreGame": false, "showPrivacy": true, "showFeedback": true,
 //     "pages": { "rate": "https://...", "privacy": "...", "rules": "...", "feedback": "...",
@@ -35,6 +37,9 @@ struct DesktopSettings {
     std::string channel = "android_googleplay";
     std::string deviceId;  // empty: generated once and kept in the data directory
     int systemVersion = 30;
+    // The app's package identifier and the more-games content server (https, ending in "/").
+    std::string packageId = "com.vudeve.crumble";
+    std::string contentServer = "https://content.crumble.example.com/moregame/";
     bool notificationsAllowed = true;
     bool openPages = true;  // open pages with the desktop's opener (windowed runs only)
     bool showMoreGame = false, showPrivacy = true, showFeedback = true;

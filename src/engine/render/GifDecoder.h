@@ -1,0 +1,63 @@
+#pragma once
+// Decodes an animated GIF (over giflib) into whole RGBA frames, each with its delay: frames
+// are composed on the logical screen as a browser would (transparency, the three disposal
+// methods, interlacing, local and global palettes). Pure CPU work, safe on any thread.
+//
+// The bytes are outside input (downloaded previews): sizes and the decoded memory are capped,
+// and a file that breaks off keeps the frames that decoded completely before the break.
+//
+//   std::string err;
+//   auto anim = eng::GifDecoder::Decode(bytes, err);
+//   if (!anim) Log::Warn("preview: {}", err);
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct GifFrame {
+    std::vector<std::uint8_t> rgba;  // width * height * 4, top row first
+    float delaySeconds = 0.1f;       // how long the frame stays up
+};
+
+struct GifAnimation {
+    int width = 0, height = 0;
+    std::vector<GifFrame> frames;
+    // Times to play the animation from the file (0: forever; 1 when the file says nothing).
+    int loopCount = 1;
+    // Total of the frame delays.
+    float DurationSeconds() const;
+};
+
+struct GifLimits {
+    int maxSide = 4096;                       // logical screen width and height
+    std::size_t maxFrames = 2000;             // frames past this are dropped
+    std::size_t maxDecodedBytes = 128u << 20;  // RGBA of all frames; later frames are dropped
+};
+
+class GifDecoder {
+public:
+    // The animation, or nullopt with `error` set when not even one frame decodes. With an
+    // animation, a non-empty `error` says what was left out (frames past a limit, or the
+    // break in a file that ends early). `cancel` (optional) is checked between records: a
+    // set flag ends the decode with nullopt.
+    static std::optional<GifAnimation> Decode(const std::uint8_t* data, std::size_t size,
+                                              std::string& error, const GifLimits& limits = {},
+                                              const std::atomic<bool>* cancel = nullptr);
+    static std::optional<GifAnimation> Decode(const std::vector<std::uint8_t>& bytes,
+                                              std::string& error, const GifLimits& limits = {}) {
+        return Decode(bytes.data(), bytes.size(), error, limits);
+    }
+    // Whether the bytes start with a GIF signature ("GIF87a" or "GIF89a").
+    static bool HasGifSignature(const std::uint8_t* data, std::size_t size);
+
+    // Delays of 0 or 10 ms mean "as fast as possible" in old encoders; like browsers we
+    // show such frames for 100 ms so that these files play at the speed they were made for.
+    static float DelayFromCentiseconds(int centiseconds);
+};
+
+}  // namespace eng

@@ -1,0 +1,119 @@
+#include "game/promo/VXMoreGameData.h"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <type_traits>
+
+#include "engine/platform/Paths.h"
+
+namespace crumble::VX {
+
+bool MoreGameInfo::IsSafeFileName(const std::string& n) {
+    if (n.empty() || n == "." || n.size() > 200) return false;
+    if (n.find("..") != std::string::npos) return false;
+    for (unsigned char c : n)
+        if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) return false;
+    return !std::filesystem::path(n).is_absolute();
+}
+
+bool MoreGameInfo::HasUsableFileName() const {
+    return IsSafeFileName(gifFileName);
+}
+
+std::filesystem::path MoreGameInfo::GifLocalPath() const {
+    if (!HasUsableFileName()) return {};
+    return eng::Paths::TemporaryCacheDir() / gifFileName;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+template <class T>
+void Read(const Json& obj, const char* key, T& out, const std::string& where,
+          std::vector<std::string>* warnings) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return;
+    bool ok = false;
+    if constexpr (std::is_same_v<T, std::string>) {
+        ok = it->is_string();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        ok = it->is_boolean();
+    } else {
+        // Whole numbers within the field's range; 3.0 from a generator counts, 3.5 does not.
+        if (it->is_number_integer()) {
+            auto v = it->template get<std::int64_t>();
+            ok = it->is_number_unsigned() ? it->template get<std::uint64_t>() <=
+                                                static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                                          : v >= std::numeric_limits<T>::min() &&
+                                                v <= std::numeric_limits<T>::max();
+        } else if (it->is_number_float()) {
+            double d = it->template get<double>();
+            ok = d == static_cast<double>(static_cast<std::int64_t>(d)) &&
+                 d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                 d <= static_cast<double>(std::numeric_limits<T>::max());
+        }
+        if (ok) {
+            out = static_cast<T>(it->is_number_float() ? static_cast<std::int64_t>(it->template get<double>())
+                                                       : it->template get<std::int64_t>());
+            return;
+        }
+    }
+    if (ok) {
+        out = it->template get<T>();
+        return;
+    }
+    if (warnings) warnings->push_back(where + "\"" + key + "\" has the wrong type; keeping the default");
+}
+
+}  // namespace
+
+std::optional<VXMoreGameData> VXMoreGameData::Parse(const std::string& text, std::string& error,
+                                                    std::vector<std::string>* warnings) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        error = "not valid JSON";
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        error = "the manifest is not a JSON object";
+        return std::nullopt;
+    }
+    VXMoreGameData d;
+    Read(j, "timestamp", d.timestamp, "", warnings);
+    Read(j, "enable", d.enable, "", warnings);
+    Read(j, "bundleId", d.bundleId, "", warnings);
+    if (auto it = j.find("info"); it != j.end() && !it->is_null()) {
+        if (!it->is_array()) {
+            error = "\"info\" is not an array";
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const Json& e = (*it)[i];
+            std::string where = "info[" + std::to_string(i) + "]: ";
+            if (!e.is_object()) {
+                error = "info[" + std::to_string(i) + "] is not an object";
+                return std::nullopt;
+            }
+            MoreGameInfo m;
+            Read(e, "bundleID", m.bundleID, where, warnings);
+            Read(e, "name", m.name, where, warnings);
+            Read(e, "title", m.title, where, warnings);
+            Read(e, "buttonText", m.buttonText, where, warnings);
+            Read(e, "gif", m.gif, where, warnings);
+            Read(e, "gifFileName", m.gifFileName, where, warnings);
+            Read(e, "gifHash", m.gifHash, where, warnings);
+            Read(e, "url", m.url, where, warnings);
+            Read(e, "priority", m.priority, where, warnings);
+            if (m.priority < 0) {
+                if (warnings) warnings->push_back(where + "negative \"priority\" counts as 0");
+                m.priority = 0;
+            }
+            d.info.push_back(std::move(m));
+        }
+    }
+    return d;
+}
+
+}  // namespace crumble::VX
