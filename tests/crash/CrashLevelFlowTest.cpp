@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/bot/AutoPlayer.h"
@@ -124,6 +125,42 @@ TEST(CrashLevel, AFigureDyingDuringTheTwoSecondsLowersTheStars) {
     level.Run(1.2);
     EXPECT_EQ(level.Stars(), 1);
     EXPECT_EQ(level.scene->ShownScore(), 1);
+}
+
+TEST(CrashLevel, TheResultPanelSpeaksOfTheSavedAndMakesItsEntranceOnce) {
+    Level level(5);
+    ASSERT_EQ(level.scene->mTotalPlayer, 5);
+    level.Run(0.8);
+    level.Start();
+    auto figures = level.Figures();
+    auto text = [](const char* path) {
+        auto* o = eng::Engine::Current().FindObject(std::string("Canvas/WinPanel/") + path);
+        return o ? o->GetComponent<eng::Text>()->GetText() : std::string("(none)");
+    };
+    auto* group = level.scene->winPanel->GameObject().GetComponent<eng::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    for (int i = 0; i < 3; ++i) figures[size_t(i)]->Die();
+    while (level.scene->mLeftChanceCount > 0) level.scene->UseOneStep();
+    ASSERT_TRUE(level.ResultShown());
+    EXPECT_EQ(text("Bottom/Message"), "How many did you save?") << "before the stars come";
+    level.Run(2.2);
+    EXPECT_EQ(level.Stars(), 1);  // 2 / 5 x 3 = 1.2
+    EXPECT_EQ(text("Bottom/Message"), "2 of 5 saved");
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
+
+    // One more falls after the end: the panel stays up as it is (no second fade-in) and its
+    // words follow the count; one figure lives, so it is no "nobody made it".
+    figures[3]->Die();
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
+    level.Run(2.2);
+    EXPECT_EQ(level.Stars(), 1) << "stars are never switched off";
+    EXPECT_EQ(text("Bottom/Message"), "1 of 5 saved");
+    EXPECT_EQ(text("Top/Banner/Label"), "COMPLETE!");
+
+    figures[4]->Die();
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
+    EXPECT_EQ(text("Top/Banner/Label"), "OH NO!");
+    EXPECT_EQ(text("Bottom/Message"), "Nobody made it. Try again?");
 }
 
 TEST(CrashLevel, EveryFigureDeadWithTapsLeftEndsAtOnceWithNoStarAndLaterPressesDoNothing) {

@@ -140,6 +140,7 @@ def main():
         if comp["type"] == "WinPanel":
             comp["failTitle"] = "OH NO!"
             comp["failMessage"] = "Nobody made it. Try again?"
+            comp["savedMessage"] = "{0} of {1} saved"
     new_canvas["children"] = [home, strip_ids(crash_panel()), win]
     objects.append(new_canvas)
     doc = {"comment": "Crash mode. Made by tools/crashlayouts/make_scene.py from the stone scene's "

@@ -37,6 +37,7 @@ void WinPanel::Reflect(eng::FieldVisitor& v) {
     v.Field("mMessageText", mMessageText);
     v.Field("failTitle", failTitle);
     v.Field("failMessage", failMessage);
+    v.Field("savedMessage", savedMessage);
 }
 
 int WinPanel::StarsOn() const {
@@ -51,6 +52,7 @@ void WinPanel::DumpState(nlohmann::json& out) const {
 }
 
 void WinPanel::OnCreate() {
+    if (auto* t = mTitleText.Get()) mSceneTitle = t->GetText();
     if (mNextBtn) mNextBtn->onClick.Subscribe(this, &WinPanel::OnNextClick);
     if (mRetryBtn) mRetryBtn->onClick.Subscribe(this, &WinPanel::OnRetryClick);
 }
@@ -60,11 +62,30 @@ void WinPanel::OnDestroy() {
     if (mRetryBtn) mRetryBtn->onClick.Unsubscribe(this, &WinPanel::OnRetryClick);
 }
 
-void WinPanel::LightStars(int score) {
-    if (score <= 0) {
-        if (auto* t = mTitleText.Get(); t && !failTitle.empty()) t->SetText(failTitle);
-        if (auto* t = mMessageText.Get(); t && !failMessage.empty()) t->SetText(failMessage);
+bool WinPanel::IsShown() const { return GameObject().ActiveSelf(); }
+
+void WinPanel::ShowSaved(int saved, int total) {
+    eng::Text* title = mTitleText.Get();
+    eng::Text* message = mMessageText.Get();
+    if (saved <= 0) {
+        if (title && !failTitle.empty()) title->SetText(failTitle);
+        if (message && !failMessage.empty()) message->SetText(failMessage);
+        return;
     }
+    if (title && !failTitle.empty()) title->SetText(mSceneTitle);
+    if (message && !savedMessage.empty()) {
+        std::string text = savedMessage;
+        auto put = [&text](const std::string& key, int value) {
+            for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+                text.replace(at, key.size(), std::to_string(value)), at += 1;
+        };
+        put("{0}", saved);
+        put("{1}", total);
+        message->SetText(text);
+    }
+}
+
+void WinPanel::LightStars(int score) {
     if (score > int(mStarImageList.size()))
         eng::Log::Warn("WinPanel on {}: score {} but only {} star images", GameObject().Path(),
                        score, mStarImageList.size());
@@ -84,6 +105,7 @@ void WinPanel::LightStars(int score) {
 
 void WinPanel::PopIn() {
     eng::SceneObject& go = GameObject();
+    if (go.ActiveSelf()) return;  // already up: a second show does not replay the entrance
     go.SetActive(true);
     // The backdrop ("Dim") fades in while the rest springs up to size.
     if (auto* group = go.GetComponent<eng::CanvasGroup>()) {

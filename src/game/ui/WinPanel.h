@@ -23,12 +23,15 @@ public:
     std::vector<eng::Ref<eng::Image>> mStarImageList;  // hidden until earned, list order
     eng::Ref<eng::Button> mNextBtn;
     eng::Ref<eng::Button> mRetryBtn;
-    // A score of zero (every figure lost) swaps the heading and message for these, when set:
-    // a panel that cheers "complete" over nobody saved reads as a mistake.
+    // The heading and message say how the level went (ShowSaved): with nobody saved they
+    // read failTitle and failMessage, when set (a panel that cheers "complete" over nobody
+    // saved reads as a mistake); otherwise the scene's heading and savedMessage with {0}
+    // the figures saved and {1} all of them, when set.
     eng::Ref<eng::Text> mTitleText;
     eng::Ref<eng::Text> mMessageText;
     std::string failTitle;
     std::string failMessage;
+    std::string savedMessage;
 
     // Lights `score` stars, shows the panel and reports the result.
     void ShowWithScore(int score);
@@ -36,6 +39,10 @@ public:
     void Show();
     // Lights `score` stars on a shown panel and reports the result.
     void UpdateScore(int score);
+    // Words the heading and message for `saved` of `total` figures alive.
+    void ShowSaved(int saved, int total);
+    // Whether the panel is up (its entrance plays once, however often it is shown).
+    bool IsShown() const;
 
     // Star images lit so far.
     int StarsOn() const;
@@ -54,6 +61,7 @@ private:
     void LightStars(int score);
     void PopIn();
     bool mLeaving = false;
+    std::string mSceneTitle;  // the heading as the scene set it
 };
 
 }  // namespace crumble

@@ -165,6 +165,8 @@ int CrashScene::Score() const {
 void CrashScene::ShowScore(int score, bool showPanel) {
     mShownScore = std::max(mShownScore, score);
     if (!winPanel) return;
+    // The words follow the count when each score is shown; until then the panel asks.
+    winPanel->ShowSaved(mTotalPlayer - mKilledPlayer, mTotalPlayer);
     if (showPanel)
         winPanel->ShowWithScore(score);
     else
