@@ -13,7 +13,6 @@
 #include "game/core/GameApplication.h"
 #include "game/core/LoadingScene.h"
 #include "game/core/TolvaUtils.h"
-#include "game/services/VXUtils.h"
 #include "game/ui/FlyTipPanel.h"
 
 namespace crumble {
@@ -160,7 +159,7 @@ void GameManager::WatchVideo(std::function<void()> callback, const std::string& 
         return;
     }
     bool debugGrant = eng::RemoteSettings::GetBool(DEBUG_VIDEO_KEY, false);
-    if (!debugGrant || VX::VXUtils::GetLanguage() == "chinese") {
+    if (!debugGrant || TolvaUtils::GetLanguage() == "chinese") {
         if (videoType != lastFailVideoType) {
             lastFailVideoType = videoType;
             app->EngineAnalyticsCustom("rewardedVideo", VX::AnalyticsMap()
