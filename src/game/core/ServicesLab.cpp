@@ -14,6 +14,7 @@
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
+#include "game/promo/VXMoreGame.h"
 
 namespace crumble {
 
@@ -50,6 +51,8 @@ void ServicesLab::DumpState(nlohmann::json& out) const {
 void ServicesLab::OnStart() {
     // Started on its own (F5, --scene), the lab still needs the root and its services.
     GameApplication::Instance();
+    // The panel needs its manifest and a preview before the button can show it.
+    VX::VXMoreGame::Instance()->Fetch();
     auto hook = [this](eng::Ref<eng::Button>& b, void (ServicesLab::*fn)()) {
         if (auto* button = b.Get()) button->onClick.Subscribe(this, fn);
     };
@@ -148,10 +151,18 @@ void ServicesLab::OnFinishInterstitialClick() {
 }
 
 void ServicesLab::OnMoreGamesClick() {
-    // The cross-promotion panel takes over this button once it exists; until then the
+    // The cross-promotion panel when its manifest and a preview are in; until then the
     // facade's own more-games page.
+    VX::VXMoreGame* promo = VX::VXMoreGame::Instance();
+    if (promo->CanShow()) {
+        promo->Show(GameObject().Parent());
+        SetStatus("More games: the cross-promotion panel.");
+        return;
+    }
     GameApplication::Instance()->MoreGameClick();
-    SetStatus("More games: opened the more-games page.");
+    SetStatus(promo->State() == VX::MoreGameState::fetchfailed
+                  ? "More games: no manifest (download failed, retrying); opened the more-games page."
+                  : "More games: no panel yet; opened the more-games page.");
 }
 
 void ServicesLab::OnHapticsClick() {
