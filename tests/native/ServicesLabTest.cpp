@@ -261,3 +261,18 @@ TEST_F(ServicesLab, MalformedAdsOrNativeEventsStopTheRunBeforeItStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServicesLab, OtherButtonsReachTheirServices) {
+    auto run = Play({Tap(1, "MoreGamesButton"), Tap(2, "HapticsButton"), Tap(4, "SceneModeButton")},
+                    5);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.NativeCalls("MoreGameClick"), 1u) << "no panel without a manifest: the page";
+    EXPECT_GE(run.NativeCalls("TapticImpact"), 4u) << "two patterns of pulses";
+    auto lab = run.Component("UIRoot/Canvas/Lab", "ServicesLab");
+    EXPECT_EQ(lab["sceneMode"], "LabPulseMode");
+    EXPECT_NE(run.Component("LabIdleMode", "LabIdleMode"), nullptr) << "each mode on its own object";
+}
+
+}  // namespace
