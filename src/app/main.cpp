@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
                    "more-games content server (https URL ending in '/')");
     app.add_option("--ca-file", caFile,
                    "PEM bundle of the certificate authorities that servers must chain to");
+    app.add_flag("--gles", opt.gles, "draw with OpenGL ES 3.0, as the phone does");
     app.add_flag("-v,--verbose", opt.verbose, "keep the engine log on");
     std::string startupScene;
     auto* startupOpt = app.add_option(

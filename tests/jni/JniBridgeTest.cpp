@@ -24,6 +24,14 @@ using crumble::VX::AnalyticsMap;
 using crumble::VX::VXApplication;
 namespace jni = crumble::jni;
 
+#if defined(__SANITIZE_ADDRESS__)
+// HotSpot faults on purpose (implicit null checks, safepoint polls) and handles SIGSEGV
+// itself: let its handler replace the sanitizer's in this binary.
+extern "C" const char* __asan_default_options() {
+    return "allow_user_segv_handler=1";
+}
+#endif
+
 namespace {
 
 // Everything the JVM printed (-Xcheck:jni warnings included).
@@ -145,11 +153,6 @@ struct Delivered {
 class JniBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "skipped under AddressSanitizer: HotSpot's own SIGSEGV-based safepoints "
-                        "and null checks cannot run beside ASan's signal handling; the release "
-                        "suite runs this test";
-#endif
         env = Vm();
         ASSERT_NE(env, nullptr) << "JNI_CreateJavaVM failed";
         probe = std::make_unique<Probe>(env);

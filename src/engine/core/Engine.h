@@ -46,6 +46,10 @@ struct EngineConfig {
     // few pictures then cost no more than picture-less ones.
     bool renderOnDemand = false;
     RenderQuality quality = RenderQuality::Auto;
+    // An OpenGL ES 3.0 context, as on the phone, instead of desktop GL 3.3 (which falls back
+    // to ES when it is missing). The environment variable CRUMBLE_GLES=1 forces it for every
+    // engine of the process, so whole test suites run on ES too.
+    bool gles = false;
 };
 
 // An engine service with hooks into the frame loop. Systems are created by the engine from

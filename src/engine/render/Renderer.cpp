@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -114,7 +116,11 @@ void Renderer::InitGl() {
         bool gles;
         int major, minor;
     };
-    for (Attempt a : {Attempt{false, 3, 3}, Attempt{true, 3, 0}}) {
+    const char* forced = std::getenv("CRUMBLE_GLES");
+    const bool esOnly = mEngine.Config().gles || (forced && std::string_view(forced) == "1");
+    std::vector<Attempt> attempts = {Attempt{false, 3, 3}, Attempt{true, 3, 0}};
+    if (esOnly) attempts.erase(attempts.begin());
+    for (Attempt a : attempts) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -153,7 +159,8 @@ void Renderer::InitGl() {
         mWindow = nullptr;
     }
     if (!mContext) {
-        Log::Error("Renderer: no OpenGL 3.3 or GLES 3.0 context ({}); drawing nothing", SDL_GetError());
+        Log::Error("Renderer: no {} context ({}); drawing nothing",
+                   esOnly ? "OpenGL ES 3.0" : "OpenGL 3.3 or GLES 3.0", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         mSdlVideo = false;
         mApi = "none";

@@ -93,6 +93,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         Log::RemoveSink(sink);
         return 2;
     }
+    cfg.gles = opt.gles;
     Engine engine(cfg);
     FrameStatsRecorder frameStats;
     auto recordFrame = [&] {

@@ -39,6 +39,7 @@ struct RunOptions {
     std::string frameStats;   // JSON summary of the frame profile, written at the end
     bool renderAll = false;   // headless: draw every frame, not only the pictures asked for
     std::string quality;      // "low", "high"; empty: the renderer picks for the GPU
+    bool gles = false;  // an OpenGL ES 3.0 context, as on the phone
 };
 
 struct RunnerHooks {

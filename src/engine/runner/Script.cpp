@@ -166,7 +166,10 @@ void ScriptRecorder::Start(Engine& engine) {
     Engine* e = &engine;
     Input::SetRecorder([this, e](const Input::Event& ev) {
         nlohmann::json j;
-        j["t"] = e->Clock().time;
+        // Input is applied after the frame's clock has moved on; a script feeds its events
+        // before the frame, at the time the frame starts. Stamping with that start makes a
+        // replay apply every event in the same frame as the recorded run did.
+        j["t"] = e->Clock().time - e->Clock().deltaTime;
         switch (ev.kind) {
             case Input::Event::Down:
                 j["down"] = {ev.pos.x, ev.pos.y};
