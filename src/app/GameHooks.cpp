@@ -47,11 +47,7 @@ eng::RunnerHooks MakeRunnerHooks() {
     // {"native": [method, arg]}: a message from the native side to the root, as the phone
     // sends one (delivered at the start of the next frame).
     hooks.scriptEvents["native"] = {
-        [](const nlohmann::json& v) -> std::string {
-            bool ok = v.is_array() && (v.size() == 1 || v.size() == 2);
-            for (size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_string();
-            return ok ? "" : "expects [method, argument] (strings; the argument may be left out)";
-        },
+        [](const nlohmann::json& v) { return desktop::DesktopBridge::CheckNativeMessageScript(v); },
         [](eng::Engine& e, const nlohmann::json& v) {
             e.PostMessage(VX::VXApplication::OBJECT_NAME, v[0].get<std::string>(),
                           v.size() > 1 ? v[1].get<std::string>() : std::string());

@@ -124,6 +124,12 @@ std::string DesktopBridge::CheckAdScript(const nlohmann::json& value) {
     return {};
 }
 
+std::string DesktopBridge::CheckNativeMessageScript(const nlohmann::json& value) {
+    bool ok = value.is_array() && (value.size() == 1 || value.size() == 2);
+    for (size_t i = 0; ok && i < value.size(); ++i) ok = value[i].is_string();
+    return ok ? "" : "expects [method, argument] (strings; the argument may be left out)";
+}
+
 void DesktopBridge::ApplyAdScript(const nlohmann::json& value) {
     if (!CheckAdScript(value).empty()) return;
     if (value.contains("rewarded")) {

@@ -51,6 +51,8 @@ public:
     static std::string CheckAdScript(const nlohmann::json& value);
     void ApplyAdScript(const nlohmann::json& value);
     static constexpr float SKIP_AFTER_SECONDS = 1.0f;
+    // A script's "native" event: [method, argument] as strings, the argument optional.
+    static std::string CheckNativeMessageScript(const nlohmann::json& value);
 
     // Every frame (the engine system calls it): the ad timeline, finished openers.
     void Tick();
