@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     app.add_option("--ca-file", caFile,
                    "PEM bundle of the certificate authorities that servers must chain to");
     app.add_flag("--gles", opt.gles, "draw with OpenGL ES 3.0, as the phone does");
+    app.add_flag("--real-time", opt.realTime,
+                 "headless: no faster than real time (downloads keep pace with game time)");
     app.add_flag("-v,--verbose", opt.verbose, "keep the engine log on");
     std::string startupScene;
     auto* startupOpt = app.add_option(

@@ -27,11 +27,16 @@ ContentServer::ContentServer(const TestAuthority& authority, const std::filesyst
                 found = true;
                 route = it->second;
                 if (n <= route.failFirst) {
+                    mLog.push_back("503 " + req.path);
                     res.status = 503;
                     res.set_content("try again later", "text/plain");
                     return;
                 }
             }
+        }
+        {
+            std::lock_guard lock(mMutex);
+            mLog.push_back(std::to_string(found ? route.status : 404) + " " + req.path);
         }
         if (!found) {
             res.status = 404;
@@ -92,6 +97,11 @@ int ContentServer::Requests(const std::string& path) const {
     std::lock_guard lock(mMutex);
     auto it = mCounts.find(path);
     return it == mCounts.end() ? 0 : it->second;
+}
+
+std::vector<std::string> ContentServer::RequestLog() const {
+    std::lock_guard lock(mMutex);
+    return mLog;
 }
 
 int ContentServer::TotalRequests() const {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class SSLServer;
@@ -48,6 +49,8 @@ public:
     // Requests that reached a handler (a refused TLS handshake never does).
     int Requests(const std::string& path) const;
     int TotalRequests() const;
+    // Every request so far as "status path", in the order they came.
+    std::vector<std::string> RequestLog() const;
 
 private:
     std::unique_ptr<httplib::SSLServer> mServer;
@@ -57,6 +60,7 @@ private:
     std::map<std::string, Route> mRoutes;
     std::map<std::string, int> mCounts;
     int mTotal = 0;
+    std::vector<std::string> mLog;
 };
 
 }  // namespace crumble::contentserver

@@ -140,28 +140,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     struct Game {
+        const char* id;
         const char* file;
         const char* name;
         const char* title;
         std::vector<std::uint8_t> gif;
         int priority;
     };
-    std::vector<Game> games = {{"tower-tumble.gif", "Tower Tumble", "Knock the tower down in one tap!", TowerGif(), 3},
-                               {"bounce-party.gif", "Bounce Party", "Keep every ball in the air", BounceGif(), 1}};
+    std::vector<Game> games = {{"towertumble", "tower-tumble.gif", "Tower Tumble", "Knock the tower down in one tap!", TowerGif(), 3},
+                               {"bounceparty", "bounce-party.gif", "Bounce Party", "Keep every ball in the air", BounceGif(), 1}};
     nlohmann::json manifest = {{"timestamp", 1766620800}, {"enable", true}, {"bundleId", package}};
     manifest["info"] = nlohmann::json::array();
     for (auto& g : games) {
         std::string path = std::string("/moregame/previews/") + g.file;
         server.Set(path, {200, std::string(g.gif.begin(), g.gif.end()), "image/gif"});
-        manifest["info"].push_back({{"bundleID", "com.vudeve." + std::string(g.file).substr(0, 6)},
+        manifest["info"].push_back({{"bundleID", std::string("com.vudeve.") + g.id},
                                     {"name", g.name},
                                     {"title", g.title},
                                     {"buttonText", "PLAY"},
                                     {"gif", server.BaseUrl() + path.substr(1)},
                                     {"gifFileName", g.file},
                                     {"gifHash", Md5Upper(g.gif)},
-                                    {"url", "https://play.example.com/store/apps/details?id=com.vudeve." +
-                                                std::string(g.file).substr(0, 6)},
+                                    {"url", std::string("https://play.example.com/store/apps/details?id=com.vudeve.") + g.id},
                                     {"priority", g.priority}});
     }
     for (const char* channel : {"ios_appstore", "android_googleplay", "oppo", "vivo", "m4399", "lumora", "oppo_mini"})
@@ -182,14 +182,12 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, [](int) { sStop = 1; });
     std::signal(SIGTERM, [](int) { sStop = 1; });
     auto start = std::chrono::steady_clock::now();
-    int lastCount = 0;
+    std::size_t printed = 0;
     while (!sStop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (server.TotalRequests() != lastCount) {
-            lastCount = server.TotalRequests();
-            std::printf("requests so far: %d\n", lastCount);
-            std::fflush(stdout);
-        }
+        auto log = server.RequestLog();
+        for (; printed < log.size(); ++printed) std::printf("GET %s\n", log[printed].c_str());
+        std::fflush(stdout);
         if (seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
             break;
     }

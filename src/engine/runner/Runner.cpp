@@ -182,7 +182,11 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             for (auto& s : opt.screenshots) length = std::max(length, s.second + opt.frameTime);
         }
         long frame = 0;
+        auto paceStart = std::chrono::steady_clock::now();
         while (!engine.QuitRequested()) {
+            if (opt.realTime)
+                std::this_thread::sleep_until(paceStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                              std::chrono::duration<double>(frame * opt.frameTime)));
             if (opt.frames >= 0 && frame >= opt.frames) break;
             if (opt.frames < 0 && engine.Clock().time >= length - 1e-9) break;
             script.Feed(engine, engine.Clock().time);

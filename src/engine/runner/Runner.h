@@ -36,6 +36,8 @@ struct RunOptions {
     int levels = 1;
     std::string screenshotDir;  // the bot writes a picture per level here
     bool verbose = false;
+    // headless: no faster than real time, so that downloads and worker threads keep pace
+    bool realTime = false;
     std::string frameStats;   // JSON summary of the frame profile, written at the end
     bool renderAll = false;   // headless: draw every frame, not only the pictures asked for
     std::string quality;      // "low", "high"; empty: the renderer picks for the GPU

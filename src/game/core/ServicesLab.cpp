@@ -15,6 +15,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
 #include "game/promo/VXMoreGame.h"
+#include "game/promo/VXMoreGameView.h"
 
 namespace crumble {
 
@@ -155,8 +156,13 @@ void ServicesLab::OnMoreGamesClick() {
     // facade's own more-games page.
     VX::VXMoreGame* promo = VX::VXMoreGame::Instance();
     if (promo->CanShow()) {
-        promo->Show(GameObject().Parent());
-        SetStatus("More games: the cross-promotion panel.");
+        if (auto* view = promo->Show(GameObject().Parent())) {
+            SetStatus("More games: " + view->MoregameName() + ".");
+            return;
+        }
+    }
+    if (VX::VXMoreGameView::LastMoreGameView.Get()) {
+        SetStatus("More games: the panel is already up.");
         return;
     }
     GameApplication::Instance()->MoreGameClick();
