@@ -34,6 +34,10 @@ struct Moment {
     std::vector<std::string> args;
 };
 
+void PrintTo(const Moment& m, std::ostream* os) {
+    *os << m.name;
+}
+
 class GlesScreenshotTest : public ::testing::TestWithParam<Moment> {};
 
 TEST_P(GlesScreenshotTest, DesktopGlAndGlesDrawTheSameMoment) {

@@ -20,6 +20,10 @@ struct Session {
     const char* script;
 };
 
+void PrintTo(const Session& s, std::ostream* os) {
+    *os << s.mode;
+}
+
 class ReplayTest : public ::testing::TestWithParam<Session> {};
 
 TEST_P(ReplayTest, ARecordedSessionReplaysToTheByte) {
