@@ -123,6 +123,12 @@ TEST_F(ServicesLab, RewardedVideoWatchedToTheEndPaysOnce) {
                   R"(rewardedVideo {"type":"labCoins","action":"ok","lab":"services"})"}));
     EXPECT_EQ(run.NativeAnalytics(),
               (std::vector<std::string>{"rewardedVideoFinish", "AdImpression", "rewardedVideo"}));
+    for (auto& e : run.events)
+        if (e["kind"] == "native_call" && e["method"] == "AnalyticsCustom" &&
+            e["args"][0]["value"] == "rewardedVideo") {
+            EXPECT_EQ(e["args"][1]["value"], "type,labCoins,action,ok,lab,services")
+                << "the same parameters on the native side";
+        }
     EXPECT_EQ(Coins(run), 50);
     EXPECT_EQ(Counter(run), 50);
 }
