@@ -16,7 +16,7 @@ shot() {
     shift 3
     printf '%s\n' "$script" > "$work/$name.json"
     "$game" --headless --scene GameScene --data-dir "$work/data-$name" --script "$work/$name.json" \
-        --screenshot "$out/$name.png" --screenshot-at "$at" --seconds "$at" "$@" >/dev/null
+        --screenshot "$out/$name.png" --screenshot-at "$at" --seconds "$at" --seed 16 "$@" >/dev/null
     echo "$out/$name.png"
 }
 
