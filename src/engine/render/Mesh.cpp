@@ -57,6 +57,7 @@ void Mesh::RecalculateNormals() {
 void Mesh::MarkChanged() {
     RecalculateBounds();
     mDirty = true;
+    ++mVersion;
 }
 
 bool Mesh::Raycast(const Ray& ray, float* distance, glm::vec3* normal) const {

@@ -72,6 +72,8 @@ public:
     void RecalculateNormals();
     // Call after editing the arrays: bounds are recomputed and the GPU copy refreshed.
     void MarkChanged();
+    // Counts MarkChanged calls: whoever keeps something drawn from the mesh can tell.
+    uint32_t Version() const { return mVersion; }
 
     // Nearest hit of a ray in mesh space with the triangles; false when none.
     bool Raycast(const Ray& ray, float* distance, glm::vec3* normal = nullptr) const;
@@ -113,6 +115,7 @@ private:
     Bounds mBounds;
     std::string mPath;
     bool mDirty = true;
+    uint32_t mVersion = 0;
     unsigned mVao = 0, mVbo = 0, mEbo = 0;
     uint32_t mGlGeneration = 0;
     friend class MeshRegistry;

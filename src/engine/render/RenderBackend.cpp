@@ -2,11 +2,15 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/render/Shaders.h"
 
 namespace eng::detail {
 namespace {
+
+bool HasTexture(const Material& m) { return m.texture && !m.texture->IsDestroyed(); }
 
 glm::vec3 ToLinear(const glm::vec3& c) { return glm::pow(glm::max(c, glm::vec3(0)), glm::vec3(2.2f)); }
 
@@ -37,6 +41,26 @@ GLint Program::Loc(const char* name) {
     return l;
 }
 
+void Program::Define(const char* vs, const char* fs, std::string defines, const char* name) {
+    mVs = vs;
+    mFs = fs;
+    mDefines = std::move(defines);
+    label = name;
+    mTried = false;
+    id = 0;
+    locs.clear();
+}
+
+bool Program::Ready() {
+    if (id) return true;
+    if (mTried || !mVs) return false;
+    mTried = true;
+    if (Build(mVs, mFs, mDefines, label)) return true;
+    if (id) glDeleteProgram(id);
+    id = 0;
+    return false;
+}
+
 bool Program::Build(const char* vs, const char* fs, const std::string& defines, const char* label) {
     std::string pre = gl::ShaderPreamble() + defines;
     GLuint v = Compile(GL_VERTEX_SHADER, pre + vs, label), f = Compile(GL_FRAGMENT_SHADER, pre + fs, label);
@@ -60,12 +84,22 @@ bool Program::Build(const char* vs, const char* fs, const std::string& defines, 
 
 bool GlState::Init() {
     using namespace shaders;
-    bool ok = lit.Build(LIT_VS, LIT_FS, "", "lit") && litSkinned.Build(LIT_VS, LIT_FS, "#define SKINNED\n", "lit skinned") &&
-              litInstanced.Build(LIT_VS, LIT_FS, "#define INSTANCED\n", "lit instanced") &&
-              shadow.Build(SHADOW_VS, SHADOW_FS, "", "shadow") &&
-              shadowSkinned.Build(SHADOW_VS, SHADOW_FS, "#define SKINNED\n", "shadow skinned") &&
-              sprite.Build(SPRITE_VS, SPRITE_FS, "", "sprite") && sky.Build(SKY_VS, SKY_FS, "", "sky");
-    if (!ok) return false;
+    std::string taps = "#define SHADOW_TAPS " + std::to_string(shadowTaps == 4 ? 4 : 12) + "\n";
+    for (int t = 0; t < 2; ++t) {
+        std::string d = taps + (t ? "#define TEXTURED\n" : "");
+        lit[t].Define(LIT_VS, LIT_FS, d, t ? "lit textured" : "lit");
+        litSkinned[t].Define(LIT_VS, LIT_FS, d + "#define SKINNED\n", t ? "lit skinned textured" : "lit skinned");
+        litInstanced[t].Define(LIT_VS, LIT_FS, d + "#define INSTANCED\n",
+                               t ? "lit instanced textured" : "lit instanced");
+    }
+    shadow.Define(SHADOW_VS, SHADOW_FS, "", "shadow");
+    shadowSkinned.Define(SHADOW_VS, SHADOW_FS, "#define SKINNED\n", "shadow skinned");
+    sprite.Define(SPRITE_VS, SPRITE_FS, "", "sprite");
+    sky.Define(SKY_VS, SKY_FS, "", "sky");
+    // The UI's program is wanted by the very first frame; a driver that cannot build it
+    // cannot draw this game at all.
+    if (!sprite.Ready()) return false;
+    shadowKey = 0;
 
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -106,8 +140,11 @@ bool GlState::Init() {
 }
 
 void GlState::Shutdown() {
-    for (Program* p : {&lit, &litSkinned, &litInstanced, &shadow, &shadowSkinned, &sprite, &sky})
-        if (p->id) glDeleteProgram(p->id), p->id = 0;
+    for (Program* p : {&lit[0], &lit[1], &litSkinned[0], &litSkinned[1], &litInstanced[0], &litInstanced[1], &shadow,
+                       &shadowSkinned, &sprite, &sky}) {
+        if (p->id) glDeleteProgram(p->id);
+        p->Define(nullptr, nullptr, "", p->label);
+    }
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     if (spriteVao) glDeleteVertexArrays(1, &spriteVao);
@@ -127,7 +164,8 @@ void GlState::SetBlend(BlendMode b) {
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint, bool receiveShadows) {
+bool GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint, bool receiveShadows) {
+    if (!p.Ready()) return false;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     Color c = mat.color * tint;
@@ -137,7 +175,6 @@ void GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->GlTexture() : white->GlTexture());
     glUniform1i(p.Loc("uTex"), 0);
-    glUniform1i(p.Loc("uHasTex"), tex ? 1 : 0);
     glUniform1i(p.Loc("uVertexColor"), mat.vertexColors ? 1 : 0);
     glUniform1i(p.Loc("uUnlit"), mat.unlit ? 1 : 0);
     glUniform1f(p.Loc("uSmoothness"), mat.smoothness);
@@ -169,13 +206,15 @@ void GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, 
     else glEnable(GL_CULL_FACE);
     SetBlend(mat.EffectiveBlend());
     glDepthMask(mat.IsTransparent() ? GL_FALSE : GL_TRUE);
+    return true;
 }
 
 void GlState::DrawLit(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4& model,
                       const Color& tint, const std::vector<glm::mat4>* bones, bool receiveShadows, int subMesh) {
     bool skinned = bones && !bones->empty();
-    Program& p = skinned ? litSkinned : lit;
-    SetupLit(p, view, mat, tint, receiveShadows);
+    int t = HasTexture(mat) ? 1 : 0;
+    Program& p = skinned ? litSkinned[t] : lit[t];
+    if (!SetupLit(p, view, mat, tint, receiveShadows)) return;
     if (skinned) {
         glUniformMatrix4fv(p.Loc("uBones"), GLsizei(std::min<size_t>(bones->size(), 64)), GL_FALSE,
                            glm::value_ptr((*bones)[0]));
@@ -198,7 +237,8 @@ void GlState::DrawLit(const RenderView& view, Mesh& mesh, const Material& mat, c
 void GlState::DrawLitInstanced(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4* models,
                                size_t count, const Color* colors) {
     if (!count) return;
-    SetupLit(litInstanced, view, mat, Color(1), true);
+    Program& p = litInstanced[HasTexture(mat) ? 1 : 0];
+    if (!SetupLit(p, view, mat, Color(1), true)) return;
     struct Inst {
         glm::mat4 m;
         glm::vec4 c;
@@ -225,6 +265,7 @@ void GlState::DrawLitInstanced(const RenderView& view, Mesh& mesh, const Materia
 void GlState::DrawShadowCaster(Mesh& mesh, const glm::mat4& model, const std::vector<glm::mat4>* bones) {
     bool skinned = bones && !bones->empty();
     Program& p = skinned ? shadowSkinned : shadow;
+    if (!p.Ready()) return;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
     if (skinned)
@@ -239,7 +280,7 @@ void GlState::DrawShadowCaster(Mesh& mesh, const glm::mat4& model, const std::ve
 
 void GlState::DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size_t n, Texture2D* tex, BlendMode blend,
                           bool lines, bool depthTest) {
-    if (!n) return;
+    if (!n || !sprite.Ready()) return;
     glUseProgram(sprite.id);
     glUniformMatrix4fv(sprite.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glActiveTexture(GL_TEXTURE0);
@@ -259,12 +300,15 @@ void GlState::DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size
 }
 
 void GlState::DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon, const Color& bottom) {
+    if (!sky.Ready()) return;
     glUseProgram(sky.id);
     glUniformMatrix4fv(sky.Loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
     glUniform3f(sky.Loc("uTop"), top.r, top.g, top.b);
     glUniform3f(sky.Loc("uHorizon"), horizon.r, horizon.g, horizon.b);
     glUniform3f(sky.Loc("uBottom"), bottom.r, bottom.g, bottom.b);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane behind whatever is drawn already.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

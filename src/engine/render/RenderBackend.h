@@ -17,11 +17,22 @@
 
 namespace eng::detail {
 
+// A shader program compiled on first use: start-up compiles only what the first frames draw.
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locs;
     GLint Loc(const char* name);
+    void Define(const char* vs, const char* fs, std::string defines, const char* label);
+    // Compiles and links if not done yet; false (logged once) when that failed.
+    bool Ready();
     bool Build(const char* vs, const char* fs, const std::string& defines, const char* label);
+    const char* label = "";
+
+private:
+    const char* mVs = nullptr;
+    const char* mFs = nullptr;
+    std::string mDefines;
+    bool mTried = false;
 };
 
 struct Lighting {
@@ -55,9 +66,14 @@ struct GlState {
     void DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon, const Color& bottom);
     void SetBlend(BlendMode b);
 
-    Program lit, litSkinned, litInstanced, shadow, shadowSkinned, sprite, sky;
+    // Lit programs by [textured]: the texture fetch is compiled in only where there is one.
+    Program lit[2], litSkinned[2], litInstanced[2];
+    Program shadow, shadowSkinned, sprite, sky;
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 2048;
+    int shadowSize = 2048;  // set before Init
+    int shadowTaps = 12;    // 12 or 4
+    // What the shadow map holds now (see Renderer): redrawn only when this changes.
+    uint64_t shadowKey = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint instanceVbo = 0;
     GLuint emptyVao = 0;
@@ -66,7 +82,7 @@ struct GlState {
     int drawCalls = 0;
 
 private:
-    void SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint, bool receiveShadows);
+    bool SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint, bool receiveShadows);
 };
 
 }  // namespace eng::detail

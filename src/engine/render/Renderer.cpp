@@ -41,6 +41,16 @@ const bool sRunnerHooks = [] {
         auto* r = e.GetSystem<Renderer>();
         if (!r) return j;
         j["api"] = r->ApiDescription();
+        auto& q = r->Quality();
+        j["quality"] = q.level == RenderQuality::Low ? "low" : "high";
+        j["software_driver"] = q.softwareDriver;
+        j["msaa_samples"] = q.samples;
+        j["shadow_map"] = q.shadowSize;
+        j["shadow_taps"] = q.shadowTaps;
+        j["shadow_reuses"] = r->ShadowReuses();
+        j["last_frame"] = {{"draw_calls", r->LastFrameStats().drawCalls},
+                           {"meshes", r->LastFrameStats().meshes},
+                           {"shadow_casters", r->LastFrameStats().shadowCasters}};
         return j;
     });
     SetWorldPointResolver([](Engine& e, const std::string& path) -> std::optional<glm::vec2> {
@@ -168,6 +178,25 @@ void Renderer::InitGl() {
     }
     gl::NewGeneration();
     gl::SetContextAlive(true);
+    // A software rasteriser pays for every sample and shadow tap on the CPU: low quality
+    // there unless asked otherwise. Low draws without multisampling (an edge-smoothing pass
+    // measured at a quarter of the whole frame there, for edges the soft palette hardly
+    // shows) and with a smaller shadow map and fewer taps.
+    {
+        const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::string name = r ? r : "";
+        auto has = [&](const char* s) { return name.find(s) != std::string::npos; };
+        mQuality.softwareDriver = has("llvmpipe") || has("softpipe") || has("SwiftShader") || has("Software");
+        RenderQuality q = mEngine.Config().quality;
+        if (q == RenderQuality::Auto) q = mQuality.softwareDriver ? RenderQuality::Low : RenderQuality::High;
+        mQuality.level = q;
+        bool low = q == RenderQuality::Low;
+        mQuality.samples = low ? 1 : 4;
+        mQuality.shadowSize = low ? 1024 : 2048;
+        mQuality.shadowTaps = low ? 4 : 12;
+        mImpl->gl.shadowSize = mQuality.shadowSize;
+        mImpl->gl.shadowTaps = mQuality.shadowTaps;
+    }
     if (!mImpl->gl.Init()) {
         Log::Error("Renderer: GL set-up failed; drawing nothing");
         mImpl->gl.Shutdown();
@@ -280,10 +309,14 @@ void Renderer::DrawFrame() {
     gls.drawCalls = 0;
     mStats = {};
     int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
-    if (!mScreenTarget) mScreenTarget = std::make_shared<RenderTexture>(w, h, 4);
-    else if (mScreenTarget->Width() != w || mScreenTarget->Height() != h) mScreenTarget->Resize(w, h);
+    auto fit = [&](std::shared_ptr<RenderTexture>& t, int samples) {
+        if (!t) t = std::make_shared<RenderTexture>(w, h, samples);
+        else if (t->Width() != w || t->Height() != h) t->Resize(w, h);
+    };
+    fit(mScreenTarget, mQuality.samples);
+    RenderTexture& scene = *mScreenTarget;
 
-    mScreenTarget->BindForDrawing();
+    scene.BindForDrawing();
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
@@ -293,7 +326,7 @@ void Renderer::DrawFrame() {
     for (Camera* c : cams)
         if (c->TargetTexture()) DrawCameraInto(*c, *c->TargetTexture(), false);
     for (Camera* c : cams)
-        if (!c->TargetTexture()) DrawCameraInto(*c, *mScreenTarget, true);
+        if (!c->TargetTexture()) DrawCameraInto(*c, scene, true);
 
     // Screen-space pass (UI) over the finished picture.
     mScreenTarget->BindForDrawing();
@@ -465,29 +498,69 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
         glm::vec3 d = key->Direction();
         glm::vec3 up = std::abs(d.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
         glm::mat4 lv = glm::lookAt(c - d * radius * 2.f, c, up);
-        float pad = radius * 0.08f + 0.05f;
-        glm::mat4 lp = glm::ortho(-radius - pad, radius + pad, -radius - pad, radius + pad, 0.01f, radius * 8.f + 50.f);
+        // The map covers the casters' box as the light sees it, not the sphere around it:
+        // the same texels then land on the level, not on empty corners.
+        glm::vec2 lo(radius), hi(-radius);
+        for (int k = 0; k < 8; ++k) {
+            glm::vec3 corner((k & 1) ? casterBounds.max.x : casterBounds.min.x,
+                             (k & 2) ? casterBounds.max.y : casterBounds.min.y,
+                             (k & 4) ? casterBounds.max.z : casterBounds.min.z);
+            glm::vec2 p(lv * glm::vec4(corner, 1));
+            lo = glm::min(lo, p), hi = glm::max(hi, p);
+        }
+        lo = glm::max(lo, glm::vec2(-radius)), hi = glm::min(hi, glm::vec2(radius));
+        float pad = radius * 0.04f + 0.05f;
+        // Square texels: the longer side sets the scale, the shorter one is centred.
+        float half = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f + pad;
+        glm::vec2 mid = (lo + hi) * 0.5f;
+        glm::mat4 lp = glm::ortho(mid.x - half, mid.x + half, mid.y - half, mid.y + half, 0.01f, radius * 8.f + 50.f);
         L.lightViewProj = lp * lv;
         L.shadowOn = true;
         L.shadowStrength = std::clamp(key->shadowStrength, 0.f, 1.f);
-        L.shadowRadius = std::max(0.f, key->shadowSoftness);
-        L.normalOffset = (2.f * (radius + pad) / float(gls.shadowSize)) * 1.5f;
+        // Softness is given in texels of a 2048 map over the sphere; keep its size in the world.
+        float texelWorld = 2.f * half / float(gls.shadowSize);
+        float texelRef = 2.f * (radius * 1.08f + 0.05f) / 2048.f;
+        L.shadowRadius = std::max(0.f, key->shadowSoftness) * texelRef / texelWorld;
+        L.normalOffset = std::max(texelWorld, texelRef) * 1.5f;
 
-        glBindFramebuffer(GL_FRAMEBUFFER, gls.shadowFbo);
-        glViewport(0, 0, gls.shadowSize, gls.shadowSize);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.f);
+        // The map is redrawn only when what it shows changed: the light's fit and every
+        // caster's mesh and pose.
+        uint64_t keyHash = 1469598103934665603ull;
+        auto mix = [&](const void* data, size_t n) {
+            auto* b = static_cast<const unsigned char*>(data);
+            for (size_t i = 0; i < n; ++i) keyHash = (keyHash ^ b[i]) * 1099511628211ull;
+        };
+        mix(&L.lightViewProj, sizeof(glm::mat4));
         for (MeshRendererBase* r : casters) {
             auto mesh = r->GetMesh();
-            gls.DrawShadowCaster(*mesh, r->GameObject().LocalToWorld(), boneMatrices(r));
+            const Mesh* mp = mesh.get();
+            uint32_t version = mesh->Version();
+            mix(&mp, sizeof mp);
+            mix(&version, sizeof version);
+            glm::mat4 m = r->GameObject().LocalToWorld();
+            mix(&m, sizeof m);
+            if (auto* b = boneMatrices(r); b && !b->empty()) mix(b->data(), b->size() * sizeof(glm::mat4));
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        if (keyHash != gls.shadowKey) {
+            gls.shadowKey = keyHash;
+            glBindFramebuffer(GL_FRAMEBUFFER, gls.shadowFbo);
+            glViewport(0, 0, gls.shadowSize, gls.shadowSize);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDisable(GL_BLEND);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 3.f);
+            for (MeshRendererBase* r : casters) {
+                auto mesh = r->GetMesh();
+                gls.DrawShadowCaster(*mesh, r->GameObject().LocalToWorld(), boneMatrices(r));
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        } else {
+            ++mShadowReuses;
+        }
     }
 
     // ---- colour pass ----
@@ -496,8 +569,9 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     glDisable(GL_SCISSOR_TEST);
     switch (cam.clearFlags) {
         case CameraClear::Sky:
+            // The sky goes in after the opaque meshes, where the depth test leaves only the
+            // pixels nothing covers.
             glClear(GL_DEPTH_BUFFER_BIT);
-            gls.DrawSky(glm::inverse(view.viewProjection), cam.skyTopColor, cam.skyHorizonColor, cam.skyBottomColor);
             break;
         case CameraClear::SolidColor:
             glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
@@ -522,6 +596,11 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
                     it.skinned ? boneMatrices(it.r) : nullptr, it.r->receiveShadows, it.sub);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (cam.clearFlags == CameraClear::Sky) {
+        gls.DrawSky(glm::inverse(view.viewProjection), cam.skyTopColor, cam.skyHorizonColor, cam.skyBottomColor);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
     {
         Painter p(gls, view, RenderPass::Opaque);
         RunCallbacks(RenderPass::Opaque, p);
@@ -603,7 +682,7 @@ std::shared_ptr<Texture2D> Renderer::CaptureScreen(Camera* camera, bool transpar
     if (cullingMask != -1) camera->cullingMask = LayerMask{uint32_t(cullingMask)};
     int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
     if (!mCaptureTarget || mCaptureTarget->Width() != w || mCaptureTarget->Height() != h)
-        mCaptureTarget = std::make_shared<RenderTexture>(w, h, 4);
+        mCaptureTarget = std::make_shared<RenderTexture>(w, h, mQuality.samples);
     if (mCaptureTexture && (mCaptureTexture->Width() != w || mCaptureTexture->Height() != h)) {
         mCaptureTexture->Destroy();
         mCaptureTexture.reset();

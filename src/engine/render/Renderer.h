@@ -75,6 +75,18 @@ public:
     // contents past the next capture. nullptr (logged) without a camera.
     std::shared_ptr<Texture2D> CaptureScreen(Camera* camera, bool transparent = false, int cullingMask = -1);
 
+    // What the quality setting chose for this driver.
+    struct QualitySettings {
+        RenderQuality level = RenderQuality::High;
+        bool softwareDriver = false;
+        int samples = 4;         // multisampling of the screen picture
+        int shadowSize = 2048;
+        int shadowTaps = 12;
+    };
+    const QualitySettings& Quality() const { return mQuality; }
+    // Shadow-map draws skipped because nothing that casts had moved (since start).
+    long ShadowReuses() const { return mShadowReuses; }
+
     struct FrameStats {
         int cameras = 0, drawCalls = 0, meshes = 0, shadowCasters = 0;
     };
@@ -108,6 +120,8 @@ private:
 
     std::vector<std::filesystem::path> mPendingShots;
     std::shared_ptr<RenderTexture> mScreenTarget;
+    QualitySettings mQuality;
+    long mShadowReuses = 0;
     std::shared_ptr<RenderTexture> mCaptureTarget;
     std::shared_ptr<Texture2D> mCaptureTexture;
     FrameStats mStats;

@@ -27,7 +27,7 @@ uniform mat4 uBones[64];
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
+out vec4 vColor;  // linear rgb
 void main() {
     vec4 wp;
     vec3 n;
@@ -36,16 +36,17 @@ void main() {
                 uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;
     wp = skin * vec4(aPos, 1.0);
     n = mat3(skin) * aNormal;
-    vColor = aColor;
+    vColor = vec4(pow(max(aColor.rgb, vec3(0.0)), vec3(2.2)), aColor.a);
 #elif defined(INSTANCED)
     mat4 m = mat4(aM0, aM1, aM2, aM3);
     wp = m * vec4(aPos, 1.0);
     n = transpose(inverse(mat3(m))) * aNormal;
     vColor = aColor * aInstColor;
+    vColor.rgb = pow(max(vColor.rgb, vec3(0.0)), vec3(2.2));
 #else
     wp = uModel * vec4(aPos, 1.0);
     n = uNormalMat * aNormal;
-    vColor = aColor;
+    vColor = vec4(pow(max(aColor.rgb, vec3(0.0)), vec3(2.2)), aColor.a);
 #endif
     vWorldPos = wp.xyz;
     vNormal = n;
@@ -93,10 +94,17 @@ uniform float uFogDensity;
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toGamma(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 
-const vec2 POISSON[12] = vec2[](
+// A software rasteriser runs both sides of every branch, so the tap count is compiled in:
+// 12 Poisson taps (high quality) or 4 on a rotated square (low); each tap is a filtered 2x2
+// comparison, so the edge stays soft either way.
+#if SHADOW_TAPS == 4
+const vec2 TAPS[4] = vec2[](vec2(-0.28, -0.69), vec2(0.69, -0.28), vec2(0.28, 0.69), vec2(-0.69, 0.28));
+#else
+const vec2 TAPS[12] = vec2[](
     vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
     vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
     vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+#endif
 
 float shadowAt(vec3 wp, vec3 n, float ndl) {
     vec3 p = wp + n * uNormalOffset * (1.5 - ndl);
@@ -104,18 +112,18 @@ float shadowAt(vec3 wp, vec3 n, float ndl) {
     vec3 c = sp.xyz / sp.w * 0.5 + 0.5;
     if (c.x < 0.0 || c.y < 0.0 || c.x > 1.0 || c.y > 1.0) return 1.0;
     float sum = 0.0;
-    for (int i = 0; i < 12; ++i)
-        sum += texture(uShadowMap, vec3(c.xy + POISSON[i] * uShadowRadius * uShadowTexel, c.z - 0.0008));
-    return sum / 12.0;
+    vec2 spread = vec2(uShadowRadius * uShadowTexel);
+    for (int i = 0; i < SHADOW_TAPS; ++i) sum += texture(uShadowMap, vec3(c.xy + TAPS[i] * spread, c.z - 0.0008));
+    return sum / float(SHADOW_TAPS);
 }
 
 void main() {
     vec4 base = uColor;
-    if (uVertexColor != 0) base *= vec4(toLinear(vColor.rgb), vColor.a);
-    if (uHasTex != 0) {
-        vec4 t = texture(uTex, vUv);
-        base *= vec4(toLinear(t.rgb), t.a);
-    }
+    if (uVertexColor != 0) base *= vColor;
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUv);
+    base *= vec4(toLinear(t.rgb), t.a);
+#endif
     if (uUnlit != 0) {
         oColor = vec4(toGamma(base.rgb + uEmission), base.a);
         return;

@@ -1,0 +1,79 @@
+// The quality setting picks multisampling and the shadow map; the shadow map is redrawn only
+// when something that casts moved, and the picture still follows what moved.
+#include "RenderFixture.h"
+#include "engine/render/RenderTexture.h"
+
+using namespace eng;
+using namespace rendertest;
+
+TEST(RenderQuality, LowAndHighPickTheirTargetsAndShadows) {
+    struct Case {
+        RenderQuality asked;
+        int samples, shadowSize, taps;
+    };
+    for (Case c : {Case{RenderQuality::Low, 1, 1024, 4}, Case{RenderQuality::High, 4, 2048, 12}}) {
+        EngineConfig cfg = Config(RenderMode::Offscreen);
+        cfg.quality = c.asked;
+        Engine engine(cfg);
+        auto* r = engine.GetSystem<Renderer>();
+        if (!r->HasGL()) GTEST_SKIP() << "no GL context here";
+        EXPECT_EQ(r->Quality().level, c.asked);
+        EXPECT_EQ(r->Quality().samples, c.samples);
+        EXPECT_EQ(r->Quality().shadowSize, c.shadowSize);
+        EXPECT_EQ(r->Quality().shadowTaps, c.taps);
+        // Both draw a shadow that darkens the floor.
+        Camera* cam = MakeCamera({0, 6, -6}, {0, 0, 0});
+        MakeSun({0.001f, -1, 0.001f}, true);
+        MakeBox({0, -0.05f, 0}, {10, 0.1f, 10}, {0.9f, 0.9f, 0.9f, 1});
+        MakeBox({0, 1.5f, 0}, {0.8f, 0.8f, 0.8f}, {0.2f, 0.4f, 0.9f, 1});
+        RenderTexture rt(160, 160);
+        cam->SetTargetTexture(std::make_shared<RenderTexture>(160, 160));
+        glm::vec3 under = cam->WorldToScreenPoint({0, 0, 0});
+        glm::vec3 open = cam->WorldToScreenPoint({2.2f, 0, 0});
+        cam->SetTargetTexture(nullptr);
+        Texture2D img(160, 160, TextureFormat::RGBA8);
+        ASSERT_TRUE(r->RenderCamera(*cam, rt));
+        ASSERT_TRUE(r->ReadPixels(rt, img));
+        EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))),
+                  Luma(img.GetPixel(int(open.x), int(open.y))) * 0.8f);
+    }
+    // A software driver gets low quality unless asked; a real GPU high.
+    Engine engine(Config(RenderMode::Offscreen));
+    auto* r = engine.GetSystem<Renderer>();
+    if (!r->HasGL()) GTEST_SKIP() << "no GL context here";
+    EXPECT_EQ(r->Quality().level,
+              r->Quality().softwareDriver ? RenderQuality::Low : RenderQuality::High);
+}
+
+TEST(RenderQuality, ShadowMapIsReusedUntilACasterMoves) {
+    Engine engine(Config(RenderMode::Offscreen));
+    auto* r = engine.GetSystem<Renderer>();
+    if (!r->HasGL()) GTEST_SKIP() << "no GL context here";
+    Camera* cam = MakeCamera({0, 6, -6}, {0, 0, 0});
+    MakeSun({0.001f, -1, 0.001f}, true);
+    MakeBox({0, -0.05f, 0}, {10, 0.1f, 10}, {0.9f, 0.9f, 0.9f, 1});
+    MeshRenderer* box = MakeBox({0, 1.5f, 0}, {0.8f, 0.8f, 0.8f}, {0.2f, 0.4f, 0.9f, 1});
+    RenderTexture rt(160, 160);
+    Texture2D img(160, 160, TextureFormat::RGBA8);
+    auto shadeAt = [&](glm::vec3 world) {
+        cam->SetTargetTexture(std::make_shared<RenderTexture>(160, 160));
+        glm::vec3 s = cam->WorldToScreenPoint(world);
+        cam->SetTargetTexture(nullptr);
+        EXPECT_TRUE(r->RenderCamera(*cam, rt));
+        EXPECT_TRUE(r->ReadPixels(rt, img));
+        return Luma(img.GetPixel(int(s.x), int(s.y)));
+    };
+    float litThere = shadeAt({2.f, 0, 0});
+    long before = r->ShadowReuses();
+    shadeAt({2.f, 0, 0});
+    shadeAt({2.f, 0, 0});
+    EXPECT_EQ(r->ShadowReuses(), before + 2) << "nothing moved: the map is kept";
+
+    // Moved: the map is redrawn and the shadow follows the box (the floor box counts
+    // towards the fit, so the light's frame stays put).
+    box->GameObject().SetPosition({2.f, 1.5f, 0});
+    float shadedThere = shadeAt({2.f, 0, 0});
+    EXPECT_EQ(r->ShadowReuses(), before + 2);
+    EXPECT_LT(shadedThere, litThere * 0.8f) << "lit " << litThere << " now " << shadedThere;
+    EXPECT_GT(shadeAt({0, 0, 0}), shadedThere * 1.2f);
+}
