@@ -412,3 +412,45 @@ TEST_F(JniBridgeTest, ARewardedVideoPlayedByJavaPaysOutThroughTheMessages) {
     world.Run(0.2);
     EXPECT_EQ(results, (std::vector<bool>{true, false}));
 }
+
+TEST_F(JniBridgeTest, MessagesBeforeTheGameListensWaitAndKeepTheirOrder) {
+    jni::SetMessageTarget(nullptr);  // an SDK that answers before the first scene
+    probe->SendFromThread({"__vxapplication__|callback_didClickAdWithTag|early-1",
+                           "__vxapplication__|callback_didClickAdWithTag|early-2"});
+    world.Frame();
+    EXPECT_TRUE(delivered.empty());
+    jni::SetMessageTarget(world.engine.get());
+    probe->SendFromThread({"__vxapplication__|callback_didClickAdWithTag|late"});
+    world.Frame();
+    std::vector<std::string> args;
+    for (auto& d : delivered) args.push_back(d.arg);
+    EXPECT_EQ(args, (std::vector<std::string>{"early-1", "early-2", "late"}));
+}
+
+TEST_F(JniBridgeTest, BrokenTextCrossesAsReplacementCharacters) {
+    // Game to Java: bytes that are not UTF-8 become U+FFFD; good characters stay.
+    const std::pair<std::string, std::u16string> toJava[] = {
+        {"plain", u"plain"},
+        {"a\xff" "b", u"a\uFFFD" "b"},
+        {"\xc0\xaf", u"\uFFFD"},              // an overlong "/", one sequence
+        {"x\xe4\xb8", u"x\uFFFD\uFFFD"},      // cut inside a character
+        {"\xed\xa0\x80", u"\uFFFD"},          // a surrogate spelled in UTF-8
+        {"\xf0\x9f\x98\x80", u"\U0001F600"},  // beyond the BMP: a surrogate pair
+    };
+    for (auto& [utf8, expected] : toJava) {
+        jstring s = jni::NewJavaString(env, utf8);
+        ASSERT_NE(s, nullptr);
+        std::u16string got(size_t(env->GetStringLength(s)), u'\0');
+        env->GetStringRegion(s, 0, jsize(got.size()), reinterpret_cast<jchar*>(got.data()));
+        EXPECT_TRUE(got == expected) << "from " << testing::PrintToString(utf8);
+        env->DeleteLocalRef(s);
+    }
+    // Java to game: a lone surrogate becomes U+FFFD, a pair one character.
+    const jchar lone[] = {'a', 0xD800, 'b', 0xDE00};
+    const jchar pair[] = {0xD83D, 0xDE00};
+    jstring a = env->NewString(lone, 4), b = env->NewString(pair, 2);
+    EXPECT_EQ(jni::FromJavaString(env, a), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(jni::FromJavaString(env, b), "\xf0\x9f\x98\x80");
+    env->DeleteLocalRef(a);
+    env->DeleteLocalRef(b);
+}
