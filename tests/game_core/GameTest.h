@@ -26,6 +26,7 @@ inline std::filesystem::path GameAssets() {
 struct GameWorld {
     explicit GameWorld(const std::filesystem::path& assetsRoot = GameAssets()) {
         crumble::ResetGameStatics();
+        savedAssetsRoot = eng::Resources::AssetsRoot();
         eng::Resources::SetAssetsRoot(assetsRoot);
         eng::Resources::ClearCache();
         prefs = std::make_shared<eng::MemoryPreferenceStore>();
@@ -47,6 +48,8 @@ struct GameWorld {
         eng::RemoteSettings::Clear();
         crumble::ResetGameStatics();
         eng::Log::SetEnabled(true);  // the root's start-up switched it off
+        // The next test (or tool) finds the assets where it left them.
+        if (eng::Resources::AssetsRoot() != savedAssetsRoot) eng::Resources::SetAssetsRoot(savedAssetsRoot);
     }
     // Frames of 1/60 s until `seconds` of real time have passed.
     void Run(double seconds) { engine->Advance(seconds); }
@@ -56,6 +59,7 @@ struct GameWorld {
     std::shared_ptr<eng::MemoryAnalyticsSink> analytics;
     std::shared_ptr<eng::RecordingNativeClass> bridge;
     std::unique_ptr<eng::Engine> engine;
+    std::filesystem::path savedAssetsRoot;
 };
 
 }  // namespace gametest
