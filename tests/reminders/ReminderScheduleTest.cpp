@@ -30,6 +30,29 @@ std::tm Monday(int hour, int minute) {
     return tm;
 }
 
+std::time_t At(const std::tm& local) {
+    std::tm copy = local;
+    return std::mktime(&copy);
+}
+
+// The process's time zone for one test; the previous one comes back at the end.
+struct TimeZone {
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved = old, had = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (had)
+            setenv("TZ", saved.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    std::string saved;
+    bool had = false;
+};
+
 std::string LocalText(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -89,14 +112,13 @@ TEST_F(ReminderScheduleTest, LeavingTimesAgainstTheSevenDelays) {
         const std::string name =
             "leaving at " + std::to_string(c.hour) + ":" + std::to_string(c.minute);
         const std::tm now = Monday(c.hour, c.minute);
-        VXApplication::sLocalClock = [now] { return now; };
+        const std::time_t t0 = At(now);
+        VXApplication::sNowClock = [t0] { return t0; };
         world.bridge->ClearCalls();
         app->AddCommonLocalNotifications("M", "D357", "D468");
         auto got = Scheduled();
         ASSERT_EQ(got.size(), 7u) << name;
         EXPECT_EQ(got[0].waitSecond, c.nextDayDelay) << name;
-        std::tm from = now;
-        const std::time_t t0 = std::mktime(&from);
         for (size_t i = 0; i < 7; ++i) {
             EXPECT_GT(got[i].waitSecond, 0) << name << " #" << i;
             EXPECT_EQ(got[i].waitSecond, std::trunc(got[i].waitSecond)) << "whole seconds";
@@ -109,17 +131,72 @@ TEST_F(ReminderScheduleTest, LeavingTimesAgainstTheSevenDelays) {
 
 TEST_F(ReminderScheduleTest, TheClockIsReadOnceAtTheStart) {
     int reads = 0;
-    VXApplication::sLocalClock = [&reads] {
+    VXApplication::sNowClock = [&reads] {
         ++reads;
-        return Monday(10, 0);
+        return At(Monday(10, 0));
     };
     app->AddCommonLocalNotifications("M", "D", "E");
     EXPECT_EQ(reads, 1);
     VXApplication::ResetStatics();
-    const std::tm sys = VXApplication::sLocalClock();
-    std::time_t now = std::time(nullptr);
-    std::tm copy = sys;
-    EXPECT_LE(std::abs(std::difftime(std::mktime(&copy), now)), 2.0) << "the system's local time";
+    EXPECT_LE(std::abs(std::difftime(VXApplication::sNowClock(), std::time(nullptr))), 2.0)
+        << "the system's clock";
+}
+
+TEST_F(ReminderScheduleTest, EveryReminderLandsAtItsWallClockTimeAcrossClockChanges) {
+    // Moments given in UTC; the zone's own wall clock says when each reminder must land.
+    auto utc = [](int year, int month, int day, int hour, int minute) {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        return timegm(&tm);
+    };
+    struct Case {
+        const char* zone;
+        std::time_t leaving;
+        const char* what;
+        std::vector<std::string> due;
+    };
+    const Case cases[] = {
+        // Berlin, 25 Oct 2026: 03:00 summer time goes back to 02:00; 02:30 happens twice.
+        {"Europe/Berlin", utc(2026, 10, 25, 0, 30), "first 02:30 (summer time)",
+         {"Sun 25 22:00:00", "Mon 26 12:15:00", "Wed 28 12:15:00", "Fri 30 12:15:00",
+          "Tue 27 18:15:00", "Thu 29 18:15:00", "Sat 31 18:15:00"}},
+        {"Europe/Berlin", utc(2026, 10, 25, 1, 30), "second 02:30 (winter time)",
+         {"Sun 25 22:00:00", "Mon 26 12:15:00", "Wed 28 12:15:00", "Fri 30 12:15:00",
+          "Tue 27 18:15:00", "Thu 29 18:15:00", "Sat 31 18:15:00"}},
+        // New York, 1 Nov 2026: 02:00 daylight time goes back to 01:00.
+        {"America/New_York", utc(2026, 11, 1, 5, 30), "first 01:30 (daylight time)",
+         {"Sun 01 22:00:00", "Mon 02 12:15:00", "Wed 04 12:15:00", "Fri 06 12:15:00",
+          "Tue 03 18:15:00", "Thu 05 18:15:00", "Sat 07 18:15:00"}},
+        {"America/New_York", utc(2026, 11, 1, 6, 30), "second 01:30 (standard time)",
+         {"Sun 01 22:00:00", "Mon 02 12:15:00", "Wed 04 12:15:00", "Fri 06 12:15:00",
+          "Tue 03 18:15:00", "Thu 05 18:15:00", "Sat 07 18:15:00"}},
+        // Spring: Berlin, 29 Mar 2026, 02:00 jumps to 03:00; leaving at 01:30.
+        {"Europe/Berlin", utc(2026, 3, 29, 0, 30), "01:30 before the spring jump",
+         {"Sun 29 22:00:00", "Mon 30 12:15:00", "Wed 01 12:15:00", "Fri 03 12:15:00",
+          "Tue 31 18:15:00", "Thu 02 18:15:00", "Sat 04 18:15:00"}},
+        // The evening before the autumn change: the 24-hour rule spans it (one hour longer
+        // on the wall clock is not asked for: the next-day reminder is 86400 s later).
+        {"Europe/Berlin", utc(2026, 10, 24, 8, 0), "10:00 the day before",
+         {"Sun 25 09:00:00", "Mon 26 12:15:00", "Wed 28 12:15:00", "Fri 30 12:15:00",
+          "Tue 27 18:15:00", "Thu 29 18:15:00", "Sat 31 18:15:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + ", leaving at the " + c.what);
+        TimeZone zone(c.zone);
+        VXApplication::sNowClock = [t = c.leaving] { return t; };
+        world.bridge->ClearCalls();
+        app->AddCommonLocalNotifications("M", "D357", "D468");
+        auto got = Scheduled();
+        ASSERT_EQ(got.size(), 7u);
+        for (size_t i = 0; i < 7; ++i) {
+            EXPECT_GT(got[i].waitSecond, 0) << "#" << i;
+            EXPECT_EQ(LocalText(c.leaving + std::time_t(got[i].waitSecond)), c.due[i]) << "#" << i;
+        }
+    }
 }
 
 TEST(RandomStringTest, AlternativesSplitOnTheSeparatorKeepingEmptyPieces) {
@@ -151,7 +228,7 @@ TEST(RandomStringTest, AlternativesSplitOnTheSeparatorKeepingEmptyPieces) {
 }
 
 TEST_F(ReminderScheduleTest, EachReminderPicksItsTextAfresh) {
-    VXApplication::sLocalClock = [] { return Monday(10, 0); };
+    VXApplication::sNowClock = [] { return At(Monday(10, 0)); };
     eng::Random::Seed(11);
     std::set<std::string> morrow, noon, evening;
     bool noonDiffered = false;
@@ -172,7 +249,7 @@ TEST_F(ReminderScheduleTest, EachReminderPicksItsTextAfresh) {
 }
 
 TEST_F(ReminderScheduleTest, FocusLossSchedulesTheTableTextsAndRegainingOnlyWithdraws) {
-    VXApplication::sLocalClock = [] { return Monday(10, 0); };
+    VXApplication::sNowClock = [] { return At(Monday(10, 0)); };
     world.bridge->ClearCalls();
     world.engine->SetFocus(false);
     world.Frame();

@@ -171,10 +171,12 @@ public:
     // One of the "|||"-separated pieces of `str`, uniformly at random; empty pieces count.
     static std::string getRandomString(const std::string& str);
 
-    // The local date and time the reminder schedule counts from (tests set a fixed one).
-    using LocalClock = std::function<std::tm()>;
-    static LocalClock sLocalClock;
-    static std::tm SystemLocalTime();
+    // The moment the reminder schedule counts from (tests set a fixed one): the real
+    // current time, so that the local wall time is derived from it and never rebuilt from
+    // an ambiguous wall time (the repeated hour of an autumn clock change).
+    using NowClock = std::function<std::time_t()>;
+    static NowClock sNowClock;
+    static std::time_t SystemNow();
     // A fresh run (tests): the system clock again.
     static void ResetStatics();
 

@@ -2,6 +2,8 @@
 // fires and which text it carries. The native side keeps and shows them.
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -10,17 +12,12 @@
 
 namespace crumble::VX {
 
-VXApplication::LocalClock VXApplication::sLocalClock = &VXApplication::SystemLocalTime;
+VXApplication::NowClock VXApplication::sNowClock = &VXApplication::SystemNow;
 
-std::tm VXApplication::SystemLocalTime() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
+std::time_t VXApplication::SystemNow() { return std::time(nullptr); }
 
 void VXApplication::ResetStatics() {
-    sLocalClock = &VXApplication::SystemLocalTime;
+    sNowClock = &VXApplication::SystemNow;
 }
 
 namespace {
@@ -29,18 +26,17 @@ constexpr int SECONDS_PER_DAY = 86400;
 // Before this hour the early morning counts as the previous evening's day.
 constexpr int MORNING_HOUR = 6;
 
-// Seconds from `now` to `dayOffset` days after now's date at hh:mm:00, both local times,
-// truncated toward zero. mktime settles day overflow and daylight-saving changes.
-float SecondsUntil(const std::tm& now, int dayOffset, int hour, int minute) {
-    std::tm from = now;
-    from.tm_isdst = -1;
+// Seconds from the moment `nowT` (whose local time is `now`) to `dayOffset` days after
+// now's date at hh:mm:00 local time, truncated toward zero. mktime settles day overflow and
+// the daylight-saving state of the target.
+float SecondsUntil(std::time_t nowT, const std::tm& now, int dayOffset, int hour, int minute) {
     std::tm target = now;
     target.tm_mday += dayOffset;
     target.tm_hour = hour;
     target.tm_min = minute;
     target.tm_sec = 0;
     target.tm_isdst = -1;
-    return float(std::trunc(std::difftime(std::mktime(&target), std::mktime(&from))));
+    return float(std::trunc(std::difftime(std::mktime(&target), nowT)));
 }
 }  // namespace
 
@@ -58,24 +54,26 @@ std::string VXApplication::getRandomString(const std::string& str) {
 void VXApplication::AddCommonLocalNotifications(const std::string& morrowMsg,
                                                 const std::string& day357Msg,
                                                 const std::string& day468Msg) {
-    const std::tm now = sLocalClock();
+    const std::time_t nowT = sNowClock();
+    std::tm now{};
+    localtime_r(&nowT, &now);
     const int h = now.tm_hour;
     const bool early = h < MORNING_HOUR;
 
     float nextDay;
     if (early)
-        nextDay = SecondsUntil(now, 0, 22, 0);
+        nextDay = SecondsUntil(nowT, now, 0, 22, 0);
     else if (h == 23)
-        nextDay = SecondsUntil(now, 1, 22, 0);
+        nextDay = SecondsUntil(nowT, now, 1, 22, 0);
     else
         nextDay = float(SECONDS_PER_DAY);
     AddLocalNotification(getRandomString(morrowMsg), nextDay);
 
     const int shift = early ? -1 : 0;
     for (int day : {2, 4, 6})
-        AddLocalNotification(getRandomString(day357Msg), SecondsUntil(now, day + shift, 12, 15));
+        AddLocalNotification(getRandomString(day357Msg), SecondsUntil(nowT, now, day + shift, 12, 15));
     for (int day : {3, 5, 7})
-        AddLocalNotification(getRandomString(day468Msg), SecondsUntil(now, day + shift, 18, 15));
+        AddLocalNotification(getRandomString(day468Msg), SecondsUntil(nowT, now, day + shift, 18, 15));
 }
 
 }  // namespace crumble::VX
