@@ -174,7 +174,7 @@ TEST(CrashLevel, EveryFigureDeadWithTapsLeftEndsAtOnceWithNoStarAndLaterPressesD
     EXPECT_FALSE(level.scene->CanRemoveBlock());
     EXPECT_EQ(level.scene->mLeftChanceCount, 2);
     // Nobody saved: the panel does not cheer.
-    auto* banner = eng::Engine::Current().FindObject("Canvas/WinPanel/Top/Banner/Label");
+    auto* banner = eng::Engine::Current().FindObject("Canvas/WinPanel/Top/Banner/@result:complete");
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->GetComponent<eng::Text>()->GetText(), "OH NO!");
     level.Run(2.5);

@@ -59,9 +59,9 @@ def crash_panel():
         ],
         "children": [
             badge("TapBadge", [-200, -240], [0.62, 0.4, 0.22, 1], [0.86, 0.62, 0.36, 1], taps),
-            text("TapCaption", 0, [0.5, 1], [-200, -355], [300, 60], "TAPS", 40),
+            text("@crash:taps", 0, [0.5, 1], [-200, -355], [300, 60], "TAPS", 40),
             badge("PeopleBadge", [200, -240], [0.2, 0.42, 0.7, 1], [0.36, 0.6, 0.92, 1], people),
-            text("PeopleCaption", 0, [0.5, 1], [200, -355], [300, 60], "SAVED", 40),
+            text("@crash:saved", 0, [0.5, 1], [200, -355], [300, 60], "SAVED", 40),
         ],
     }
 
@@ -123,24 +123,28 @@ def main():
     new_canvas = {k: copy.deepcopy(v) for k, v in canvas.items() if k != "children"}
     home = copy.deepcopy(panels["HomePanel"])
     for c in home.get("children", []):
-        if c.get("name") == "Subtitle":
+        if c.get("name") == "@stone:subtitle":
+            c["name"] = "@crash:subtitle"
             for comp in c["components"]:
                 if comp["type"] == "Text":
                     comp["text"] = "Keep everyone alive!"
     win = copy.deepcopy(panels["WinPanel"])
-    def retext(o, name, value):
+    def retext(o, name, new_name, value):
         if o.get("name") == name:
+            o["name"] = new_name
             for comp in o.get("components", []):
                 if comp["type"] == "Text":
                     comp["text"] = value
         for c in o.get("children", []):
-            retext(c, name, value)
-    retext(win, "Message", "How many did you save?")
+            retext(c, name, new_name, value)
+    retext(win, "@stone:win_message", "@crash:win_message", "How many did you save?")
     for comp in win["components"]:
         if comp["type"] == "WinPanel":
-            comp["failTitle"] = "OH NO!"
-            comp["failMessage"] = "Nobody made it. Try again?"
-            comp["savedMessage"] = "{0} of {1} saved"
+            comp["mMessageText"]["path"] = "Bottom/@crash:win_message"
+            # String-table keys: the panel shows them in the player's language.
+            comp["failTitle"] = "@result:fail_title"
+            comp["failMessage"] = "@level_failed"
+            comp["savedMessage"] = "@crash:saved_message"
     new_canvas["children"] = [home, strip_ids(crash_panel()), win]
     objects.append(new_canvas)
     doc = {"comment": "Crash mode. Made by tools/crashlayouts/make_scene.py from the stone scene's "

@@ -92,7 +92,7 @@ def text(s, size, color=WHITE, outline=None, outline_width=0, shadow=True, align
 
 
 def button(name, pos, size, color, label=None, label_size=0, outline=None, anchor=(0.5, 0.5),
-           icon=None, oid=None, round_=False):
+           icon=None, oid=None, round_=False, label_key=None):
     bg_id = new_id()
     if round_:
         bg = ui("Back", rect(stretch=True), image("button_round", color, raycast=True), oid=bg_id)
@@ -103,7 +103,7 @@ def button(name, pos, size, color, label=None, label_size=0, outline=None, ancho
     if icon:
         children.append(ui("Icon", rect(stretch=True, inset=size[1] * 0.24), image(icon, WHITE)))
     if label:
-        lab = ui("Label", rect(stretch=True), text(label, label_size, WHITE, outline, 5))
+        lab = ui(label_key or "Label", rect(stretch=True), text(label, label_size, WHITE, outline, 5))
         lab["components"][0]["anchoredPosition"] = [0, 6]
         children.append(lab)
     return ui(name, rect(anchor, pos, size),
@@ -120,13 +120,15 @@ def home_panel():
               {"type": "HomePanel", "mHomeButton": {"ref": 21}, "mLevelNumText": {"ref": 22}},
               oid=20, active=False,
               children=[
+                  # Stages count up without end: a long number shrinks instead of spilling.
                   ui("Title", rect((0.5, 1), (0, -300), (1000, 230)),
-                     text("LEVEL 1", 160, WHITE, BROWN, 7), oid=22),
-                  ui("Subtitle", rect((0.5, 1), (0, -450), (1000, 90)),
+                     dict(text("LEVEL 1", 160, WHITE, BROWN, 7), bestFit=True, minSize=80,
+                          maxSize=160), oid=22),
+                  ui("@stone:subtitle", rect((0.5, 1), (0, -450), (1000, 90)),
                      text("Tap the stone apart!", 60, WHITE, BROWN, 4)),
                   button("StartButton", (0, 430), (660, 220), GREEN, "START", 104, GREEN_DARK,
-                         anchor=(0.5, 0), oid=21),
-                  ui("Hint", rect((0.5, 0), (0, 230), (1000, 80)),
+                         anchor=(0.5, 0), oid=21, label_key="@start"),
+                  ui("@home:drag_hint", rect((0.5, 0), (0, 230), (1000, 80)),
                      text("Drag to turn it around", 46, [1, 1, 1, 0.92], BROWN, 3, bold=False)),
               ])
 
@@ -153,7 +155,7 @@ def stone_game_panel():
                             image("circle_white", [0.86, 0.62, 0.36, 1])),
                          ui("Count", rect(stretch=True), text("0", 64, WHITE, BROWN, 4), oid=33),
                      ]),
-                  ui("Caption", rect((0.5, 1), (badge_x, -345), (220, 50)),
+                  ui("@stone:pieces", rect((0.5, 1), (badge_x, -345), (220, 50)),
                      text("pieces", 38, WHITE, BROWN, 3, bold=False)),
               ])
 
@@ -173,8 +175,8 @@ def win_panel():
               {"type": "CanvasGroup"},
               {"type": "WinPanel", "mStarImageList": [{"ref": 41}, {"ref": 42}, {"ref": 43}],
                "mNextBtn": {"ref": 45}, "mRetryBtn": {"ref": 46},
-               "mTitleText": {"ref": 40, "path": "Top/Banner/Label"},
-               "mMessageText": {"ref": 40, "path": "Bottom/Message"}},
+               "mTitleText": {"ref": 40, "path": "Top/Banner/@result:complete"},
+               "mMessageText": {"ref": 40, "path": "Bottom/@stone:win_message"}},
               oid=40, active=False,
               children=[
                   ui("Dim", rect(stretch=True), image(None, [0.2, 0.1, 0.12, 0.15], raycast=True)),
@@ -182,7 +184,7 @@ def win_panel():
                       ui("Banner", rect((0.5, 1), (0, 0), (800, 200)), children=[
                           typed_image("Ribbon", rect(stretch=True), "button_rounded", "Sliced",
                                       ORANGE),
-                          ui("Label", rect(stretch=True),
+                          ui("@result:complete", rect(stretch=True),
                              text("COMPLETE!", 104, WHITE, ORANGE_DARK, 6))]),
                       star_slot(0, -260, -70, 230, 14),
                       star_slot(1, 0, -20, 290, 0),
@@ -190,10 +192,10 @@ def win_panel():
                   ]),
                   ui("Bottom", rect((0.5, 0), (0, 340), (1000, 220)), children=[
                       button("NextButton", (70, 0), (600, 210), GREEN, "NEXT", 100, GREEN_DARK,
-                             oid=45),
+                             oid=45, label_key="@next"),
                       button("RetryButton", (-340, 0), (190, 190), [0.3, 0.62, 0.95, 1],
                              icon="icon_retry", oid=46, round_=True),
-                      ui("Message", rect((0.5, 0.5), (0, 190), (1000, 90)),
+                      ui("@stone:win_message", rect((0.5, 0.5), (0, 190), (1000, 90)),
                          text("The stone gave way!", 62, WHITE, BROWN, 4)),
                   ]),
               ])
@@ -202,6 +204,8 @@ def win_panel():
 def canvas():
     return ui("Canvas", {"type": "RectTransform"},
               {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0},
+              # Labels named "@<key>" take the player's language when the canvas is made.
+              {"type": "LabelLocalizer"},
               children=[home_panel(), stone_game_panel(), win_panel(),
                         ui("PausePanel", rect(stretch=True), {"type": "PausePanel"}, oid=50,
                            active=False)])

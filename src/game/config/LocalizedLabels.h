@@ -3,6 +3,8 @@
 // (the whole name, "@" included, is the key). Inactive labels are filled too, so a panel
 // shown later already speaks the player's language. Main thread only.
 
+#include <string>
+
 namespace eng {
 class SceneObject;
 }
@@ -16,5 +18,11 @@ struct LabelFillOptions {
 
 // Returns how many labels were filled. Nothing for an absent `root`.
 int FillLocalizedLabels(eng::SceneObject* root, LabelFillOptions options = {});
+
+// The table's text for `key` ("@result:fail_title"), "/n" as a line break; a missing key is
+// logged and comes back as the key itself, so the gap shows instead of a blank.
+std::string LocalizedText(const std::string& key);
+// LocalizedText(key) with every "{0}" replaced by `arg` ("@home:level" = "LEVEL {0}").
+std::string LocalizedFormat(const std::string& key, const std::string& arg);
 
 }  // namespace crumble

@@ -8,6 +8,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/config/LocalizedLabels.h"
 
 namespace crumble {
 
@@ -24,7 +25,7 @@ void HomePanel::DumpState(nlohmann::json& out) const {
 }
 
 void HomePanel::InitWithLevelProperty(int levelNo) {
-    if (mLevelNumText) mLevelNumText->SetText(fmt::format("LEVEL {}", levelNo));
+    if (mLevelNumText) mLevelNumText->SetText(LocalizedFormat(LEVEL_FORMAT_KEY, std::to_string(levelNo)));
 }
 
 void HomePanel::OnStart() {

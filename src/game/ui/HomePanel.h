@@ -19,7 +19,8 @@ class HomePanel : public eng::Component {
     ENG_COMPONENT(HomePanel)
 public:
     eng::Ref<eng::Button> mHomeButton;     // the start button
-    eng::Ref<eng::Text> mLevelNumText;     // "LEVEL n"
+    eng::Ref<eng::Text> mLevelNumText;     // "LEVEL n", from the localized LEVEL_FORMAT_KEY
+    static constexpr const char* LEVEL_FORMAT_KEY = "@home:level";
     eng::Handle<eng::Animator> mAnimator;  // the panel's own, taken when it starts
     ED_Void HomeClickEvent;
 

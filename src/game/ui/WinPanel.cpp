@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "game/config/LocalizedLabels.h"
 #include "game/core/GameManager.h"
 #include "game/core/LoadingScene.h"
 #include "game/services/VXAnalyticsCustom.h"
@@ -68,13 +69,13 @@ void WinPanel::ShowSaved(int saved, int total) {
     eng::Text* title = mTitleText.Get();
     eng::Text* message = mMessageText.Get();
     if (saved <= 0) {
-        if (title && !failTitle.empty()) title->SetText(failTitle);
-        if (message && !failMessage.empty()) message->SetText(failMessage);
+        if (title && !failTitle.empty()) title->SetText(LocalizedText(failTitle));
+        if (message && !failMessage.empty()) message->SetText(LocalizedText(failMessage));
         return;
     }
     if (title && !failTitle.empty()) title->SetText(mSceneTitle);
     if (message && !savedMessage.empty()) {
-        std::string text = savedMessage;
+        std::string text = LocalizedText(savedMessage);
         auto put = [&text](const std::string& key, int value) {
             for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
                 text.replace(at, key.size(), std::to_string(value)), at += 1;

@@ -26,7 +26,8 @@ public:
     // The heading and message say how the level went (ShowSaved): with nobody saved they
     // read failTitle and failMessage, when set (a panel that cheers "complete" over nobody
     // saved reads as a mistake); otherwise the scene's heading and savedMessage with {0}
-    // the figures saved and {1} all of them, when set.
+    // the figures saved and {1} all of them, when set. All three are string-table keys
+    // ("@result:fail_title"), so the panel speaks the player's language.
     eng::Ref<eng::Text> mTitleText;
     eng::Ref<eng::Text> mMessageText;
     std::string failTitle;
