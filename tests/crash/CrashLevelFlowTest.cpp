@@ -142,10 +142,10 @@ TEST(CrashLevel, TheResultPanelSpeaksOfTheSavedAndMakesItsEntranceOnce) {
     for (int i = 0; i < 3; ++i) figures[size_t(i)]->Die();
     while (level.scene->mLeftChanceCount > 0) level.scene->UseOneStep();
     ASSERT_TRUE(level.ResultShown());
-    EXPECT_EQ(text("Bottom/Message"), "How many did you save?") << "before the stars come";
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "How many did you save?") << "before the stars come";
     level.Run(2.2);
     EXPECT_EQ(level.Stars(), 1);  // 2 / 5 x 3 = 1.2
-    EXPECT_EQ(text("Bottom/Message"), "2 of 5 saved");
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "2 of 5 saved");
     EXPECT_FLOAT_EQ(group->alpha, 1.f);
 
     // One more falls after the end: the panel stays up as it is (no second fade-in) and its
@@ -154,13 +154,13 @@ TEST(CrashLevel, TheResultPanelSpeaksOfTheSavedAndMakesItsEntranceOnce) {
     EXPECT_FLOAT_EQ(group->alpha, 1.f);
     level.Run(2.2);
     EXPECT_EQ(level.Stars(), 1) << "stars are never switched off";
-    EXPECT_EQ(text("Bottom/Message"), "1 of 5 saved");
-    EXPECT_EQ(text("Top/Banner/Label"), "COMPLETE!");
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "1 of 5 saved");
+    EXPECT_EQ(text("Top/Banner/@result:complete"), "COMPLETE!");
 
     figures[4]->Die();
     EXPECT_FLOAT_EQ(group->alpha, 1.f);
-    EXPECT_EQ(text("Top/Banner/Label"), "OH NO!");
-    EXPECT_EQ(text("Bottom/Message"), "Nobody made it. Try again?");
+    EXPECT_EQ(text("Top/Banner/@result:complete"), "OH NO!");
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "Nobody made it. Try again?");
 }
 
 TEST(CrashLevel, EveryFigureDeadWithTapsLeftEndsAtOnceWithNoStarAndLaterPressesDoNothing) {

@@ -217,11 +217,14 @@ TEST(CryptUtils, Md5FromFileAsynCallsBackOnTheMainThreadInALaterFrame) {
 }
 
 TEST(CryptUtils, PendingRequestsJoinTheirWorkersWhenTheEngineGoes) {
-    bool called = false;
+    // The worker may or may not be done when the engine goes; either way it is joined (no
+    // crash, no thread left running) and the callback never comes after the engine.
+    int calls = 0, callsAtShutdown = -1;
     {
         gametest::GameWorld world;
-        CryptUtils::Md5Asyn(Bytes(1 << 20, 7), [&](const std::string&) { called = true; });
+        CryptUtils::Md5Asyn(Bytes(8 << 20, 7), [&](const std::string&) { ++calls; });
         world.Frame();  // starts the worker
+        callsAtShutdown = calls;
     }
-    EXPECT_FALSE(called);
+    EXPECT_EQ(calls, callsAtShutdown);
 }
