@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
     CLI::App app{"Crumble: tap the stone apart, topple the tower, keep the little ones alive."};
     eng::RunOptions opt;
-    std::string size;
+    std::string size, safeArea;
     std::vector<std::string> dumpFiles, shotFiles;
     std::vector<double> dumpAt, shotAt;
     uint64_t seed = 0;
@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     app.add_option("--frames", opt.frames, "headless: frames to run");
     app.add_option("--frame-time", opt.frameTime, "headless: seconds per frame (default 1/60)");
     app.add_option("--size", size, "window or picture size WxH (default 540x960)");
+    app.add_option("--safe-area", safeArea,
+                   "simulate a notch: safe-area insets TOP,BOTTOM in pixels");
     app.add_option("--data-dir", opt.dataDir, "persistent data and cache under this folder");
     app.add_option("--language", opt.language,
                    "language instead of the system's (english, chinese, ...)");
@@ -74,6 +76,15 @@ int main(int argc, char** argv) {
         }
         opt.width = w;
         opt.height = h;
+    }
+    if (!safeArea.empty()) {
+        float top = 0, bottom = 0;
+        if (std::sscanf(safeArea.c_str(), "%f,%f", &top, &bottom) != 2 || top < 0 ||
+            bottom < 0 || top + bottom >= float(opt.height)) {
+            std::fprintf(stderr, "--safe-area expects TOP,BOTTOM pixels, for example 132,68\n");
+            return 2;
+        }
+        opt.safeArea = std::pair(top, bottom);
     }
     for (size_t i = 0; i < dumpFiles.size(); ++i)
         opt.dumps.push_back({dumpFiles[i], i < dumpAt.size() ? dumpAt[i] : -1});

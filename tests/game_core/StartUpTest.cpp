@@ -42,8 +42,12 @@ TEST_F(StartUpTest, ApplicationLogsInThenMovesToTheLevelThroughTheLoadingScene) 
     world.Run(2);
     EXPECT_EQ(journal.lines,
               (std::vector<std::string>{"call Login", "scene Application", "scene LoadingScene +",
-                                        "scene LoadingBlankScene", "scene GameScene2"}))
-        << "the root logs in while its scene is being built";
+                                        "scene LoadingBlankScene", "call IsLeaderboardSupported",
+                                        "call IsNeedShowPrivacy", "call IsNeedShowPrivacy",
+                                        "call IsNeedShowFeedBack", "scene GameScene2",
+                                        "call IsNeedShowMoreGame"}))
+        << "the root logs in while its scene is being built; the level's settings menu asks "
+           "which pages there are as it is built, its more-games button when it starts";
     EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2");
     EXPECT_FALSE(LoadingScene::Loading);
     EXPECT_EQ(LoadingScene::NextScene, "GameScene2");
@@ -75,10 +79,13 @@ TEST_F(StartUpTest, StartupSceneGameScene1OpensCrashModeOnTheSharedStage) {
 
 TEST_F(StartUpTest, LevelSceneStartedAloneGetsOneRootOnDemand) {
     world.engine->Scenes().LoadSceneNow("GameScene2");
-    EXPECT_EQ(world.engine->FindObject("__vxapplication__"), nullptr);
+    // The settings menu asks the root which pages there are while the scene is built.
+    eng::SceneObject* made = world.engine->FindObject("__vxapplication__");
+    ASSERT_NE(made, nullptr);
     GameApplication* app = GameApplication::Instance();
     ASSERT_NE(app, nullptr);
-    EXPECT_EQ(app->GameObject().Name(), "__vxapplication__");
+    EXPECT_EQ(&app->GameObject(), made);
+    EXPECT_EQ(world.engine->FindComponentsOfType<GameApplication>().size(), 1u);
     EXPECT_EQ(GameApplication::Instance(), app);
     world.Run(1);
     EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2") << "no move from a level";
@@ -105,9 +112,11 @@ TEST_F(StartUpTest, ASecondRequestDuringATransitionIsDropped) {
     world.Frame();
     LoadingScene::GotoScene("Application", "LoadingScene");
     world.Run(2);
-    EXPECT_EQ(journal.lines,
-              (std::vector<std::string>{"scene LoadingScene +", "scene LoadingBlankScene",
-                                        "scene GameScene2"}));
+    std::vector<std::string> scenes;
+    for (auto& l : journal.lines)
+        if (l.rfind("scene ", 0) == 0) scenes.push_back(l);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"scene LoadingScene +", "scene LoadingBlankScene",
+                                                "scene GameScene2"}));
     EXPECT_FALSE(pooled.IsAlive()) << "the blank scene empties the pool";
     EXPECT_EQ(crumble::PoolManager::Instance(), pool) << "the pool itself survives";
 

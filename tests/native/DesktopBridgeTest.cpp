@@ -129,8 +129,8 @@ TEST_F(DesktopBridgeTest, ImplementsEveryMethodOfTheCallTable) {
     app->ClearAllLocalNotifications();
     EXPECT_EQ(app->channel(), crumble::VX::VXApplication::Channel::android_googleplay);
     app->ReportScoreToLeaderboard(1, "b");
-    EXPECT_FALSE(app->ShowLeaderboard()) << "leaderboard unsupported";
-    EXPECT_FALSE(app->ReportAchievement(1, "a"));
+    EXPECT_TRUE(app->ShowLeaderboard()) << "the desktop answers as a phone with a leaderboard";
+    EXPECT_TRUE(app->ReportAchievement(1, "a"));
     app->IsNeedShowMoreGame();
     app->MoreGameClick();
     EXPECT_TRUE(app->IsNeedShowPrivacy());

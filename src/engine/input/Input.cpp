@@ -1,5 +1,6 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -25,6 +26,9 @@ struct ScreenState {
     int w = 540, h = 960;
     bool safeSet = false;
     Screen::Rect safe{0, 0, 540, 960};
+    // A simulated notch: insets that follow the screen size.
+    bool insetsSet = false;
+    float insetTop = 0, insetBottom = 0;
 };
 ScreenState& Scr() {
     static ScreenState s;
@@ -157,15 +161,29 @@ void Screen::SetSize(int w, int h) {
     if (!Scr().safeSet) Scr().safe = {0, 0, float(w), float(h)};
 }
 Screen::Rect Screen::SafeArea() {
-    return Scr().safe;
+    const ScreenState& s = Scr();
+    if (s.insetsSet) {
+        float bottom = std::clamp(s.insetBottom, 0.0f, float(s.h));
+        float top = std::clamp(s.insetTop, 0.0f, float(s.h) - bottom);
+        return {0, bottom, float(s.w), float(s.h) - top - bottom};
+    }
+    return s.safe;
 }
 void Screen::SetSafeArea(Rect r) {
     Scr().safe = r;
     Scr().safeSet = true;
+    Scr().insetsSet = false;
+}
+void Screen::SetSafeInsets(float top, float bottom) {
+    Scr().insetTop = top;
+    Scr().insetBottom = bottom;
+    Scr().insetsSet = true;
 }
 void Screen::ClearSafeArea() {
-    Scr().safeSet = false;
-    Scr().safe = {0, 0, float(Scr().w), float(Scr().h)};
+    ScreenState& s = Scr();
+    s.safeSet = s.insetsSet = false;
+    s.insetTop = s.insetBottom = 0;
+    s.safe = {0, 0, float(s.w), float(s.h)};
 }
 
 }  // namespace eng

@@ -76,10 +76,16 @@ public:
     struct Rect {
         float x, y, w, h;
     };
-    // Safe area in pixels, origin bottom-left as the UI uses it.
+    // Safe area in pixels, origin bottom-left as the UI uses it (the whole screen unless
+    // set).
     static Rect SafeArea();
+    // A fixed safe rectangle (a phone's report).
     static void SetSafeArea(Rect r);
-    // Back to the whole screen, following later size changes (undoes SetSafeArea).
+    // A notch simulated by insets from the top and bottom edges (pixels); the safe area then
+    // follows every size change.
+    static void SetSafeInsets(float top, float bottom);
+    // Back to the whole screen, following later size changes (undoes SetSafeArea and
+    // SetSafeInsets; tests restore with this).
     static void ClearSafeArea();
 };
 

@@ -9,8 +9,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/input/Input.h"
 #include "engine/data/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/platform/SystemLanguage.h"
@@ -94,6 +94,14 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         return 2;
     }
     cfg.gles = opt.gles;
+    if (opt.safeArea) Screen::SetSafeInsets(opt.safeArea->first, opt.safeArea->second);
+    // The insets belong to this run only.
+    struct SafeAreaReset {
+        bool on;
+        ~SafeAreaReset() {
+            if (on) Screen::ClearSafeArea();
+        }
+    } safeAreaReset{opt.safeArea.has_value()};
     Engine engine(cfg);
     FrameStatsRecorder frameStats;
     auto recordFrame = [&] {

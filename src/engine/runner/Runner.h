@@ -27,6 +27,8 @@ struct RunOptions {
     long frames = -1;               // or a number of frames
     double frameTime = 1.0 / 60.0;  // headless frame time
     int width = 540, height = 960;
+    // A simulated notch: safe-area insets from the top and bottom edge, pixels.
+    std::optional<std::pair<float, float>> safeArea;
     std::string dataDir, language, remoteSettings;
     std::string script, eventsOut, record;
     std::vector<std::pair<std::string, double>> dumps;        // file, time (< 0: at the end)

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
@@ -18,6 +19,7 @@ ENG_REGISTER_COMPONENT(RectMask);
 
 void Canvas::Reflect(FieldVisitor& v) {
     v.Field("referenceResolution", referenceResolution);
+    v.Enum("screenMatchMode", screenMatchMode, {"MatchWidthOrHeight", "Expand", "Shrink"});
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
     v.Field("sortOrder", sortOrder);
 }
@@ -30,6 +32,8 @@ float Canvas::ScaleFactor() const {
     float sw = static_cast<float>(std::max(Screen::Width(), 1));
     float sh = static_cast<float>(std::max(Screen::Height(), 1));
     float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(sw / rw, sh / rh);
+    if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(sw / rw, sh / rh);
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     // Log-space blend: halfway between a screen twice as wide and one half as tall is 1.
     float logScale = std::log2(sw / rw) * (1 - m) + std::log2(sh / rh) * m;

@@ -4,8 +4,12 @@
 // scale blends (in log space) between matching the width and matching the height. Canvases
 // draw in ascending sort order; the highest one is on top and is hit first.
 //
-// Fields: "referenceResolution" (2-vector), "matchWidthOrHeight" (0 = width, 1 = height),
-// "sortOrder" (int).
+// With "screenMatchMode" Expand the whole reference rectangle fits on the screen (the canvas
+// grows along the longer side instead: a layout made for portrait keeps every element on a
+// square or landscape screen); Shrink is the opposite (the reference covers the screen).
+//
+// Fields: "referenceResolution" (2-vector), "screenMatchMode" (MatchWidthOrHeight, Expand,
+// Shrink), "matchWidthOrHeight" (0 = width, 1 = height; the first mode only), "sortOrder".
 //
 // CanvasGroup multiplies the alpha of everything below it and can make it non-interactable
 // or transparent to the pointer. Fields: "alpha", "interactable", "blocksRaycasts",
@@ -18,10 +22,13 @@
 
 namespace eng {
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
 class Canvas : public Component {
     ENG_COMPONENT(Canvas)
 public:
     glm::vec2 referenceResolution{1080, 1920};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0;
 

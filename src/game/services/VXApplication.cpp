@@ -7,8 +7,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/RemoteSettings.h"
+#include "engine/render/Texture.h"
 
 #include "engine/audio/AudioListener.h"
 #include "game/audio/Sound2D.h"
@@ -201,6 +203,36 @@ void VXApplication::callback_failedFacebookLogin(const std::string&) {
 
 void VXApplication::callback_didInstallShortcut(const std::string&) {
     if (onInstallShortcutSuccess) onInstallShortcutSuccess();
+}
+
+std::string VXApplication::ShareImagePath() {
+    return eng::Paths::PersistentDataDir().string() + "/temp_share_image.png";
+}
+
+namespace {
+// Writes the picture where shares read it; false (logged) when there is none to write.
+bool SaveShareImage(const eng::Texture2D* image, const std::string& path) {
+    if (!image || image->IsDestroyed()) {
+        eng::Log::Warn("share: no picture to share");
+        return false;
+    }
+    if (!image->SavePng(path)) {
+        eng::Log::Warn("share: cannot write {}", path);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void VXApplication::Share(const std::optional<std::string>& text, const eng::Texture2D* image) {
+    std::string path = ShareImagePath();
+    if (SaveShareImage(image, path)) Share(text, path);
+}
+
+void VXApplication::FBShareImage(const std::string& hashTag, const eng::Texture2D* image,
+                                 ShareCallback shareCallback) {
+    std::string path = ShareImagePath();
+    if (SaveShareImage(image, path)) FBShareImage(hashTag, path, std::move(shareCallback));
 }
 
 void VXApplication::callback_fbShareResult(const std::string& result) {

@@ -20,6 +20,10 @@
 #include "engine/platform/Analytics.h"
 #include "game/core/EventDelegates.h"
 
+namespace eng {
+class Texture2D;
+}
+
 namespace crumble::VX {
 
 // Parameters of a custom event: ordered, typed values (strings, ints, floats, bools; an
@@ -117,6 +121,15 @@ public:
                               ShareCallback shareCallback) = 0;
     // Share(none, imagePath).
     void Share(const std::string& imagePath) { Share(std::nullopt, imagePath); }
+    // Saves `image` as a PNG at ShareImagePath() (replacing an earlier one; the file stays
+    // after the share) and shares that file. No image, or a file that cannot be written,
+    // shares nothing (logged): the player would otherwise send an old or missing picture.
+    void Share(const std::optional<std::string>& text, const eng::Texture2D* image);
+    void Share(const eng::Texture2D* image) { Share(std::nullopt, image); }
+    void FBShareImage(const std::string& hashTag, const eng::Texture2D* image,
+                      ShareCallback shareCallback);
+    // The persistent-data directory + "/temp_share_image.png".
+    static std::string ShareImagePath();
 
     // ---- analytics ---------------------------------------------------------------------
     virtual void KochavaCustomEvent(const std::string& eventName, const StringMap& parameters) = 0;

@@ -56,6 +56,7 @@ public:
     void Share(const std::optional<std::string>& text, const std::string& imagePath) override;
     void FBShareText(const std::string& text, const std::string& hashTag,
                      ShareCallback shareCallback) override;
+    using VXApplication::FBShareImage;
     void FBShareImage(const std::string& hashTag, const std::string& imagePath,
                       ShareCallback shareCallback) override;
 

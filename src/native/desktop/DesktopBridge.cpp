@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Texture.h"
 #include "native/desktop/NotificationSchedule.h"
 #include "native/desktop/UrlOpener.h"
 
@@ -80,6 +81,7 @@ std::vector<std::string> DesktopBridge::Signatures() const {
 
 void DesktopBridge::Tick() {
     mAds.Tick();
+    mOverlay.Tick();
     UrlOpener::Reap();
 }
 
@@ -203,9 +205,29 @@ DesktopBridge::DesktopBridge() {
         Page("rate", mSettings.rateUrl);
         return JValue();
     });
-    Add("TapticImpact", {I}, V, logged("haptic pulse"));
+    Add("TapticImpact", {I}, V, [](Args a) {
+        static constexpr const char* TYPES[] = {"Light", "Medium", "Heavy"};
+        int type = a[0].AsInt();
+        eng::Log::Info("desktop native: haptic pulse {}",
+                       type >= 0 && type < 3 ? TYPES[type] : fmt::format("of unknown type {}", type));
+        return JValue();
+    });
     Add("Share", {S}, V, [this](Args a) {
-        Page("share", a[0].IsNull() ? std::string() : "file://" + Str(a[0]));
+        // The phone's share sheet: here the picture that would go out, on a card.
+        std::string path = a[0].IsNull() ? std::string() : Str(a[0]);
+        eng::Log::Info("desktop native: share {}", path.empty() ? "(no picture)" : path);
+        std::shared_ptr<eng::Texture2D> picture;
+        if (!path.empty()) {
+            picture = std::make_shared<eng::Texture2D>();
+            auto bytes = eng::Resources::ReadFile(path);
+            if (!bytes || !picture->LoadImage(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                              bytes->size())) {
+                eng::Log::Warn("desktop native: share: {} is no picture", path);
+                picture.reset();
+            }
+        }
+        mOverlay.Show("Share", picture ? "This picture goes out with your message" : "Nothing to share",
+                      picture);
         return JValue();
     });
     Add("FBShareImage", {S, S}, V, [](Args a) {
@@ -220,7 +242,8 @@ DesktopBridge::DesktopBridge() {
     });
     Add("IsNeedShowMoreGame", {}, Z, [this](Args) { return JValue(mSettings.showMoreGame); });
     Add("MoreGameClick", {}, V, [this](Args) {
-        Page("more games", mSettings.moreGamesUrl);
+        eng::Log::Info("desktop native: more games page ({})", mSettings.moreGamesUrl);
+        mOverlay.Show("More games", "The phone opens the more-games page here");
         return JValue();
     });
     Add("IsNeedShowPrivacy", {}, Z, [this](Args) { return JValue(mSettings.showPrivacy); });
@@ -274,11 +297,19 @@ DesktopBridge::DesktopBridge() {
     Add("GetAndroidSDKVersion", {}, I,
         [this](Args) { return JValue(std::int32_t(mSettings.systemVersion)); });
     Add("Login", {}, V, logged("log-in"));
-    Add("IsLeaderboardSupported", {}, Z, [](Args) { return JValue(false); });
-    Add("ReportScoreToLeaderboard", {J, S}, V, logged("leaderboard unsupported: score"));
-    Add("ShowLeaderboard", {}, V, logged("leaderboard unsupported: show"));
-    Add("ShowAchievement", {}, V, logged("leaderboard unsupported: achievements"));
-    Add("ReportAchievement", {J, S}, V, logged("leaderboard unsupported: achievement"));
+    Add("IsLeaderboardSupported", {}, Z, [this](Args) { return JValue(mSettings.leaderboard); });
+    Add("ReportScoreToLeaderboard", {J, S}, V, logged("leaderboard: score"));
+    Add("ShowLeaderboard", {}, V, [this](Args) {
+        eng::Log::Info("desktop native: leaderboard page");
+        mOverlay.Show("Leaderboard", "The phone opens its leaderboard here");
+        return JValue();
+    });
+    Add("ShowAchievement", {}, V, [this](Args) {
+        eng::Log::Info("desktop native: achievements page");
+        mOverlay.Show("Achievements", "The phone opens its achievements here");
+        return JValue();
+    });
+    Add("ReportAchievement", {J, S}, V, logged("leaderboard: achievement"));
 }
 
 // Ticks the native side once per frame, and starts each engine's run with no ad showing.

@@ -18,6 +18,7 @@
 #include "engine/platform/NativeBridge.h"
 #include "native/desktop/AdSimulator.h"
 #include "native/desktop/DesktopSettings.h"
+#include "native/desktop/PageOverlay.h"
 
 namespace crumble::desktop {
 
@@ -40,6 +41,7 @@ public:
     DesktopSettings& Settings() { return mSettings; }
     void SetSettings(DesktopSettings s) { mSettings = std::move(s); }
     AdSimulator& Ads() { return mAds; }
+    PageOverlay& Overlay() { return mOverlay; }
 
     // Steering of the simulated ads from a script (the "ads" event): what the native side
     // answers from now on. Keys, each optional:
@@ -57,7 +59,10 @@ public:
     // Every frame (the engine system calls it): the ad timeline, finished openers.
     void Tick();
     // A new engine: forget the ad on screen.
-    void ResetRun() { mAds.Reset(); }
+    void ResetRun() {
+        mAds.Reset();
+        mOverlay.Reset();
+    }
 
     // The device id: from the settings, else generated once and kept in device_id.txt in
     // the persistent-data directory.
@@ -82,6 +87,7 @@ private:
     std::multimap<std::string, Method> mMethods;
     DesktopSettings mSettings;
     AdSimulator mAds;
+    PageOverlay mOverlay;
     std::filesystem::path mDeviceIdFile;  // where mDeviceId was read or generated for
     std::string mDeviceId;
 };

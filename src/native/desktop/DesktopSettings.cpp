@@ -73,6 +73,7 @@ bool DesktopSettings::ApplyJson(const std::string& text, const std::string& orig
     Read(j, "notificationsAllowed", notificationsAllowed, origin);
     Read(j, "openPages", openPages, origin);
     Read(j, "showMoreGame", showMoreGame, origin);
+    Read(j, "leaderboard", leaderboard, origin);
     Read(j, "showPrivacy", showPrivacy, origin);
     Read(j, "showFeedback", showFeedback, origin);
     if (j.contains("pages")) {

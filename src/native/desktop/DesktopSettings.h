@@ -9,7 +9,7 @@
 //     "packageId": "com.vudeve.crumble",
 //     "contentServer": "https://content.crumble.example.com/moregame/",
 //     "notificationsAllowed": true, "openPages": true,
-//     "showMoreGame": false, "showPrivacy": true, "showFeedback": true,
+//     "showMoreGame": true, "showPrivacy": true, "showFeedback": true, "leaderboard": true,
 //     "pages": { "rate": "https://...", "privacy": "...", "rules": "...", "feedback": "...",
 //                "moreGames": "..." } }
 //
@@ -42,7 +42,9 @@ struct DesktopSettings {
     std::string contentServer = "https://content.crumble.example.com/moregame/";
     bool notificationsAllowed = true;
     bool openPages = true;  // open pages with the desktop's opener (windowed runs only)
-    bool showMoreGame = false, showPrivacy = true, showFeedback = true;
+    // As a phone with every page: each button of the settings menu and the home screen shows.
+    bool showMoreGame = true, showPrivacy = true, showFeedback = true;
+    bool leaderboard = true;  // the platform's leaderboard and achievements service
     std::string rateUrl = "https://play.example.com/store/apps/details?id=com.vudeve.crumble";
     std::string privacyUrl = "https://crumble.example.com/privacy";
     std::string rulesUrl = "https://crumble.example.com/terms";

@@ -1,0 +1,96 @@
+#pragma once
+// The settings menu of the level scenes: the settings button drops a column of buttons
+// below it (rate, music, sound, share, vibration, achievements, privacy, rules, feedback)
+// over a faint dark backdrop and folds them back on a second tap or a tap on the backdrop.
+// Music, sound and vibration are switches whose icons show their state; the others open
+// the platform's pages. Every use is reported to analytics.
+//
+// The buttons are made when the panel is created, from m_buttonNameList (kind names, top to
+// bottom); kinds the platform lacks (no leaderboard, no privacy or feedback pages) make none
+// and leave no gap. The panel's object sits where the settings button is: the buttons open
+// at -(i + 1) * offset below it.
+//
+// Fields: "btnSpritePath", "offset", "openTime", "maskAlpha", "m_buttonNameList" (names of
+// SettingBtnEnum).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/data/Ref.h"
+
+namespace eng {
+class Image;
+class SceneObject;
+class Texture2D;
+}  // namespace eng
+
+namespace crumble {
+
+enum class SettingBtnEnum {
+    Rate,
+    Music,
+    Sound,
+    Share,
+    Vibrate,
+    GameCenter,
+    Privacy,
+    Rules,
+    Feedback
+};
+const char* SettingBtnName(SettingBtnEnum kind);
+bool ParseSettingBtn(const std::string& name, SettingBtnEnum& out);
+
+class SettingUI : public eng::Component {
+    ENG_COMPONENT(SettingUI)
+public:
+    static constexpr const char* VIBRATE_KEY = "is_vibrate_on";
+
+    std::string btnSpritePath = "GameTexture/home/setting/";
+    float offset = 90;
+    float openTime = 0.2f;
+    std::vector<SettingBtnEnum> m_buttonNameList;
+    std::vector<eng::Handle<eng::Image>> mImageList;
+    eng::Handle<eng::SceneObject> mSettingGo;
+    eng::Handle<eng::SceneObject> mSettingMaskGo;
+    eng::Handle<eng::Image> mSettingMaskImage;
+    float maskAlpha = 10.0f / 255.0f;
+    bool isSettingShow = false;
+
+    void Show();
+    void Hide();
+    void OnSettingClick();
+    void OnMaskClick();
+    void AddButton(SettingBtnEnum settingBtn);
+    void RemoveBtn(SettingBtnEnum btnType);
+
+    void OnRateClick();
+    void OnMusicClick();
+    void OnSoundClick();
+    void OnShareClick();
+    void OnVibrateClick();
+    void OnGameCenterClick();
+    void OnPrivacyClick();
+    void OnRulesClick();
+    void OnFeedbackClick();
+
+    // The icon file name a kind shows now.
+    static std::string IconName(SettingBtnEnum kind);
+
+    void Reflect(eng::FieldVisitor& v) override;
+    void DumpState(nlohmann::json& out) const override;
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void SetIcon(SettingBtnEnum kind);
+    void Report(SettingBtnEnum kind, const bool* isOpen);
+    std::string ShowTag() const;
+    std::string HideTag() const;
+    std::vector<std::string> mButtonNames;
+};
+
+}  // namespace crumble

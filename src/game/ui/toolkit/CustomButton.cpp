@@ -1,0 +1,77 @@
+#include "game/ui/toolkit/CustomButton.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/SceneObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Reflect.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "game/audio/SampleSound2D.h"
+#include "game/core/GameApplication.h"
+
+namespace crumble {
+
+ENG_REGISTER_COMPONENT(CustomButton);
+
+void CustomButton::Reflect(eng::FieldVisitor& v) {
+    v.Field("NeedClickUpSound", NeedClickUpSound);
+}
+
+void CustomButton::DumpState(nlohmann::json& out) const {
+    out["touched"] = mTouched;
+}
+
+void CustomButton::OnStart() {
+    eng::CanvasGroup* group = GameObject().GetComponent<eng::CanvasGroup>();
+    if (!group) group = GameObject().AddComponent<eng::CanvasGroup>();
+    mCanvasGroup = group;
+    savePos = GameObject().LocalPosition();
+    mStarted = true;
+}
+
+void CustomButton::Touch() {
+    if (mTouched || !mStarted) return;
+    eng::Tween::Kill(mCanvasGroup.Get());
+    eng::Tween::LocalMove(&GameObject(), savePos - glm::vec3(0, PRESS_DEPTH, 0), PRESS_SECONDS)
+        .SetEase(eng::Ease::Linear)
+        .SetTarget(mCanvasGroup.Get());
+    GameApplication::Instance()->TapticImpact(VX::VXApplication::TapticImpactType::Light);
+    mTouched = true;
+    SampleSound2D::PlayEffect(CLICK_SOUND);
+}
+
+void CustomButton::Untouch() {
+    if (!mTouched) return;
+    eng::Tween::Kill(mCanvasGroup.Get());
+    eng::Tween::LocalMove(&GameObject(), savePos, PRESS_SECONDS)
+        .SetEase(eng::Ease::Linear)
+        .SetTarget(mCanvasGroup.Get());
+    mTouched = false;
+}
+
+void CustomButton::OnPointerDown(eng::PointerEventData&) {
+    Touch();
+}
+
+void CustomButton::OnPointerUp(eng::PointerEventData&) {
+    if (mTouched) {
+        if (onClick) onClick();
+        if (NeedClickUpSound) SampleSound2D::PlayEffect(CLICK_SOUND);
+    }
+    Untouch();
+}
+
+void CustomButton::OnDrag(eng::PointerEventData& e) {
+    // Over the pressed object (or a part of it): pressed; anywhere else: released.
+    eng::SceneObject* over = e.pointerEnter.Get();
+    eng::SceneObject* pressed = &GameObject();
+    bool inside = false;
+    for (eng::SceneObject* o = over; o && !inside; o = o->Parent()) inside = o == pressed;
+    if (inside)
+        Touch();
+    else
+        Untouch();
+}
+
+}  // namespace crumble
