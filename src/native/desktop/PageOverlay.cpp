@@ -3,7 +3,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -48,14 +47,11 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
     canvas->screenMatchMode = eng::ScreenMatchMode::Expand;
     root->AddComponent<eng::RectTransform>();
 
-    // The whole screen takes the tap that closes the card.
     auto* shade = UiChild(root, "Shade", {0.5f, 0.5f}, {0, 0});
     shade->GetComponent<eng::RectTransform>()->StretchToParent();
     auto* shadeImage = shade->AddComponent<eng::Image>();
-    shadeImage->SetColor({0.06f, 0.07f, 0.12f, 0.55f});
-    auto* button = shade->AddComponent<eng::Button>();
-    button->targetGraphic = shadeImage;
-    button->onClick.Subscribe(this, &PageOverlay::Close);
+    shadeImage->SetColor({0.06f, 0.07f, 0.12f, 0.45f});
+    shadeImage->raycastTarget = false;
 
     auto* card = UiChild(root, "Card", {0.5f, 0.5f}, {900, picture ? 1240.0f : 420.0f});
     auto* cardImage = card->AddComponent<eng::Image>();

@@ -1,8 +1,8 @@
 #pragma once
 // What the desktop shows for a phone page that has no desktop equivalent (achievements, the
 // more-games page) and for a share: a card over the game with a title, a line of text and,
-// for a share, the shared picture. It closes after a few seconds of real time or on a tap.
-// One at a time: a new one replaces the one on screen.
+// for a share, the shared picture. It takes no taps (the game goes on under it) and closes
+// after a few seconds of real time. One at a time: a new one replaces the one on screen.
 
 #include <memory>
 #include <string>
