@@ -40,6 +40,19 @@ TEST_F(SoundPlayersTest, EffectIdsCountFromOneAndSilentSourcesAreReused) {
     EXPECT_EQ(Sound2D::sAudioEffectSourceBuffer.size(), sources) << "a silent source is reused";
 }
 
+TEST_F(SoundPlayersTest, AReusedSourceAnswersToItsNewIdOnly) {
+    // A missing clip leaves its source silent while its id is still registered; the next
+    // effect in the same frame takes that source.
+    int missing = Sound2D::PlayEffect("Audio/NoSuchClip");
+    int next = Sound2D::PlayEffect(CLIP);
+    ASSERT_EQ(Sound2D::sAudioEffectSourceBuffer.size(), 1u) << "the silent source was reused";
+    EXPECT_EQ(Sound2D::QueryEffect(missing), nullptr);
+    Sound2D::StopEffect(missing);
+    EXPECT_TRUE(Sound2D::IsEffectPlaying(next)) << "the old id no longer reaches the new effect";
+    Sound2D::StopEffect(next);
+    EXPECT_FALSE(Sound2D::IsEffectPlaying(next));
+}
+
 TEST_F(SoundPlayersTest, MuteSwitchesPersistAndReachPlayingEffects) {
     world.prefs->SetInt("IsSoundEffectMute", 2);
     EXPECT_FALSE(Sound2D::IsSoundEffectMute()) << "only 1 means muted";

@@ -2,6 +2,7 @@
 // The id -> audio source registry that both sound players (2D and positional) keep for the
 // effects they started: an id answers until it is stopped or cleaned up after its end.
 
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/audio/AudioSource.h"
@@ -33,6 +34,13 @@ inline void Stop(Map& map, int id) {
     if (it == map.end()) return;
     if (it->second) it->second->Stop();
     map.erase(it);
+}
+
+// Drops every id registered to `src`: a source handed to a new effect answers to the new id
+// only (an id whose clip never played, not yet cleaned up, must not stop the new one).
+inline void ForgetSource(Map& map, const eng::AudioSource* src) {
+    for (auto it = map.begin(); it != map.end();)
+        it = it->second.Get() == src ? map.erase(it) : std::next(it);
 }
 
 inline void StopAll(Map& map) {

@@ -149,6 +149,7 @@ int Sound2D::PlayEffect(const std::string& clipResName, bool isLoop, float delay
         if (!src) return id;
         sAudioEffectSourceBuffer.push_back(src);
     }
+    EffectRegistry::ForgetSource(sAudioEffectSources, src);
     sAudioEffectSources[id] = src;
     src->SetClipPath(clipResName);
     src->SetLoop(isLoop);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -83,6 +84,10 @@ public:
             sSourceName.empty() ? std::string_view(Row::TABLE_NAME) : std::string_view(sSourceName);
         const auto rows = TemplateCsv::Split(sCSV, TemplateCsv::ROW_SEPARATOR);
         constexpr size_t cellCount = 1 + std::tuple_size_v<decltype(Row::Fields())>;
+        // Row number of each key's first row, for the repeat warnings: one pass, however
+        // many rows repeat a key.
+        std::unordered_map<std::string_view, size_t> firstRow;
+        firstRow.reserve(rows.size());
         for (size_t r = 0; r < rows.size(); ++r) {
             const auto cells = TemplateCsv::Split(rows[r], TemplateCsv::CELL_SEPARATOR);
             auto row = std::make_shared<Row>();
@@ -94,10 +99,10 @@ public:
                     source, r + 1, TemplateCsv::Quoted(row->key), cells.size(), cellCount);
             }
             std::string rowKey = row->key;
+            auto [first, fresh] = firstRow.emplace(cells[0], r + 1);
             if (!msData.Add(std::move(rowKey), std::move(row))) {
                 eng::Log::Warn("Table {} row {}: key {} repeats row {}; keeping the first", source,
-                               r + 1, TemplateCsv::Quoted(cells[0]),
-                               FirstRowWithKey(rows, cells[0]));
+                               r + 1, TemplateCsv::Quoted(cells[0]), fresh ? 0 : first->second);
             }
         }
     }
@@ -149,13 +154,6 @@ private:
                 TemplateCsv::ParseCell(cells[I + 1], row.*std::get<I>(fields));
             FillFields<I + 1>(row, cells);
         }
-    }
-
-    static size_t FirstRowWithKey(const std::vector<std::string_view>& rows, std::string_view key) {
-        for (size_t r = 0; r < rows.size(); ++r) {
-            if (TemplateCsv::Split(rows[r], TemplateCsv::CELL_SEPARATOR)[0] == key) return r + 1;
-        }
-        return 0;
     }
 };
 
