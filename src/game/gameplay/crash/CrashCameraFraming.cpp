@@ -14,16 +14,16 @@ namespace crumble {
 
 namespace {
 constexpr int HEADINGS = 24;
-constexpr float MIN_DISTANCE = 4.f, MAX_DISTANCE = 80.f, DISTANCE_STEP = 0.1f;
+constexpr float MIN_DISTANCE = 4.f, MAX_DISTANCE = 80.f, DISTANCE_PRECISION = 0.01f;
 
 struct Extent {
     float xMin, xMax, yMin, yMax;
     bool behind;
 };
 
-// Projected extent of the pieces' box corners over all headings, camera `distance` from the
-// look-at point at `pitch`.
-Extent Project(const std::vector<FramingPiece>& pieces, const glm::vec3& look, float distance,
+// Projected extent of the box corners over all headings, camera `distance` from the look-at
+// point at `pitch`.
+Extent Project(const std::vector<glm::vec3>& corners, const glm::vec3& look, float distance,
                float pitch, const glm::mat4& proj) {
     Extent e{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
              std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), false};
@@ -33,19 +33,16 @@ Extent Project(const std::vector<FramingPiece>& pieces, const glm::vec3& look, f
         glm::vec3 eye =
             look + distance * (back * std::cos(pitch) + glm::vec3(0, std::sin(pitch), 0));
         glm::mat4 vp = proj * glm::lookAt(eye, look, glm::vec3(0, 1, 0));
-        for (const FramingPiece& piece : pieces)
-            for (int c = 0; c < 8; ++c) {
-                glm::vec3 sign((c & 1) ? 1.f : -1.f, (c & 2) ? 1.f : -1.f, (c & 4) ? 1.f : -1.f);
-                glm::vec3 p = piece.center + sign * piece.extents;
-                glm::vec4 clip = vp * glm::vec4(p, 1);
-                if (clip.w <= 0.05f) {
-                    e.behind = true;
-                    continue;
-                }
-                float x = clip.x / clip.w, y = clip.y / clip.w;
-                e.xMin = std::min(e.xMin, x), e.xMax = std::max(e.xMax, x);
-                e.yMin = std::min(e.yMin, y), e.yMax = std::max(e.yMax, y);
+        for (const glm::vec3& p : corners) {
+            glm::vec4 clip = vp * glm::vec4(p, 1);
+            if (clip.w <= 0.05f) {
+                e.behind = true;
+                continue;
             }
+            float x = clip.x / clip.w, y = clip.y / clip.w;
+            e.xMin = std::min(e.xMin, x), e.xMax = std::max(e.xMax, x);
+            e.yMin = std::min(e.yMin, y), e.yMax = std::max(e.yMax, y);
+        }
     }
     return e;
 }
@@ -74,27 +71,49 @@ CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& 
     for (const FramingPiece& p : pieces)
         lowest = std::min(lowest, p.center.y - p.extents.y),
         highest = std::max(highest, p.center.y + p.extents.y);
-    glm::vec3 look(pivot.x, (lowest + highest) * 0.5f, pivot.z);
-    float distance = MIN_DISTANCE;
-    for (; distance < MAX_DISTANCE; distance += DISTANCE_STEP) {
+    std::vector<glm::vec3> corners;
+    corners.reserve(pieces.size() * 8);
+    for (const FramingPiece& piece : pieces)
+        for (int c = 0; c < 8; ++c) {
+            glm::vec3 sign((c & 1) ? 1.f : -1.f, (c & 2) ? 1.f : -1.f, (c & 4) ? 1.f : -1.f);
+            corners.push_back(piece.center + sign * piece.extents);
+        }
+    // Whether the layout fits at `distance`, with the look-at height that centres it there.
+    auto fits = [&](float distance, float& lookY) {
         // Slide the look-at point up or down until the layout sits in the middle of its band
         // (the screen height of a metre hardly changes over such a shift).
+        glm::vec3 look(pivot.x, (lowest + highest) * 0.5f, pivot.z);
         Extent e{};
-        look.y = (lowest + highest) * 0.5f;
         for (int i = 0; i < 4; ++i) {
-            e = Project(pieces, look, distance, pitch, proj);
+            e = Project(corners, look, distance, pitch, proj);
             if (e.behind) break;
             float center = (e.yMin + e.yMax) * 0.5f;
             float perMetre = 1.f / (distance * std::tan(glm::radians(view.fovY) * 0.5f));
             float shift = (center - wantCenter) / perMetre;
             look.y += std::clamp(shift, -(highest - lowest), highest - lowest);
         }
-        if (e.behind) continue;
-        e = Project(pieces, look, distance, pitch, proj);
-        if (!e.behind && e.xMin >= -view.halfWidth && e.xMax <= view.halfWidth &&
-            e.yMax - e.yMin <= wantSpan)
-            break;
+        lookY = look.y;
+        if (e.behind) return false;
+        e = Project(corners, look, distance, pitch, proj);
+        return !e.behind && e.xMin >= -view.halfWidth && e.xMax <= view.halfWidth &&
+               e.yMax - e.yMin <= wantSpan;
+    };
+    // The layout only shrinks on screen as the camera backs off, so the closest distance
+    // that fits is found by halving the interval: a dozen tries, not hundreds of steps.
+    float lookY = 0, distance = MIN_DISTANCE;
+    if (!fits(MIN_DISTANCE, lookY)) {
+        float nearD = MIN_DISTANCE, farD = MAX_DISTANCE;
+        if (fits(farD, lookY)) {
+            while (farD - nearD > DISTANCE_PRECISION) {
+                float mid = (nearD + farD) * 0.5f, y = 0;
+                if (fits(mid, y)) farD = mid;
+                else nearD = mid;
+            }
+        }
+        distance = farD;
+        fits(distance, lookY);
     }
+    glm::vec3 look(pivot.x, lookY, pivot.z);
     CrashFraming f;
     f.lookHeight = look.y - pivot.y;
     f.height = f.lookHeight + distance * std::sin(pitch);
