@@ -1,11 +1,14 @@
 // The worst frame of crash mode: every block of the tallest layout broken into chips at once,
-// headless. Our frame (engine frame: components, transform sync, Bullet step, write-back,
-// contact-begin events to the block and chip components) against a raw Bullet world that
-// steps the very same bodies: same shapes, poses, velocities, masses, materials, filters and
-// solver settings, copied from our world right after the break.
+// headless, without (/0) and with (/1) the figures standing on it, ragdolls of bodies and
+// joints. Our frame (engine frame: components, figures, transform sync, Bullet step,
+// write-back, contact-begin events to the block and chip components) against a raw Bullet
+// world that steps the very same bodies and joints: same shapes, poses, velocities, masses,
+// materials, filters, joint frames and limits and solver settings, copied from our world
+// right after the break.
 
 #include <btBulletDynamicsCommon.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,12 +27,13 @@ constexpr int LAYOUT = 5;
 constexpr int FRAMES = 25;  // the half second after the break: chips flying and landing
 constexpr float DT = 0.02f;
 
-// Builds layout 5 without its figures (so that both worlds hold the same bodies and no
-// joints), lets it stand a moment, then breaks every block into chips in one frame.
-std::unique_ptr<crumble::CrashLevelSim> BreakEverything(int* chips) {
+// Builds layout 5 (with or without its figures: ragdolls of bodies and joints), lets it stand
+// a moment, then breaks every block into chips in one frame.
+std::unique_ptr<crumble::CrashLevelSim> BreakEverything(int* chips, bool figures) {
     auto sim = std::make_unique<crumble::CrashLevelSim>(LAYOUT, 1);
-    for (auto* p : sim->Layout()->GetComponentsInChildren<crumble::Player>())
-        eng::Destroy(&p->GameObject());
+    if (!figures)
+        for (auto* p : sim->Layout()->GetComponentsInChildren<crumble::Player>())
+            eng::Destroy(&p->GameObject());
     sim->Run(0.5);
     for (auto* item : sim->Layout()->GetComponentsInChildren<crumble::ItemBase>()) item->BreakToChip();
     sim->Engine().Step(DT);  // the blocks leave, the chips come in with their push
@@ -45,9 +49,12 @@ struct RawWorld {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
-    // Copies every body and static collider of `from` (sharing its shapes, which stay alive
-    // with the source world for the whole run).
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+    // Copies every body, static collider and joint of `from` (sharing its shapes, which stay
+    // alive with the source world for the whole run).
     explicit RawWorld(btDiscreteDynamicsWorld& from) {
+        std::map<const btCollisionObject*, btRigidBody*> copyOf;
         world.setGravity(from.getGravity());
         world.getSolverInfo() = from.getSolverInfo();
         auto& arr = from.getCollisionObjectArray();
@@ -76,6 +83,7 @@ struct RawWorld {
                 body->setActivationState(rb->getActivationState());
                 body->applyCentralForce(rb->getTotalForce());
                 world.addRigidBody(body.get(), group, mask);
+                copyOf[src] = body.get();
                 objects.push_back(std::move(body));
             } else {
                 auto obj = std::make_unique<btCollisionObject>();
@@ -88,8 +96,43 @@ struct RawWorld {
                 objects.push_back(std::move(obj));
             }
         }
+        // The joint kinds our physics layer makes: 6-dof (character and fixed) and hinge.
+        for (int i = 0; i < from.getNumConstraints(); ++i) {
+            btTypedConstraint* src = from.getConstraint(i);
+            btRigidBody* a = copyOf[&src->getRigidBodyA()];
+            btRigidBody* b = copyOf[&src->getRigidBodyB()];
+            if (!a || !b) continue;
+            std::unique_ptr<btTypedConstraint> c;
+            if (src->getConstraintType() == D6_SPRING_2_CONSTRAINT_TYPE) {
+                auto* s6 = static_cast<btGeneric6DofSpring2Constraint*>(src);
+                auto d = std::make_unique<btGeneric6DofSpring2Constraint>(
+                    *a, *b, s6->getFrameOffsetA(), s6->getFrameOffsetB(), s6->getRotationOrder());
+                btVector3 v;
+                s6->getLinearLowerLimit(v), d->setLinearLowerLimit(v);
+                s6->getLinearUpperLimit(v), d->setLinearUpperLimit(v);
+                s6->getAngularLowerLimit(v), d->setAngularLowerLimit(v);
+                s6->getAngularUpperLimit(v), d->setAngularUpperLimit(v);
+                c = std::move(d);
+            } else if (src->getConstraintType() == HINGE_CONSTRAINT_TYPE) {
+                auto* h = static_cast<btHingeConstraint*>(src);
+                auto d = std::make_unique<btHingeConstraint>(*a, *b, h->getAFrame(), h->getBFrame(), false);
+                d->setLimit(h->getLowerLimit(), h->getUpperLimit());
+                c = std::move(d);
+            } else {
+                continue;
+            }
+            c->setBreakingImpulseThreshold(src->getBreakingImpulseThreshold());
+            c->setEnabled(src->isEnabled());
+            // Linked bodies that do not collide carry a reference to their joint.
+            bool noCollide = false;
+            for (int k = 0; k < src->getRigidBodyA().getNumConstraintRefs(); ++k)
+                noCollide |= src->getRigidBodyA().getConstraintRef(k) == src;
+            world.addConstraint(c.get(), noCollide);
+            joints.push_back(std::move(c));
+        }
     }
     ~RawWorld() {
+        for (auto& j : joints) world.removeConstraint(j.get());
         for (auto& o : objects) {
             if (auto* rb = btRigidBody::upcast(o.get()))
                 world.removeRigidBody(rb);
@@ -101,10 +144,11 @@ struct RawWorld {
 
 void BM_OurFrame(benchmark::State& st) {
     eng::Log::SetEnabled(false);
-    int chips = 0;
+    int chips = 0, joints = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        auto sim = BreakEverything(&chips);
+        auto sim = BreakEverything(&chips, st.range(0) != 0);
+        joints = sim->Engine().GetSystem<eng::PhysicsWorld>()->BulletWorld().getNumConstraints();
         st.ResumeTiming();
         for (int f = 0; f < FRAMES; ++f) sim->Engine().Step(DT);
         st.PauseTiming();
@@ -112,6 +156,7 @@ void BM_OurFrame(benchmark::State& st) {
         st.ResumeTiming();
     }
     st.counters["bodies"] = chips;
+    st.counters["joints"] = joints;
     st.counters["frame_us"] =
         benchmark::Counter(double(FRAMES) * double(st.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -119,12 +164,13 @@ void BM_OurFrame(benchmark::State& st) {
 
 void BM_RawBullet(benchmark::State& st) {
     eng::Log::SetEnabled(false);
-    int chips = 0;
+    int chips = 0, joints = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        auto sim = BreakEverything(&chips);
+        auto sim = BreakEverything(&chips, st.range(0) != 0);
         auto raw = std::make_unique<RawWorld>(
             sim->Engine().GetSystem<eng::PhysicsWorld>()->BulletWorld());
+        joints = raw->world.getNumConstraints();
         st.ResumeTiming();
         for (int f = 0; f < FRAMES; ++f) raw->world.stepSimulation(DT, 0, DT);
         st.PauseTiming();
@@ -133,6 +179,7 @@ void BM_RawBullet(benchmark::State& st) {
         st.ResumeTiming();
     }
     st.counters["bodies"] = chips;
+    st.counters["joints"] = joints;
     st.counters["frame_us"] =
         benchmark::Counter(double(FRAMES) * double(st.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -140,9 +187,11 @@ void BM_RawBullet(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_RawBullet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OurFrame)->Unit(benchmark::kMillisecond);
+// Argument 0: blocks and chips only; 1: the figures and their joints too.
+BENCHMARK(BM_RawBullet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return benchreport::Main(argc, argv, {{"BM_OurFrame", "BM_RawBullet"}});
+    return benchreport::Main(argc, argv,
+                             {{"BM_OurFrame/0", "BM_RawBullet/0"}, {"BM_OurFrame/1", "BM_RawBullet/1"}});
 }

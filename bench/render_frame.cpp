@@ -1,7 +1,7 @@
 // Frame cost of a 300-mesh scene with a shadowed key light, drawn headless through the
 // offscreen GL driver, against an empty frame (camera and sky only) of the same run.
-// Read the "ratio" counter of BM_Frame300: frame time / empty frame time.
-#include <benchmark/benchmark.h>
+// Prints "ratio BM_Frame300/iterations:3": frame time / empty frame time.
+#include "BenchReport.h"
 
 #include <chrono>
 
@@ -94,4 +94,6 @@ void BM_Frame300(benchmark::State& state) {
 
 BENCHMARK(BM_EmptyFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame300)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchreport::Main(argc, argv, {{"BM_Frame300/iterations:3", "BM_EmptyFrame/iterations:3"}});
+}

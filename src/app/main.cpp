@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", opt.headless, "run with no window, no sound and a manual clock");
     app.add_option("--scene", opt.scene, "first scene (default: the app's first scene)");
     app.add_option("--seconds", opt.seconds, "headless: game seconds to run");
-    app.add_option("--frames", opt.frames, "headless: frames to run");
+    app.add_option("--frames", opt.frames, "frames to run (headless; windowed: quit after them)");
     app.add_option("--frame-time", opt.frameTime, "headless: seconds per frame (default 1/60)");
     app.add_option("--size", size, "window or picture size WxH (default 540x960)");
     app.add_option("--safe-area", safeArea,

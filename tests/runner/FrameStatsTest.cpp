@@ -69,3 +69,21 @@ TEST(FrameStats, HeadlessRunDrawingEveryFrameWritesTheSummary) {
     EXPECT_EQ(eng::RunGame(opt, {}), 2);
     std::filesystem::remove_all(dir);
 }
+
+TEST(FrameStats, WindowedRunStopsAfterItsFramesAndReportsItsMemory) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("crumble_framestats_win_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    eng::RunOptions opt;
+    opt.scene = "Sandbox";
+    opt.frames = 3;
+    opt.dataDir = (dir / "data").string();
+    opt.frameStats = (dir / "stats.json").string();
+    EXPECT_EQ(eng::RunGame(opt, {}), 0);
+    std::ifstream in(dir / "stats.json");
+    json j = json::parse(in);
+    EXPECT_EQ(j["frames"], 3);
+    EXPECT_EQ(j["windowed"], true);
+    EXPECT_GT(j["peak_rss_mb"].get<double>(), 1.0);
+    std::filesystem::remove_all(dir);
+}

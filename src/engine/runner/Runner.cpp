@@ -1,6 +1,9 @@
 #include "engine/runner/Runner.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -227,6 +230,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             askShots(engine.Clock().time + dt, false);
             engine.Step(dt);
             recordFrame();
+            if (opt.frames >= 0 && engine.Clock().frameCount >= opt.frames) break;
             runDumps(engine.Clock().time, false);
             // The bot plays in a window too; when it is done, the run ends.
             if (hooks.finished && hooks.finished(engine)) {
@@ -249,6 +253,9 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         auto summary = frameStats.Summary();
         summary["windowed"] = !opt.headless;
         summary["size"] = {Screen::Width(), Screen::Height()};
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        summary["peak_rss_mb"] = std::round(double(usage.ru_maxrss) / 1024.0 * 10) / 10;
         if (Info()) summary["renderer"] = Info()(engine);
         std::ofstream out(opt.frameStats);
         out << summary.dump(1) << "\n";

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Start-up and memory of the windowed game against a bare SDL2 + GL window built and run in the
+# same run: wall time from exec to the first presented frame and exit, median of 7 runs each,
+# taken in turns. Then the peak resident memory of a windowed stone level start. Needs a display:
+# uses the one there is, else a virtual one (Xvfb), else SDL's offscreen driver.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BIN="$ROOT/build/release"
+[ -x "$BIN/bare_window" ] && [ -x "$BIN/crumble" ] || { echo "missing bare_window or crumble" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  for n in $(seq 140 160); do [ -e /tmp/.X11-unix/X$n ] || break; done
+  Xvfb ":$n" -screen 0 1024x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XPID=$!
+  trap 'kill $XPID 2>/dev/null || true' EXIT
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+fi
+[ -n "${DISPLAY:-}" ] && export SDL_VIDEODRIVER=x11
+DATA="$(mktemp -d)"
+trap 'rm -rf "$DATA"; [ -n "${XPID:-}" ] && kill $XPID 2>/dev/null || true' EXIT
+ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+bare=(); game=()
+"$BIN/crumble" --frames 1 --data-dir "$DATA" >/dev/null 2>&1 || true  # warm the driver's caches
+for _ in 1 2 3 4 5 6 7; do
+  bare+=("$(ms "$BIN/bare_window")")
+  game+=("$(ms "$BIN/crumble" --frames 1 --data-dir "$DATA")")
+done
+b=$(printf '%s\n' "${bare[@]}" | median); g=$(printf '%s\n' "${game[@]}" | median)
+echo "bench startup_bare_window $b ms"
+echo "bench startup_game $g ms"
+awk -v g="$g" -v b="$b" 'BEGIN { printf "ratio startup_vs_bare_window %.3f\n", (b > 0 ? g / b : 0) }'
+# Peak memory: a windowed run through the stone level's start (two seconds of frames).
+"$BIN/crumble" --frames 240 --data-dir "$DATA" --frame-stats "$DATA/stats.json" >/dev/null 2>&1 || true
+rss=$(sed -n 's/.*"peak_rss_mb": *\([0-9.]*\).*/\1/p' "$DATA/stats.json" | head -1)
+echo "bench windowed_peak_rss ${rss:-0} MB"
+awk -v r="${rss:-0}" 'BEGIN { printf "ratio windowed_peak_rss_vs_budget %.3f\n", r / 120 }'
+du -sb "$ROOT/assets" | awk '{ printf "bench assets_size %.2f MB\nratio assets_vs_budget %.3f\n", $1 / 1048576, $1 / 1048576 / 1.5 }'
