@@ -114,7 +114,10 @@ std::string DesktopBridge::CheckAdScript(const nlohmann::json& value) {
         {"rewarded", {"ready", "none", "fail"}},
         {"watch", {"full", "skip"}},
         {"interstitial", {"ready", "none"}}};
-    for (auto& [key, v] : value.items()) {
+    for (auto& item : value.items()) {
+        // Named copies: lambdas cannot capture structured bindings on every compiler we build with.
+        const std::string& key = item.key();
+        const nlohmann::json& v = item.value();
         auto it = std::find_if(std::begin(keys), std::end(keys),
                                [&](auto& k) { return key == k.first; });
         if (it == std::end(keys)) return "has no key '" + key + "'";
