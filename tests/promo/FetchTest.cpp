@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 #include "PromoWorld.h"
 #include "engine/core/Log.h"
 #include "game/promo/VXMoreGameView.h"
@@ -102,6 +104,7 @@ TEST(MoreGameFetch, PreviewsDownloadOnceAndAGoodCacheIsKept) {
     auto a2 = p.ServeGif("a.gif", 7);
     p.ServeManifest(Manifest({Entry("A", p.GifUrl("a.gif"), "a.gif", Md5Hex(a2)),
                               Entry("B", p.GifUrl("b.gif"), "b.gif", Md5Hex(b))}));
+    std::ofstream(p.cache / "b.gif.part") << "left by a run that was killed mid-download";
     p.world.engine.reset();
     crumble::ResetGameStatics();
     crumble::GameApplication::StartupScene = "";

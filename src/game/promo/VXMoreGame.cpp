@@ -167,8 +167,13 @@ void VXMoreGame::Verifyfile() {
         const std::size_t index = static_cast<std::size_t>(mVerifyIndex++);
         MoreGameInfo& entry = info[index];
         auto local = entry.GifLocalPath();
+        if (local.empty()) continue;
         std::error_code ec;
-        if (local.empty() || !std::filesystem::is_regular_file(local, ec)) continue;
+        // A download cut short by a killed app leaves its temporary file; it is never used.
+        std::filesystem::path temp = local;
+        temp += ".part";
+        std::filesystem::remove(temp, ec);
+        if (!std::filesystem::is_regular_file(local, ec)) continue;
         eng::Handle<VXMoreGame> self(this);
         const std::uint64_t generation = mGeneration;
         bool started = CryptUtils::Md5FromFileAsyn(local, [self, generation, index](const std::string& digest) {

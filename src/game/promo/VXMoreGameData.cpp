@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -35,34 +36,26 @@ void Read(const Json& obj, const char* key, T& out, const std::string& where,
           std::vector<std::string>* warnings) {
     auto it = obj.find(key);
     if (it == obj.end()) return;
-    bool ok = false;
     if constexpr (std::is_same_v<T, std::string>) {
-        ok = it->is_string();
+        if (it->is_string()) return void(out = it->template get<std::string>());
     } else if constexpr (std::is_same_v<T, bool>) {
-        ok = it->is_boolean();
+        if (it->is_boolean()) return void(out = it->template get<bool>());
     } else {
         // Whole numbers within the field's range; 3.0 from a generator counts, 3.5 does not.
-        if (it->is_number_integer()) {
+        // The range is checked before any conversion: a huge value must not be cast.
+        constexpr auto lo = std::numeric_limits<T>::min();
+        constexpr auto hi = std::numeric_limits<T>::max();  // -lo - 1, as doubles hold -lo exactly
+        if (it->is_number_unsigned()) {
+            auto v = it->template get<std::uint64_t>();
+            if (v <= static_cast<std::uint64_t>(hi)) return void(out = static_cast<T>(v));
+        } else if (it->is_number_integer()) {
             auto v = it->template get<std::int64_t>();
-            ok = it->is_number_unsigned() ? it->template get<std::uint64_t>() <=
-                                                static_cast<std::uint64_t>(std::numeric_limits<T>::max())
-                                          : v >= std::numeric_limits<T>::min() &&
-                                                v <= std::numeric_limits<T>::max();
+            if (v >= lo && v <= hi) return void(out = static_cast<T>(v));
         } else if (it->is_number_float()) {
             double d = it->template get<double>();
-            ok = d == static_cast<double>(static_cast<std::int64_t>(d)) &&
-                 d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-                 d <= static_cast<double>(std::numeric_limits<T>::max());
+            if (d >= static_cast<double>(lo) && d < -static_cast<double>(lo) && d == std::floor(d))
+                return void(out = static_cast<T>(d));
         }
-        if (ok) {
-            out = static_cast<T>(it->is_number_float() ? static_cast<std::int64_t>(it->template get<double>())
-                                                       : it->template get<std::int64_t>());
-            return;
-        }
-    }
-    if (ok) {
-        out = it->template get<T>();
-        return;
     }
     if (warnings) warnings->push_back(where + "\"" + key + "\" has the wrong type; keeping the default");
 }

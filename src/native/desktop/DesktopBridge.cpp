@@ -119,7 +119,8 @@ std::string DesktopBridge::CheckAdScript(const nlohmann::json& value) {
         const std::string& key = item.key();
         const nlohmann::json& v = item.value();
         auto it = std::find_if(std::begin(keys), std::end(keys),
-                               [&](auto& k) { return key == k.first; });
+                               // clang 14 cannot capture a structured binding itself
+                               [&name = key](auto& k) { return name == k.first; });
         if (it == std::end(keys)) return "has no key '" + key + "'";
         auto& allowed = it->second;
         if (!v.is_string() ||
