@@ -51,6 +51,7 @@ void Image::OnCreate() {
 void Image::DumpState(nlohmann::json& out) const {
     out["sprite"] = mSpritePath;
     out["fillAmount"] = mFillAmount;
+    out["color"] = {color.r, color.g, color.b, color.a};
 }
 
 void Image::SetSpritePath(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <nlohmann/json.hpp>
+
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "engine/core/SceneObject.h"
@@ -10,6 +12,14 @@
 namespace eng {
 
 ENG_REGISTER_COMPONENT(RectTransform);
+
+void RectTransform::DumpState(nlohmann::json& out) const {
+    // Follows a direct move of the object (a position tween) as the accessor does.
+    glm::vec2 p = const_cast<RectTransform*>(this)->AnchoredPosition();
+    out["anchoredPosition"] = {p.x, p.y};
+    glm::vec2 size = Size();
+    out["size"] = {size.x, size.y};
+}
 
 void RectTransform::Reflect(FieldVisitor& v) {
     // Clones copy the current anchored position, not the one the file gave.

@@ -72,6 +72,9 @@ public:
     void Sync();
 
     void Reflect(FieldVisitor& v) override;
+    // Dumps show the anchored position and size (the object's position is in its parent's
+    // space, which a scaled parent stretches).
+    void DumpState(nlohmann::json& out) const override;
 
 protected:
     void OnCreate() override { Sync(); }

@@ -9,8 +9,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Reflect.h"
 #include "engine/platform/Prefs.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -33,13 +32,6 @@ constexpr float FADE_SECONDS = 0.2f;
 
 VX::VXApplication* App() {
     return GameApplication::Instance();
-}
-
-// What the main camera sees, in the renderer's shared capture texture.
-std::shared_ptr<eng::Texture2D> Snapshot() {
-    eng::Renderer* r = eng::Engine::Current().GetSystem<eng::Renderer>();
-    if (!r) return nullptr;
-    return r->CaptureScreen(eng::Camera::Main(), false, -1);
 }
 }  // namespace
 
@@ -289,7 +281,7 @@ void SettingUI::OnRateClick() {
 
 void SettingUI::OnShareClick() {
     if (!TolvaUtils::CanClick("share", 0.5f)) return;
-    std::shared_ptr<eng::Texture2D> shot = Snapshot();
+    std::shared_ptr<eng::Texture2D> shot = TolvaUtils::DoSnapshot();
     auto row = StringTemplate::Tem("Share:Text1");
     if (!row)
         eng::Log::Warn("SettingUI: StringTemplate has no Share:Text1; sharing the picture alone");

@@ -230,7 +230,7 @@ DesktopBridge::DesktopBridge() {
                 picture.reset();
             }
         }
-        mOverlay.Show("Share", picture ? "This picture goes out with your message" : "Nothing to share",
+        mOverlay.Show("Share", picture ? "The picture that goes out" : "Nothing to share",
                       picture);
         return JValue();
     });

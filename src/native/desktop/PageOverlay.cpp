@@ -55,7 +55,7 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
 
     auto* card = UiChild(root, "Card", {0.5f, 0.5f}, {900, picture ? 1240.0f : 420.0f});
     auto* cardImage = card->AddComponent<eng::Image>();
-    cardImage->SetColor({0.16f, 0.18f, 0.28f, 0.96f});
+    cardImage->SetColor({0.16f, 0.18f, 0.28f, 1});
     cardImage->raycastTarget = false;
     Label(card, "Title", title, 72, {0.5f, 1}, {860, 130});
     card->Child(0)->GetComponent<eng::RectTransform>()->SetAnchoredPosition({0, -90});
