@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
@@ -14,7 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "game/audio/Sound2D.h"
+#include "game/audio/SampleSound2D.h"
 #include "game/bot/BotBase.h"
 #include "game/core/TolvaUtils.h"
 #include "game/ui/SettingUI.h"
@@ -140,12 +141,17 @@ TEST(SettingUITest, SwitchesShowTheirStateStickAndAreReportedOnBothSinks) {
     EXPECT_EQ(w.Icon("Music"), "GameTexture/home/setting/music_off") << "muted before the run";
     EXPECT_EQ(w.Icon("Sound"), "GameTexture/home/setting/sound_on");
     EXPECT_EQ(w.Icon("Vibrate"), "GameTexture/home/setting/vibrate_off");
+    eng::AudioSource* music = SampleSound2D::GetBackground();
+    ASSERT_NE(music, nullptr) << "the level's music";
+    EXPECT_EQ(music->ClipPath(), "Audio/bgm01");
+    EXPECT_TRUE(music->Mute()) << "it stays silent while the switch is off";
     w.Tap("settingBtn");
     w.world.Run(0.5);
 
     w.Tap("Music");
     EXPECT_EQ(w.Icon("Music"), "GameTexture/home/setting/music_on");
     EXPECT_EQ(eng::Prefs::GetInt("IsBackgroundMute", -1), 0);
+    EXPECT_FALSE(music->Mute());
     EXPECT_EQ(w.LastSettingEvent(), R"({"type":"Music","isopen":true} | type,Music,isopen,True)");
 
     w.Tap("Sound");

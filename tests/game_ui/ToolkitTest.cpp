@@ -15,6 +15,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Sprite.h"
+#include "game/ui/FinishPanel.h"
 #include "game/ui/toolkit/BtnMore.h"
 #include "game/ui/toolkit/CustomButton.h"
 #include "game/ui/toolkit/GuiAtlas.h"
@@ -113,6 +114,23 @@ TEST(CustomButtonTest, ReleasingOffTheButtonDoesNotClick) {
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(engineClicks, 0);
     EXPECT_FALSE(button->mTouched);
+}
+
+TEST(CustomButtonTest, TheFinishPanelsNextButtonPressesLikeEveryButton) {
+    UiWorld w;
+    auto* go = w.Child(w.canvas, "FinishPanel", {0, 0}, {1080, 1920});
+    go->SetActive(false);
+    auto* panel = go->AddComponent<FinishPanel>();
+    auto* next = w.Child(go, "Next", {0, 0}, {200, 100});
+    next->AddComponent<eng::Image>();
+    panel->mNextBtn = next->AddComponent<eng::Button>();
+    go->SetActive(true);
+    w.Frame();
+    ASSERT_NE(next->GetComponent<CustomButton>(), nullptr);
+    w.Down({270, 480});
+    EXPECT_TRUE(next->GetComponent<CustomButton>()->mTouched);
+    w.Up({270, 480});
+    EXPECT_FALSE(go->ActiveSelf()) << "and still hides the panel";
 }
 
 // Five pages of 540 units in a 540-unit view; page toggles below.

@@ -185,10 +185,47 @@ Buffer Whoosh() {
     return b;
 }
 
+// A calm loop for the levels: a soft marimba melody over a warm two-chord pad, 8 s at
+// 120 beats a minute. Notes that ring past the end are folded onto the start, so the loop
+// has no seam.
+Buffer LevelMusic() {
+    const double beat = 0.5, length = 16 * beat;
+    Buffer b = sfx::Silence(length + 2.0);
+    auto hz = [](int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); };
+    auto marimba = [&](int midi, double at, double gain) {
+        const double f = hz(midi);
+        sfx::Mix(
+            b,
+            sfx::Modes(1.6, {{f, 1.0, 0.42}, {3.93 * f, 0.22, 0.09}, {9.2 * f, 0.05, 0.03}}, 0.002),
+            at, gain);
+    };
+    // C major pentatonic phrases over C - Am - F - G.
+    const int melody[16] = {72, 76, 79, 76, 74, 72, 69, 72, 77, 76, 74, 72, 74, 79, 76, 74};
+    for (int i = 0; i < 16; ++i) marimba(melody[i], i * beat, i % 4 == 0 ? 0.55 : 0.42);
+    const int roots[4] = {48, 45, 41, 43};
+    for (int bar = 0; bar < 4; ++bar) {
+        const int r = roots[bar];
+        for (int k : {0, 7, 12, 16}) {
+            const double f = hz(r + k);
+            // A slow-swelling pad note per chord tone.
+            sfx::Mix(b, sfx::Sweep(4 * beat + 0.6, f, f, 1.0, 0.35, 1.4), bar * 4 * beat,
+                     k == 0 ? 0.16 : 0.09);
+        }
+        marimba(r + 12, bar * 4 * beat, 0.3);
+        marimba(r + 19, bar * 4 * beat + 2 * beat, 0.22);
+    }
+    const size_t n = sfx::Silence(length).size();
+    for (size_t i = n; i < b.size(); ++i) b[i - n] += b[i];
+    b.resize(n);
+    sfx::Finish(b, 1.0, -4.0, 0.0);
+    return b;
+}
+
 struct Job {
     std::string name;
     double minSeconds, maxSeconds;
     Buffer samples;
+    size_t maxBytes = 50 * 1024;  // effects stay small; the music loop may be bigger
 };
 
 }  // namespace
@@ -218,6 +255,7 @@ int main(int argc, char** argv) {
     jobs.push_back({"figurehit01", 0.1, 0.4, FigureHit()});
     jobs.push_back({"figuredie01", 0.3, 0.8, FigureDie()});
     jobs.push_back({"whoosh01", 0.3, 0.8, Whoosh()});
+    jobs.push_back({"bgm01", 7.9, 8.1, LevelMusic(), 400 * 1024});
 
     bool ok = true;
     for (const Job& j : jobs) {
@@ -227,7 +265,7 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        const bool good = r.bytes <= 50 * 1024 && r.clipped == 0 && r.peakDb <= -0.5 &&
+        const bool good = r.bytes <= j.maxBytes && r.clipped == 0 && r.peakDb <= -0.5 &&
                           r.seconds >= j.minSeconds && r.seconds <= j.maxSeconds;
         std::printf(
             "Audio/%-16s %.3f s  peak %6.2f dBFS  rms %6.2f dBFS  clipped %d  %6ju bytes  %s\n",

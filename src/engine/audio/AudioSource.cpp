@@ -139,6 +139,8 @@ void AudioSource::DumpState(nlohmann::json& out) const {
     out["clip"] = mClip.Path();
     out["isPlaying"] = IsPlaying();
     out["time"] = Time();
+    out["mute"] = mMute;
+    out["volume"] = mVolume;
 }
 
 void AudioSource::OnCreate() {

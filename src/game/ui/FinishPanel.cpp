@@ -4,6 +4,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "game/core/TolvaUtils.h"
+#include "game/ui/toolkit/CustomButton.h"
 
 namespace crumble {
 
@@ -14,7 +15,10 @@ void FinishPanel::Reflect(eng::FieldVisitor& v) {
 }
 
 void FinishPanel::OnCreate() {
-    if (mNextBtn) mNextBtn->onClick.Subscribe(this, &FinishPanel::OnNextClick);
+    if (!mNextBtn) return;
+    mNextBtn->onClick.Subscribe(this, &FinishPanel::OnNextClick);
+    // The next button presses like every button of the game.
+    TolvaUtils::AddMissingComponent<CustomButton>(&mNextBtn->GameObject());
 }
 
 void FinishPanel::OnDestroy() {
