@@ -30,6 +30,22 @@ struct Journal {
     std::vector<std::string> lines;
 };
 
+// Asks for a scene change from its late update in the first frame no transition runs: in
+// the very frame in which the running transition ends.
+class AskWhenFree : public eng::Component {
+    ENG_COMPONENT(AskWhenFree)
+public:
+    std::string next;
+    bool asked = false;
+
+protected:
+    void OnLateUpdate() override {
+        if (asked || LoadingScene::Loading) return;
+        asked = true;
+        LoadingScene::GotoScene(next, "LoadingScene");
+    }
+};
+
 class StartUpTest : public ::testing::Test {
 protected:
     gametest::GameWorld world;
@@ -234,4 +250,22 @@ TEST_F(StartUpTest, F5ReloadsALevelSceneAndOpensTheDeveloperSceneElsewhere) {
         ASSERT_FALSE(journal.lines.empty());
         EXPECT_EQ(journal.lines.front(), c.cover);
     }
+}
+
+TEST_F(StartUpTest, ARequestInTheFrameATransitionEndsRunsToItsEnd) {
+    world.engine->Scenes().LoadSceneNow("Application");  // moves on to GameScene2
+    ASSERT_TRUE(LoadingScene::Loading);
+    auto* asker = eng::SceneObject::Create("Asker");
+    eng::DontDestroyOnLoad(asker);
+    auto* ask = asker->AddComponent<AskWhenFree>();
+    ask->next = "GameScene1";
+    while (!ask->asked && world.engine->Clock().time < 5) world.Frame();
+    ASSERT_TRUE(ask->asked);
+    EXPECT_TRUE(LoadingScene::Loading) << "the finished screen's going does not end the new one";
+    EXPECT_EQ(LoadingScene::NextScene, "GameScene1");
+    LoadingScene::GotoScene("GameScene2", "LoadingScene");
+    EXPECT_EQ(LoadingScene::NextScene, "GameScene1") << "dropped while the new one runs";
+    world.Run(3);
+    EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene1");
+    EXPECT_FALSE(LoadingScene::Loading);
 }

@@ -58,7 +58,10 @@ eng::Routine LoadingScene::LoadingRoutine() {
     co_await scenes.LoadSceneAsync(BLANK_SCENE, eng::LoadSceneMode::Single);
     co_await scenes.LoadSceneAsync(NextScene, eng::LoadSceneMode::Single);
     Exit([h = eng::Handle<LoadingScene>(this)] {
-        if (h) eng::Destroy(h->Owner());
+        if (h) {
+            h->mFinished = true;
+            eng::Destroy(h->Owner());
+        }
         Loading = false;
     });
 }

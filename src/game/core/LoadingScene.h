@@ -41,11 +41,16 @@ public:
 
 protected:
     void OnCreate() override;
-    // A loading screen that goes away by any other road must not block every later move.
-    void OnDestroy() override { Loading = false; }
+    // A loading screen that goes away by any other road must not block every later move;
+    // one whose transition finished leaves the flag alone (it may belong to a newer
+    // transition, asked for later in the frame in which this one ended).
+    void OnDestroy() override {
+        if (!mFinished) Loading = false;
+    }
 
 private:
     eng::Routine LoadingRoutine();
+    bool mFinished = false;
 };
 
 // The empty scene between two scenes: releases what nothing uses and empties the pool.
