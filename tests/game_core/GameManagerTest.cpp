@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "engine/input/Input.h"
@@ -91,6 +92,40 @@ TEST_F(GameManagerTest, StageAdvancesFromTheStoredValue) {
     gm->AddStageLevel();
     EXPECT_EQ(gm->GetCurrentStageLevel(), 5);
     EXPECT_EQ(world.prefs->GetInt("StageLevel", -1), 5);
+}
+
+TEST(GameProgress, AStoredStageThatNamesNoLevelStartsOverAtOneWithAWarning) {
+    struct Case {
+        const char* what;
+        std::function<void(eng::MemoryPreferenceStore&)> store;
+        int stage;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"missing", [](auto&) {}, 1, false},
+        {"7", [](auto& p) { p.SetInt("StageLevel", 7); }, 7, false},
+        {"0", [](auto& p) { p.SetInt("StageLevel", 0); }, 1, true},
+        {"-3", [](auto& p) { p.SetInt("StageLevel", -3); }, 1, true},
+        {"-1 (the unread mark)", [](auto& p) { p.SetInt("StageLevel", -1); }, 1, true},
+        {"a text", [](auto& p) { p.SetString("StageLevel", "twelve"); }, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gametest::GameWorld world;
+        c.store(*world.prefs);
+        eng::LogCapture log;
+        auto* gm = crumble::GameManager::Instance();
+        EXPECT_EQ(gm->GetCurrentStageLevel(), c.stage);
+        EXPECT_EQ(gm->GetCurrentStageLevel(), c.stage) << "read once";
+        EXPECT_EQ(log.Contains("StageLevel"), c.warned);
+    }
+}
+
+TEST_F(GameManagerTest, StageStopsAtTheTopOfItsRange) {
+    world.prefs->SetInt("StageLevel", std::numeric_limits<int>::max());
+    gm->AddStageLevel();
+    EXPECT_EQ(gm->GetCurrentStageLevel(), std::numeric_limits<int>::max());
+    EXPECT_EQ(world.prefs->GetInt("StageLevel", 0), std::numeric_limits<int>::max());
 }
 
 TEST_F(GameManagerTest, BackKeyQuitsTheApp) {

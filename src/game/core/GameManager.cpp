@@ -92,12 +92,24 @@ bool GameManager::UseCoin(int useCoin) {
 }
 
 int GameManager::GetCurrentStageLevel() {
-    if (currentStageLevel == -1) currentStageLevel = eng::Prefs::GetInt(LEVEL_STR, 1);
+    if (currentStageLevel != -1) return currentStageLevel;
+    currentStageLevel = 1;
+    if (!eng::Prefs::HasKey(LEVEL_STR)) return currentStageLevel;
+    // A stage below 1 (or a stored value that is no integer) names no level: the player
+    // would be stuck on it, so play starts over at stage 1.
+    constexpr int NOT_AN_INT = std::numeric_limits<int>::min();
+    int stored = eng::Prefs::GetInt(LEVEL_STR, NOT_AN_INT);
+    if (stored >= 1)
+        currentStageLevel = stored;
+    else if (stored == NOT_AN_INT)
+        eng::Log::Warn("GameManager: stored {} is not a number; playing stage 1", LEVEL_STR);
+    else
+        eng::Log::Warn("GameManager: stored {} is {}; playing stage 1", LEVEL_STR, stored);
     return currentStageLevel;
 }
 
 void GameManager::AddStageLevel() {
-    currentStageLevel = GetCurrentStageLevel() + 1;
+    currentStageLevel = SaturatingAdd(GetCurrentStageLevel(), 1);
     eng::Prefs::SetInt(LEVEL_STR, currentStageLevel);
 }
 
