@@ -89,11 +89,12 @@ TEST(CrashLevel, LastTapWithEveryoneAliveShowsTheResultAtOnceAndThreeStarsTwoSec
     level.Run(0.8);
     level.Start();
     level.Run(1.0);
-    level.TapBlock("Square03");  // crates beside the table carry nobody
+    // Two legs of the table that are not side by side: it stands on the other two.
+    level.TapBlock("Pillar00");
     EXPECT_EQ(level.scene->mLeftChanceCount, 1);
     EXPECT_FALSE(level.ResultShown());
     level.Run(1.0);
-    level.TapBlock("Square04");
+    level.TapBlock("Pillar02");
     EXPECT_EQ(level.scene->mLeftChanceCount, 0);
     EXPECT_TRUE(level.ResultShown()) << "the result panel shows at once";
     EXPECT_EQ(level.Stars(), 0);
@@ -181,8 +182,8 @@ TEST(CrashLevel, EveryFigureDeadWithTapsLeftEndsAtOnceWithNoStarAndLaterPressesD
     EXPECT_EQ(level.Stars(), 0);
 
     // A press on a block after the end: not counted, the block stays whole.
-    eng::SceneObject* crate = level.Block("Square03");
-    level.TapBlock("Square03");
+    eng::SceneObject* crate = level.Block("Square05");
+    level.TapBlock("Square05");
     level.Run(0.2);
     EXPECT_EQ(level.scene->mLeftChanceCount, 2);
     EXPECT_FALSE(crate->GetComponent<crumble::ItemBase>()->isBreak);
@@ -193,7 +194,7 @@ TEST(CrashLevel, ACarelessTapBringsTheFiguresDown) {
     level.Run(0.8);
     level.Start();
     level.Run(1.0);
-    level.TapBlock("Pillar00");  // one leg of the table
+    level.TapBlock("Square05");  // the crate under the crate a figure stands on
     level.Run(3.0);
     EXPECT_GE(level.scene->mKilledPlayer, 1);
     for (auto* f : level.Figures()) {
@@ -242,7 +243,7 @@ TEST(CrashLevel, DragBesideTheTowerTurnsTheCameraAndATapOnABlockDoesNot) {
     EXPECT_NE(rig->heading, heading0);
 
     // On a block: it breaks, the drag is ignored and the orbit keeps its speed.
-    eng::Handle<eng::SceneObject> crate(level.Block("Square04"));
+    eng::Handle<eng::SceneObject> crate(level.Block("Square06"));
     glm::vec2 at = level.ScreenOf(crate.Get());
     eng::Input::QueuePointerMove(at);
     eng::Input::QueuePointerDown(at);

@@ -558,60 +558,70 @@ def layout(n, step, blocks, figures, title, turntable=None):
             "tools/crashlayouts/make_crash_assets.py; do not edit.", "objects": [root]}
 
 
+def table(x, y, legs, z=0.0, along_z=False, legs_on=None):
+    """A platform on a row of pillars standing at height y: `legs` are the pillars' offsets
+    along the platform from its middle (x, z)."""
+    P, PL = "Pillar", "Platform"
+    hP = SIZES[P][1]
+    out = []
+    for d in legs:
+        out.append(block(P, x, y, z + d) if along_z else block(P, x + d, y, z))
+    out.append(block(PL, x, y + hP, z, rot_y=90.0 if along_z else 0.0))
+    return out
+
+
 def layouts():
     P, PL, R, S, T = "Pillar", "Platform", "Roof", "Square", "Triangle"
     hP, hPL, hS, hT, hR = (SIZES[k][1] for k in (P, PL, S, T, R))
+    storey = hP + hPL
     out = []
-    # 1: a table on two pillars, two figures; a triangle and two crates are safe to tap.
-    y1 = hP
-    out.append(layout(1, 2, [
-        block(P, -1.1, 0), block(P, 1.1, 0), block(PL, 0, y1),
-        block(S, -2.6, 0), block(S, 2.6, 0), block(T, 0, y1 + hPL),
-    ], [figure(-0.9, y1 + hPL, look="FigureYellow"), figure(0.9, y1 + hPL, look="FigureRed")],
-        "a table on two pillars"))
+    # Every block holds something up: the taps are spent on the structure itself, and the
+    # skill is in finding the pillars it can spare. Loose blocks that carry nothing are
+    # always fewer than the taps.
 
-    # 2: a pavilion on a turntable, three figures: two crates and a roof to spare, and one of
-    # the four pillars may go.
+    # 1: a table on four legs and two crates stacked beside it, a figure on each, two taps:
+    # any two legs that are not side by side may go; the wrong pair tips the table.
+    blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25]) + [block(S, 2.35, 0), block(S, 2.35, hS)]
+    out.append(layout(1, 2, blocks,
+                      [figure(-0.6, storey, look="FigureYellow"), figure(2.35, 2 * hS, look="FigureRed")],
+                      "a table on four legs and a stack of crates"))
+
+    # 2: a pavilion on a turntable: four legs under a table, two figures on it beside a
+    # loose triangle and one sheltering beneath; two of the legs can go.
     d = 0.3  # disc height
-    y1 = d + hP
-    out.append(layout(2, 3, [
-        block(P, -1.1, d, -0.35), block(P, 1.1, d, -0.35), block(P, -1.1, d, 0.35),
-        block(P, 1.1, d, 0.35), block(PL, 0, y1),
-        block(S, 0, d, 1.5), block(S, 0, d, -1.5), block(R, 0, 0, 3.4),
-    ], [figure(-0.9, y1 + hPL, look="FigureGreen"), figure(0.9, y1 + hPL),
-        figure(0, d + hS, 1.5, look="FigureRed")],
-        "a pavilion on a turntable", turntable=(2.3, d, 8, 3)))
+    blocks = table(0, d, [-1.25, -0.6, 0.6, 1.25]) + [block(T, 0, d + storey)]
+    out.append(layout(2, 3, blocks,
+                      [figure(-0.9, d + storey, look="FigureGreen"), figure(0.9, d + storey),
+                       figure(0, d, 0.42, look="FigureRed")],
+                      "a pavilion on a turntable", turntable=(2.3, d, 8, 3)))
 
-    # 3: two storeys on crates, three figures; three triangles are safe.
-    y1 = hS + hP
-    y2 = y1 + hPL + hP
-    out.append(layout(3, 3, [
-        block(S, -1.0, 0), block(S, 1.0, 0), block(P, -1.0, hS), block(P, 1.0, hS),
-        block(PL, 0, y1), block(P, -1.1, y1 + hPL), block(P, 1.1, y1 + hPL), block(PL, 0, y2),
-        block(T, 0, y2 + hPL), block(T, -2.6, 0), block(T, 2.6, 0),
-    ], [figure(0, y1 + hPL, look="FigureRed"), figure(-0.9, y2 + hPL, look="FigurePurple"), figure(0.9, y2 + hPL)],
-        "two storeys on crates"))
+    # 3: two storeys: a four-legged table carries a three-legged one; a figure waits between
+    # the upper legs, two stand on top beside a loose triangle.
+    blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25]) + table(0, storey, [-1.2, 0, 1.2])
+    blocks.append(block(T, 0, 2 * storey))
+    out.append(layout(3, 4, blocks,
+                      [figure(0.6, storey, look="FigureRed"), figure(-0.9, 2 * storey, look="FigurePurple"),
+                       figure(0.9, 2 * storey)],
+                      "two storeys"))
 
-    # 4: two tables side by side, four figures.
-    y1 = hP
-    blocks = [block(P, -2.6, 0), block(P, -0.4, 0), block(P, 0.4, 0), block(P, 2.6, 0),
-              block(PL, -1.5, y1), block(PL, 1.5, y1), block(T, -1.5, y1 + hPL), block(T, 1.5, y1 + hPL),
-              block(S, -3.7, 0), block(S, 3.7, 0), block(T, 0, 0, 1.6), block(R, 0, 0, -1.8)]
+    # 4: two tables bridged: two four-legged tables side by side, a crossing table on top
+    # of their inner ends; a figure on each outer end, two on the bridge.
+    blocks = table(-1.6, 0, [-1.25, -0.45, 0.45, 1.25]) + table(1.6, 0, [-1.25, -0.45, 0.45, 1.25])
+    blocks += table(0, storey, [-0.9, 0.9])
     out.append(layout(4, 4, blocks, [
-        figure(-2.3, y1 + hPL, look="FigureYellow"), figure(-0.7, y1 + hPL, look="FigureRed"),
-        figure(0.7, y1 + hPL, look="FigureGreen"), figure(2.3, y1 + hPL)], "two tables side by side"))
+        figure(-2.6, storey, look="FigureYellow"), figure(2.6, storey, look="FigureRed"),
+        figure(-0.7, 2 * storey, look="FigureGreen"), figure(0.7, 2 * storey)], "two tables bridged"))
 
-    # 5: three storeys, five figures.
-    y1 = hS + hP
-    y2 = y1 + hPL + hP
-    y3 = y2 + hPL + hP
-    out.append(layout(5, 5, [
-        block(S, -1.0, 0), block(S, 1.0, 0), block(P, -1.0, hS), block(P, 1.0, hS), block(PL, 0, y1),
-        block(P, -1.1, y1 + hPL), block(P, 1.1, y1 + hPL), block(PL, 0, y2),
-        block(P, -0.55, y2 + hPL), block(P, 0.55, y2 + hPL), block(PL, 0, y3), block(T, 0, y3 + hPL),
-        block(T, -2.6, 0), block(T, 2.6, 0), block(S, 0, 0, 1.7), block(R, 0, 0, -1.9),
-    ], [figure(0, y1 + hPL, look="FigureGreen"), figure(-1.2, y2 + hPL), figure(1.2, y2 + hPL, look="FigureRed"),
-        figure(-0.9, y3 + hPL, look="FigurePurple"), figure(0.9, y3 + hPL, look="FigureYellow")], "three storeys"))
+    # 5: three storeys, the upper two crossing the first, five figures: a long table on four
+    # legs, a crossing table on two, a top table on two with a triangle beside its figure.
+    blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25])
+    blocks += table(0, storey, [-0.3, 0.3], along_z=True)
+    blocks += table(0, 2 * storey, [-0.55, 0.55], along_z=True)
+    blocks.append(block(T, 0, 3 * storey, 0.8))
+    out.append(layout(5, 4, blocks, [
+        figure(-1.15, storey, look="FigureGreen"), figure(1.15, storey, look="FigureRed"),
+        figure(0, 2 * storey, -1.15), figure(0, 2 * storey, 1.15, look="FigurePurple"),
+        figure(0, 3 * storey, -0.8, look="FigureYellow")], "three storeys"))
     return out
 
 

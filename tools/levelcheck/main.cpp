@@ -7,14 +7,17 @@
 //
 // followed by one line per layout:
 //
-//   layout <n> trials <t> best <s> stars0 <a> stars1 <b> stars2 <c> stars3 <d> stands <yes|no>
+//   layout <n> trials <t> best <s> stars0 <a> stars1 <b> stars2 <c> stars3 <d> props3 <yes|no> stands <yes|no>
 //
-// The stars are those the result panel shows once the level has ended. "stands" is whether
-// the layout stays still for 30 s untouched at that frame time. The exit status is 1 when a
-// layout never reached three stars or does not stand, so CI can run it.
+// The stars are those the result panel shows once the level has ended (random players and
+// the greedy one); "best" also counts the search for a three-star line, which a thinking
+// player would find. "props3" is whether three stars can be won by tapping only blocks that
+// carry nothing, "stands" whether the layout stays still for 30 s untouched at that frame
+// time. The exit status is 1 when a layout cannot be won with three stars, can be won with
+// props alone, or does not stand, so CI can run it.
 //
 //   crumble-levelcheck [--layouts 1 2 3] [--trials 40] [--seed 1] [--frame-time 0.0333]
-//                      [--no-greedy] [-v]
+//                      [--no-greedy] [--no-search] [--search-budget 400] [-v]
 
 #include <CLI/CLI.hpp>
 
@@ -105,7 +108,8 @@ int main(int argc, char** argv) {
     std::vector<int> layouts{1, 2, 3, 4, 5};
     int trials = 40;
     uint64_t seed = 1;
-    bool noGreedy = false, verbose = false;
+    bool noGreedy = false, noSearch = false, verbose = false;
+    int searchBudget = 400;
     double standSeconds = 30;
     std::vector<double> frameTimes{crumble::CrashLevelSim::FRAME_60, crumble::CrashLevelSim::FRAME_30};
     // Metres a block may settle or creep in those seconds (a 9 m tower creeps a few cm).
@@ -119,6 +123,8 @@ int main(int argc, char** argv) {
     app.add_option("--frame-time", frameTimes, "seconds per frame of every trial (default 1/60 and 1/30)")
         ->check(CLI::PositiveNumber);
     app.add_flag("--no-greedy", noGreedy, "skip the greedy player");
+    app.add_flag("--no-search", noSearch, "skip the searches for three-star lines (props3 then reads no)");
+    app.add_option("--search-budget", searchBudget, "levels each search may play (default 400)");
     app.add_flag("-v,--verbose", verbose, "print every trial and keep the engine log");
     std::string pictures;
     app.add_option("--pictures", pictures,
@@ -192,6 +198,13 @@ int main(int argc, char** argv) {
                    "random");
         }
         if (!noGreedy) record(crumble::CrashLevelSim::Greedy(layout, seed, frameTime), "greedy");
+        // The thinking player's line, and whether the loose props alone give three stars.
+        crumble::CrashLevelSim::SearchResult line, props;
+        if (!noSearch) {
+            if (best < 3) line = crumble::CrashLevelSim::SearchThreeStars(layout, seed, frameTime, false, searchBudget);
+            props = crumble::CrashLevelSim::SearchThreeStars(layout, seed, frameTime, true, searchBudget);
+            if (line.found) best = 3;
+        }
         std::string why;
         bool stands;
         double drift = 0;
@@ -200,13 +213,26 @@ int main(int argc, char** argv) {
             stands = sim.Stands(standSeconds, tolerance, &why);
             drift = sim.LastDrift();
         }
-        std::printf("layout %d trials %d best %d stars0 %d stars1 %d stars2 %d stars3 %d stands %s\n",
+        std::printf("layout %d trials %d best %d stars0 %d stars1 %d stars2 %d stars3 %d props3 %s stands %s\n",
                     layout, total, best, counts[0], counts[1], counts[2], counts[3],
-                    stands ? "yes" : "no");
+                    props.found ? "yes" : "no", stands ? "yes" : "no");
+        auto joined = [](const std::vector<std::string>& taps) {
+            std::string out;
+            for (auto& b : taps) out += (out.empty() ? "" : ", ") + b;
+            return out;
+        };
+        if (line.found)
+            std::printf("  layout %d three-star line: %s (search played %d)\n", layout,
+                        joined(line.trial.taps).c_str(), line.played);
+        if (props.found)
+            std::printf("  layout %d three stars from props alone: %s\n", layout,
+                        joined(props.trial.taps).c_str());
+        else if (!noSearch && !props.exhausted)
+            std::printf("  layout %d props search stopped after %d levels\n", layout, props.played);
         if (!stands) std::printf("  layout %d does not stand: %s\n", layout, why.c_str());
         if (verbose) std::printf("  layout %d drift %.3f m in %.0f s\n", layout, drift, standSeconds);
         if (best < 3) std::printf("  layout %d never reached three stars\n", layout);
-        ok = ok && stands && best == 3;
+        ok = ok && stands && best == 3 && !props.found;
         std::fflush(stdout);
     }
     }

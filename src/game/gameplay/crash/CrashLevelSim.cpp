@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/BotBase.h"
+#include "game/bot/CrashBot.h"
 #include "game/core/GameStatics.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/InputCheck.h"
@@ -359,6 +360,97 @@ CrashTrial CrashLevelSim::Greedy(int layout, uint64_t seed, double frameTime) {
     }
     CrashLevelSim last(layout, seed, frameTime);
     return last.Replay(chosen);
+}
+
+std::vector<std::string> CrashLevelSim::FreeCandidates() const {
+    std::vector<std::string> out;
+    eng::SceneObject* layout = Layout();
+    if (!layout) return out;
+    for (const std::string& name : Candidates())
+        if (eng::SceneObject* o = layout->Find(name); o && CrashBot::LoadOn(layout, o) == 0)
+            out.push_back(name);
+    return out;
+}
+
+namespace {
+
+// Where a line of taps leads: played from the start, stopped at the next tap's decision.
+struct LineState {
+    bool ended = false;  // the taps are spent (or everyone died): `stars` is final
+    int stars = 0;
+    int killed = 0;
+    int whole = 0;  // blocks still whole
+    std::vector<std::string> next;  // what may be tapped next
+};
+
+LineState PlayLine(int layout, uint64_t seed, double frameTime, bool freeOnly,
+                   const std::vector<std::string>& taps) {
+    LineState st;
+    CrashLevelSim sim(layout, seed, frameTime);
+    size_t i = 0;
+    bool stopped = false;
+    CrashTrial t = sim.Play([&](CrashLevelSim& s, const std::vector<std::string>& c) {
+        if (i < taps.size()) return taps[i++];
+        stopped = true;
+        st.next = freeOnly ? s.FreeCandidates() : c;
+        return std::string();
+    });
+    st.killed = sim.Scene().mKilledPlayer;
+    st.whole = int(sim.WholeBlocks().size());
+    st.ended = !stopped || sim.Scene().Ended();
+    st.stars = t.stars;
+    if (i < taps.size()) st.ended = true, st.stars = 0;  // a tap of the line did not land
+    return st;
+}
+
+}  // namespace
+
+CrashLevelSim::SearchResult CrashLevelSim::SearchThreeStars(int layout, uint64_t seed,
+                                                            double frameTime, bool freeOnly,
+                                                            int budget) {
+    SearchResult out;
+    bool cut = false;
+    std::function<bool(const std::vector<std::string>&, const LineState&)> dive =
+        [&](const std::vector<std::string>& line, const LineState& here) -> bool {
+        struct Child {
+            std::string tap;
+            LineState st;
+        };
+        std::vector<Child> kids;
+        for (const std::string& c : here.next) {
+            if (out.played >= budget) {
+                cut = true;
+                return false;
+            }
+            std::vector<std::string> taps = line;
+            taps.push_back(c);
+            LineState st = PlayLine(layout, seed, frameTime, freeOnly, taps);
+            ++out.played;
+            if (st.ended && st.stars == 3) {
+                CrashLevelSim sim(layout, seed, frameTime);
+                out.trial = sim.Replay(taps);
+                out.found = true;
+                return true;
+            }
+            if (st.ended || st.killed > 0) continue;  // no third star down this line
+            kids.push_back({c, std::move(st)});
+        }
+        std::stable_sort(kids.begin(), kids.end(), [](const Child& a, const Child& b) {
+            return a.st.whole > b.st.whole;
+        });
+        for (const Child& k : kids) {
+            std::vector<std::string> taps = line;
+            taps.push_back(k.tap);
+            if (dive(taps, k.st)) return true;
+            if (cut) return false;
+        }
+        return false;
+    };
+    LineState start = PlayLine(layout, seed, frameTime, freeOnly, {});
+    ++out.played;
+    dive({}, start);
+    out.exhausted = !out.found && !cut;
+    return out;
 }
 
 }  // namespace crumble
