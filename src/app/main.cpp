@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     app.add_option("--safe-area", safeArea,
                    "simulate a notch: safe-area insets TOP,BOTTOM in pixels");
     app.add_option("--data-dir", opt.dataDir, "persistent data and cache under this folder");
+    app.add_option("--assets", opt.assetsDir,
+                   "assets folder to run from (Scenes/, Resources/; default: found from the binary)");
     app.add_option("--language", opt.language,
                    "language instead of the system's (english, chinese, ...)");
     app.add_option("--remote-settings", opt.remoteSettings, "JSON file of remote settings");

@@ -121,7 +121,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const json& doc, const std::
         }
         ev.function = e["function"].get<std::string>();
         if (e.contains("arg"))
-            ev.arg = e["arg"].is_string() ? e["arg"].get<std::string>() : e["arg"].dump();
+            ev.arg = e["arg"].is_string() ? e["arg"].get<std::string>()
+                                          : e["arg"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         lastTime = std::max(lastTime, ev.time);
         clip->AddEvent(std::move(ev));
     }

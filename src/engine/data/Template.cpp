@@ -156,7 +156,7 @@ void ParseHeader(const json& j, const std::string& where, ObjectDesc& d, ParseCo
         int layer = l.is_string() ? LayerFromName(l.get<std::string>())
                                   : (l.is_number_integer() ? l.get<int>() : -1);
         if (layer < 0 || layer > 31)
-            Error(ctx, where, "unknown layer " + l.dump());
+            Error(ctx, where, "unknown layer " + JsonSnippet(l));
         else
             d.layer = layer;
         d.overrides["layer"] = true;

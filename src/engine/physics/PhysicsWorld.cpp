@@ -272,7 +272,7 @@ void PhysicsWorld::LoadCollisionMatrix(const nlohmann::json& physics, const std:
             if (n >= 0 && n < 32) return n;
         }
         Log::Warn("physics: {}: physics.ignore[{}]: unknown layer {}; pair skipped", where, i,
-                  v.dump());
+                  JsonSnippet(v));
         return -1;
     };
     for (size_t i = 0; i < it->size(); ++i) {

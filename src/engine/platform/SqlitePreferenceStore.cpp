@@ -56,7 +56,12 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 
 bool SqlitePreferenceStore::IsPersistent() const {
     std::lock_guard lock(mMutex);
-    return mDb != nullptr;
+    return mDb != nullptr && !mReadOnly;
+}
+
+bool SqlitePreferenceStore::IsReadOnly() const {
+    std::lock_guard lock(mMutex);
+    return mDb != nullptr && mReadOnly;
 }
 
 bool SqlitePreferenceStore::IsCorruption(int rc) const {
@@ -66,18 +71,79 @@ bool SqlitePreferenceStore::IsCorruption(int rc) const {
 
 void SqlitePreferenceStore::OpenOrRecover() {
     OpenResult r = Open();
+    if (r == OpenResult::Foreign) {
+        MoveForeignWalAside();
+        r = Open();
+        if (r == OpenResult::Foreign) {
+            Log::Error("Preferences: {} holds no preference table", mFile.string());
+            r = OpenResult::Corrupt;
+        }
+    }
     if (r == OpenResult::Corrupt) {
         MoveAside();
         r = Open();
+    }
+    if (r == OpenResult::Failed) {
+        std::error_code ec;
+        if (std::filesystem::exists(mFile, ec)) r = OpenReadOnly();
+        if (r == OpenResult::Ok)
+            Log::Error("Preferences: {} can only be read here; the stored values are used, and "
+                       "changes hold for this run only",
+                       mFile.string());
     }
     if (r != OpenResult::Ok)
         Log::Error("Preferences: no database at {}; values of this run stay in memory only",
                    mFile.string());
 }
 
+void SqlitePreferenceStore::MoveForeignWalAside() {
+    std::error_code ec;
+    auto wal = Sibling(mFile, "-wal");
+    auto aside = Sibling(wal, (".foreign-" + TimeStamp()).c_str());
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n)
+        aside = Sibling(wal, (".foreign-" + TimeStamp() + "-" + std::to_string(n)).c_str());
+    std::filesystem::rename(wal, aside, ec);
+    if (ec) {
+        Log::Error("Preferences: {} shows no preference table and its -wal cannot be moved "
+                   "aside: {}",
+                   mFile.string(), ec.message());
+        return;
+    }
+    std::filesystem::remove(Sibling(mFile, "-shm"), ec);
+    Log::Error("Preferences: {} opened without its preference table: its -wal belongs to another "
+               "database; moved it to {} and read the store without it",
+               mFile.string(), aside.string());
+}
+
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenReadOnly() {
+    // A WAL database opens read-only when its -shm can be used; else it is read as it is on
+    // disk (immutable), which is complete after a clean shutdown.
+    for (bool immutable : {false, true}) {
+        std::string uri = "file:" + mFile.string() + (immutable ? "?immutable=1" : "");
+        int rc = sqlite3_open_v2(uri.c_str(), &mDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(mDb, 1);
+            if (ReadAll(/*quiet=*/!immutable) == OpenResult::Ok) {
+                mReadOnly = true;
+                return OpenResult::Ok;
+            }
+        }
+        Close();
+    }
+    return OpenResult::Failed;
+}
+
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
     std::error_code ec;
     std::filesystem::create_directories(mFile.parent_path(), ec);
+    mReadOnly = false;
+    // Whether the store held data before this open: a store of ours always has its table.
+    auto nonEmpty = [&ec](const std::filesystem::path& p) {
+        return std::filesystem::exists(p, ec) && std::filesystem::file_size(p, ec) > 0 && !ec;
+    };
+    const bool hadWal = nonEmpty(Sibling(mFile, "-wal"));
+    const bool hadData = nonEmpty(mFile) || hadWal;
 
     int rc =
         sqlite3_open_v2(mFile.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -92,8 +158,24 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
     sqlite3_extended_result_codes(mDb, 1);
     sqlite3_busy_timeout(mDb, 2000);  // another process of the game (a second window) may hold it
 
-    // journal_mode answers with a row naming the mode now in force.
+    // Check before anything is written: a write would make the stray database's pages ours.
     sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(mDb, "SELECT count(*) FROM sqlite_master WHERE name = 'prefs'", -1,
+                            &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail("reading the schema", rc);
+    if (!hasTable && hadData) {
+        // Closing would checkpoint the stray log into the file; leave both as they are.
+        sqlite3_db_config(mDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Close();
+        if (hadWal) return OpenResult::Foreign;
+        Log::Error("Preferences: {} holds no preference table", mFile.string());
+        return OpenResult::Corrupt;
+    }
+
+    // journal_mode answers with a row naming the mode now in force.
     rc = sqlite3_prepare_v2(mDb, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     std::string mode =
@@ -130,10 +212,22 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
         rc = sqlite3_prepare_v3(mDb, sql[i], -1, SQLITE_PREPARE_PERSISTENT, out[i], nullptr);
         if (rc != SQLITE_OK) return fail("preparing statements", rc);
     }
+    return ReadAll(false);
+}
 
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::ReadAll(bool quiet) {
+    auto fail = [&](const char* step, int code) {
+        bool corrupt = IsCorruption(code);
+        if (!quiet)
+            Log::Error("Preferences: {} failed for {}: {}", step, mFile.string(),
+                   mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code));
+        Close();
+        return corrupt ? OpenResult::Corrupt : OpenResult::Failed;
+    };
     // Load into a fresh map and only then merge: values this run wrote while recovering win.
     std::map<std::string, PrefValue> loaded;
-    rc = sqlite3_prepare_v2(mDb, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(mDb, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
     if (rc != SQLITE_OK) return fail("reading", rc);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
@@ -235,10 +329,18 @@ bool SqlitePreferenceStore::RewriteAll() {
     return ok;
 }
 
+bool SqlitePreferenceStore::RefuseReadOnly(const std::string& key) const {
+    if (!mReadOnly) return false;
+    Log::Error("Preferences: cannot save '{}' to {}: the store can only be read; the change "
+               "holds for this run only",
+               key, mFile.string());
+    return true;
+}
+
 bool SqlitePreferenceStore::Set(const std::string& key, PrefValue value) {
     std::lock_guard lock(mMutex);
     mCache[key] = value;
-    if (!mDb) return false;
+    if (!mDb || RefuseReadOnly(key)) return false;
     BindUpsert(mUpsert, key, value);
     return RunWrite(mUpsert, "writing", key);
 }
@@ -246,7 +348,7 @@ bool SqlitePreferenceStore::Set(const std::string& key, PrefValue value) {
 bool SqlitePreferenceStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mMutex);
     mCache.erase(key);
-    if (!mDb) return false;
+    if (!mDb || RefuseReadOnly(key)) return false;
     sqlite3_bind_text(mDelete, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     return RunWrite(mDelete, "deleting", key);
 }
@@ -254,13 +356,13 @@ bool SqlitePreferenceStore::DeleteKey(const std::string& key) {
 bool SqlitePreferenceStore::DeleteAll() {
     std::lock_guard lock(mMutex);
     mCache.clear();
-    if (!mDb) return false;
+    if (!mDb || RefuseReadOnly("*")) return false;
     return RunWrite(mDeleteAll, "deleting", "*");
 }
 
 void SqlitePreferenceStore::Save() {
     std::lock_guard lock(mMutex);
-    if (mDb) sqlite3_wal_checkpoint_v2(mDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (mDb && !mReadOnly) sqlite3_wal_checkpoint_v2(mDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 }  // namespace eng

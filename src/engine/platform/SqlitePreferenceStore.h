@@ -9,8 +9,13 @@
 // A database file that SQLite reports as corrupt (or that is not a database at all) is
 // logged and renamed aside ("<file>.corrupt-<time>", with its -wal), and a fresh one takes
 // its place; a corruption found while writing also re-writes the values this run holds, so
-// nothing is lost beyond what only the broken file held. If no database can be opened at all
-// (unwritable directory) the store logs it and keeps values in memory for this run.
+// nothing is lost beyond what only the broken file held. A store that opens without its
+// table although the file held data (a -wal left over from another database makes SQLite
+// show that database instead) is not written over: the stray -wal is moved aside
+// ("<file>-wal.foreign-<time>") and the file read without it; if the table is still missing
+// the file is moved aside like a corrupt one. A store that can only be read (a read-only
+// data folder) is read, and every write logs an error and holds for this run only. If no
+// database can be opened at all the store logs it and keeps values in memory for this run.
 // Thread-safe; one instance per file per process.
 
 #include <filesystem>
@@ -42,12 +47,18 @@ public:
     void Save() override;
 
     const std::filesystem::path& File() const { return mFile; }
-    // False when no database could be opened and values live in memory only.
+    // False when no database could be opened, or only for reading: changes live in memory only.
     bool IsPersistent() const;
+    // True when the stored values were read but the file cannot be written.
+    bool IsReadOnly() const;
 
 private:
-    enum class OpenResult { Ok, Corrupt, Failed };
+    enum class OpenResult { Ok, Corrupt, Foreign, Failed };
     OpenResult Open();
+    // Reads the values of a file this process may not write (read-only folder or file).
+    OpenResult OpenReadOnly();
+    OpenResult ReadAll(bool quiet);
+    void MoveForeignWalAside();
     void OpenOrRecover();
     void Close();
     void MoveAside();
@@ -55,6 +66,8 @@ private:
     // Runs a prepared write; on corruption recovers and rewrites the cache. Caller holds the lock.
     bool RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key);
     bool RewriteAll();
+    // Logs and returns true when the store is read-only (the write is not made).
+    bool RefuseReadOnly(const std::string& key) const;
 
     std::filesystem::path mFile;
     mutable std::mutex mMutex;
@@ -64,6 +77,7 @@ private:
     sqlite3_stmt* mDeleteAll = nullptr;
     std::map<std::string, PrefValue> mCache;
     bool mRecovering = false;
+    bool mReadOnly = false;
 };
 
 }  // namespace eng

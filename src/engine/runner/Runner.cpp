@@ -38,13 +38,17 @@ ScreenshotFn& Shot() {
 bool WriteJson(const std::string& file, const nlohmann::json& j) {
     std::ofstream out(file);
     if (!out) return false;
-    out << j.dump(1) << "\n";
+    out << j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return bool(out);
 }
 
 // Headless --autoplay without --seconds: game time allowed per level asked for (a level
 // takes well under a minute; a bot that is stuck still ends).
 constexpr double AUTOPLAY_SECONDS_PER_LEVEL = 600;
+
+// A headless run without --seconds or --frames lasts until the script ends: a day of game
+// time at most, so a stray 1e300 does not start a run that never ends.
+constexpr double MAX_SCRIPT_SECONDS = 24 * 3600;
 
 struct Timed {
     std::string file;
@@ -79,9 +83,25 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         Log::RemoveSink(sink);
         return 2;
     }
-    if (!opt.remoteSettings.empty()) RemoteSettings::Load(opt.remoteSettings);
+    if (!opt.assetsDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(std::filesystem::path(opt.assetsDir) / "Scenes", ec)) {
+            std::fprintf(stderr, "--assets %s: not an assets folder (it has no Scenes folder)\n",
+                         opt.assetsDir.c_str());
+            Log::RemoveSink(sink);
+            return 2;
+        }
+    }
+    std::string first = opt.scene.empty() ? hooks.firstScene : opt.scene;
+    if (auto why = SceneManager::CheckSceneName(first); !why.empty()) {
+        std::fprintf(stderr, "--scene '%.60s%s': %s\n", first.c_str(), first.size() > 60 ? "..." : "",
+                     why.c_str());
+        Log::RemoveSink(sink);
+        return 2;
+    }
 
     EngineConfig cfg;
+    cfg.assetsDir = opt.assetsDir;
     bool pictures = opt.pictures || opt.renderAll;
     cfg.renderMode = opt.headless ? (pictures ? RenderMode::Offscreen : RenderMode::Null)
                                   : RenderMode::Window;
@@ -106,6 +126,9 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         }
     } safeAreaReset{opt.safeArea.has_value()};
     Engine engine(cfg);
+    // After the engine: a URL is downloaded by the engine's web requests. A file still loads
+    // at once, so the first scene sees its values.
+    if (!opt.remoteSettings.empty()) RemoteSettings::Load(opt.remoteSettings);
     FrameStatsRecorder frameStats;
     auto recordFrame = [&] {
         if (!opt.frameStats.empty())
@@ -139,13 +162,22 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             Log::RemoveSink(sink);
             return 2;
         }
+        // With no length given, the run lasts until the script's last event.
+        if (opt.headless && opt.seconds < 0 && opt.frames < 0 && !opt.autoplay &&
+            script.LastTime() > MAX_SCRIPT_SECONDS) {
+            std::fprintf(stderr,
+                         "script %s: its last event is at %g s, past %g s; give --seconds or "
+                         "--frames to run that long\n",
+                         opt.script.c_str(), script.LastTime(), MAX_SCRIPT_SECONDS);
+            Log::RemoveSink(sink);
+            return 2;
+        }
     }
     ScriptRecorder recorder;
     if (!opt.record.empty()) recorder.Start(engine);
 
     if (hooks.setUp) hooks.setUp(engine, opt);
 
-    std::string first = opt.scene.empty() ? hooks.firstScene : opt.scene;
     if (!engine.Scenes().SceneExists(first)) {
         std::fprintf(stderr, "unknown scene '%s' (no %s)\n", first.c_str(),
                      (Resources::ScenesRoot() / (first + ".json")).string().c_str());
@@ -258,7 +290,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         summary["peak_rss_mb"] = std::round(double(usage.ru_maxrss) / 1024.0 * 10) / 10;
         if (Info()) summary["renderer"] = Info()(engine);
         std::ofstream out(opt.frameStats);
-        out << summary.dump(1) << "\n";
+        out << summary.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         if (!out) std::fprintf(stderr, "cannot write %s\n", opt.frameStats.c_str());
     }
     if (!opt.record.empty()) {

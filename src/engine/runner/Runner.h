@@ -30,6 +30,7 @@ struct RunOptions {
     // A simulated notch: safe-area insets from the top and bottom edge, pixels.
     std::optional<std::pair<float, float>> safeArea;
     std::string dataDir, language, remoteSettings;
+    std::string assetsDir;          // assets root (Scenes/, Resources/); empty: found from the binary
     std::string script, eventsOut, record;
     std::vector<std::pair<std::string, double>> dumps;        // file, time (< 0: at the end)
     std::vector<std::pair<std::string, double>> screenshots;  // file, time (< 0: at the end)

@@ -100,7 +100,7 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
             ok = false;
         }
         if (!ok) {
-            error = where + ": unknown or malformed event " + e.dump();
+            error = where + ": unknown or malformed event " + JsonSnippet(e, 200);
             return false;
         }
         mEvents.push_back(ev);
@@ -203,7 +203,7 @@ void ScriptRecorder::Stop() {
 bool ScriptRecorder::Save(const std::string& file) const {
     std::ofstream out(file);
     if (!out) return false;
-    out << mEvents.dump(1) << "\n";
+    out << mEvents.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return bool(out);
 }
 

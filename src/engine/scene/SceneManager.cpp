@@ -28,8 +28,22 @@ SceneManager::SceneManager(Engine& engine) : mEngine(engine) {
 
 SceneManager::~SceneManager() = default;
 
+std::string SceneManager::CheckSceneName(const std::string& name) {
+    if (name.empty()) return "a scene name is not empty";
+    if (name.size() > MAX_SCENE_NAME)
+        return "a scene name has at most " + std::to_string(MAX_SCENE_NAME) + " characters, not " +
+               std::to_string(name.size());
+    if (name.find("..") != std::string::npos || name.front() == '/' ||
+        name.find('\\') != std::string::npos)
+        return "a scene name is a file name inside the scenes folder, without '..', '\\' or a leading '/'";
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return "a scene name has no control characters";
+    return "";
+}
+
 bool SceneManager::SceneExists(const std::string& name) const {
-    return !name.empty() && std::filesystem::exists(SceneFile(name));
+    std::error_code ec;
+    return CheckSceneName(name).empty() && std::filesystem::is_regular_file(SceneFile(name), ec);
 }
 
 Scene* SceneManager::ActiveScene() const {

@@ -31,7 +31,12 @@ public:
                                                    LoadSceneMode mode = LoadSceneMode::Single);
     // Loads at once, inside the call (tests and the first scene of the app).
     Scene* LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // Whether a scene file of that name exists; false for a name that is not a scene name.
     bool SceneExists(const std::string& name) const;
+    // Why `name` cannot name a scene (empty, too long, a path leaving the scenes folder,
+    // control characters), or "" when it can. Names come from the command line and from data.
+    static std::string CheckSceneName(const std::string& name);
+    static constexpr size_t MAX_SCENE_NAME = 128;
 
     // The scene new objects go to; the last scene loaded with Single mode.
     Scene* ActiveScene() const;

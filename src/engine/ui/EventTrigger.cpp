@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Reflect.h"
+#include "engine/data/JsonText.h"
 
 namespace eng {
 
@@ -21,13 +22,17 @@ void EventTrigger::OnCreate() {
     }
     for (const auto& j : mEntriesJson) {
         UiEventKind kind;
-        std::string ev = j.is_object() ? j.value("event", "") : "";
-        std::string method = j.is_object() ? j.value("method", "") : "";
+        auto text = [&j](const char* key) {
+            return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>()
+                                                                          : std::string();
+        };
+        std::string ev = text("event");
+        std::string method = text("method");
         if (!ParseUiEventKind(ev.c_str(), kind) || method.empty()) {
             Log::Error(
                 "EventTrigger on '{}': bad entry {} (needs a known \"event\" and a "
                 "\"method\")",
-                Owner()->Path(), j.dump());
+                Owner()->Path(), JsonSnippet(j, 200));
             continue;
         }
         entries.push_back({kind, method, {}});

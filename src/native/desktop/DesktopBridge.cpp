@@ -159,7 +159,7 @@ DesktopBridge::DesktopBridge() {
     auto logged = [](const char* what) {
         return [what](Args a) {
             std::string text = what;
-            for (auto& v : a) text += " " + v.ToJson().dump();
+            for (auto& v : a) text += " " + v.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             eng::Log::Info("desktop native: {}", text);
             return JValue();
         };

@@ -30,7 +30,10 @@ void Write(const std::vector<NotificationSchedule::Entry>& entries) {
     tmp += ".tmp";
     {
         std::ofstream out(tmp, std::ios::trunc);
-        out << nlohmann::ordered_json{{"notifications", list}}.dump(2) << "\n";
+        // Texts come from tables and settings: bytes that are not UTF-8 are written replaced.
+        out << nlohmann::ordered_json{{"notifications", list}}.dump(
+                   2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << "\n";
         if (!out) {
             eng::Log::Error("notification schedule: cannot write {}", tmp.string());
             return;
@@ -60,9 +63,17 @@ std::vector<NotificationSchedule::Entry> NotificationSchedule::Read() {
         eng::Log::Warn("notification schedule {}: unreadable, starting empty", File().string());
         return out;
     }
+    // A hand-edited entry of the wrong shape is skipped, not fatal.
     for (auto& e : j["notifications"]) {
-        if (!e.is_object()) continue;
-        out.push_back({e.value("text", ""), e.value("waitSecond", 0.0f), e.value("due", "")});
+        if (!e.is_object() || !e.contains("text") || !e["text"].is_string() ||
+            (e.contains("waitSecond") && !e["waitSecond"].is_number()) ||
+            (e.contains("due") && !e["due"].is_string())) {
+            eng::Log::Warn("notification schedule {}: entry {} skipped", File().string(),
+                           eng::JsonSnippet(e));
+            continue;
+        }
+        out.push_back({e["text"].get<std::string>(), e.value("waitSecond", 0.0f),
+                       e.value("due", std::string())});
     }
     return out;
 }
