@@ -11,6 +11,7 @@
 #include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
+#include "engine/platform/RemoteSettings.h"
 #include "engine/render/Mesh.h"
 
 using namespace eng;
@@ -74,8 +75,9 @@ TEST_F(LoaderLimitsTest, BrokenTemplatesAreRefusedWithFileObjectAndField) {
         {"20,000 objects deep",
          "{\"objects\": [" + Nested("{\"name\": \"n\", \"children\": [", "]}", 20000) + "]}",
          {"case.json: not valid JSON: nested deeper than 128 levels"}},
-        {"200,000 arrays deep",
-         "{\"objects\": [{\"name\": \"A\", \"comment\": " + Nested("[", "]", 200000) + "}]}",
+        {"200,000 arrays deep in a field",
+         "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"FreeLookCamera\", \"target\": " +
+             Nested("[", "]", 200000) + "}]}]}",
          {"nested deeper than 128 levels"}},
         {"template that includes itself", R"({"objects": [{"template": "Loops/Self"}]})",
          {"Loops/Self.json: Self/Loops/Self: template 'Loops/Self' includes itself (Loops/Self -> Loops/Self)",
@@ -113,6 +115,17 @@ TEST_F(LoaderLimitsTest, JsonDepthCountsOutsideStringsOnly) {
     EXPECT_EQ(why.rfind("line 2, column 3:", 0), 0u) << why;
     // Log snippets of values with bytes that are not UTF-8 replace them instead of throwing.
     EXPECT_EQ(JsonSnippet(nlohmann::json("a\xff")), "\"a\xEF\xBF\xBD\"");
+}
+
+TEST_F(LoaderLimitsTest, RemoteSettingsRefuseDeepValuesAndLogOddOnesShortly) {
+    LogCapture log;
+    EXPECT_FALSE(RemoteSettings::LoadJson("{\"CanAdsByRemote\": " + Nested("[", "]", 200000) + "}", "deep.json"));
+    EXPECT_TRUE(log.Contains("deep.json is not valid JSON (nested deeper than 128 levels)"));
+    ASSERT_TRUE(RemoteSettings::LoadJson(R"({"CanAdsByRemote": [[[true]]], "a": 1e300})", "odd.json"));
+    EXPECT_TRUE(RemoteSettings::GetBool("CanAdsByRemote", true));
+    EXPECT_EQ(RemoteSettings::GetFloat("a", 0.5f), 0.5f);
+    EXPECT_TRUE(log.Contains("'CanAdsByRemote' in odd.json is array ([[[true]]]), not a bool"));
+    RemoteSettings::Clear();
 }
 
 TEST_F(LoaderLimitsTest, AnimationClipsAndControllersReportWrongTypes) {

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "engine/platform/Paths.h"
+#include "engine/data/JsonText.h"
 
 namespace crumble::VX {
 
@@ -64,11 +65,13 @@ void Read(const Json& obj, const char* key, T& out, const std::string& where,
 
 std::optional<VXMoreGameData> VXMoreGameData::Parse(const std::string& text, std::string& error,
                                                     std::vector<std::string>* warnings) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
+    std::string why;
+    auto doc = eng::ParseJson(text, &why);
+    if (!doc) {
+        error = "not valid JSON (" + why + ")";
         return std::nullopt;
     }
+    const Json& j = *doc;
     if (!j.is_object()) {
         error = "the manifest is not a JSON object";
         return std::nullopt;

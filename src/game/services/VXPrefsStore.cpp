@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 
 namespace crumble::VX {
 
@@ -71,12 +72,13 @@ std::string VXPrefsStore::ToJson() {
 }
 
 bool VXPrefsStore::Serialize(const std::string& json) {
-    nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
-    if (parsed.is_discarded()) {
-        eng::Log::Error("VXPrefsStore: the text is not JSON; the store is kept");
+    std::string why;
+    auto parsed = eng::ParseJson(json, &why);
+    if (!parsed) {
+        eng::Log::Error("VXPrefsStore: the text is not JSON ({}); the store is kept", why);
         return false;
     }
-    return Serialize(parsed);
+    return Serialize(*parsed);
 }
 
 bool VXPrefsStore::Serialize(const nlohmann::json& jsonData) {

@@ -13,8 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = fuzz::Text(data, size);
     SoundTemplate::SetSerializeCsv(text, "fuzz");
     EnemyTemplate::SetSerializeCsv(text, "fuzz");
-    for (auto& row : SoundTemplate::Lis()) SoundTemplate::Tem(row->key);
-    for (auto& row : EnemyTemplate::Lis()) EnemyTemplate::Lis(row->key);
+    // Lookups of the first rows only: every lookup walks the table, and a few are enough to
+    // reach the key code.
+    auto sounds = SoundTemplate::Lis();
+    for (size_t i = 0; i < sounds.size() && i < 8; ++i) SoundTemplate::Tem(sounds[i]->key);
+    auto enemies = EnemyTemplate::Lis();
+    for (size_t i = 0; i < enemies.size() && i < 8; ++i) EnemyTemplate::Lis(enemies[i]->key);
     for (auto cell : TemplateCsv::Split(text, TemplateCsv::CELL_SEPARATOR)) {
         TemplateCsv::ParseFloat(cell);
         TemplateCsv::Quoted(cell);
