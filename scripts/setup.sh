@@ -10,7 +10,7 @@ PACKAGES=(build-essential cmake pkg-config ccache
   libbullet-dev libopenal-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   fonts-wqy-microhei nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libgif-dev
   libpugixml-dev libsqlite3-dev libtweeny-dev libcli11-dev libspdlog-dev libfmt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev zlib1g-dev
   libcpp-httplib-dev  # the promotion tests' loopback HTTPS server
   openjdk-17-jdk-headless)  # the JNI bridge test runs our Java side in a real JVM
 # The fuzz preset needs clang and its sanitizer and libFuzzer runtimes.

@@ -22,6 +22,7 @@ into dust above 900) and the figures die at 30 N·s on the body (more than 50 on
     their grip. Its body dies when it meets anything at 2.1 m/s or more (30 N·s / 14 kg):
     a figure riding a platform that settles a little survives; one that topples over and
     lands on its body, or is hit by a block, dies; touching the floor kills at once.
+Meshes are written as text; crumble-meshpack packs them into the .mesh files the game loads.
 """
 
 import argparse

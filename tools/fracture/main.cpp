@@ -6,6 +6,7 @@
 //   --preview    also render tools/fracture/out/preview/*.png (assembled and exploded views)
 //   --samples N  Monte Carlo points per shape for the gap/overlap check (default 200000)
 // The output is committed; the build never runs this. Re-running gives identical files.
+// The game loads packed meshes: run crumble-meshpack afterwards (it turns the OBJs into .mesh).
 //
 // Method. Each shape is a union of convex parts (hulls of sphere/ellipsoid/ring/box points,
 // cut by extra planes so that parts only touch). Seeds are spread over the parts in

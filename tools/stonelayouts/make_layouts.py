@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the five stone layouts (Entities/Prefabs/StoneLevel/LevelN.json) from the fracture
-manifests in tools/fracture/out/. Run by hand after re-running the fracture tool; the output
-is committed and the build never runs this.
+manifests in tools/fracture/out/. Run by hand after re-running the fracture tool, then crumble-meshpack (which packs the
+meshes written here); the output is committed and the build never runs this.
 
     python3 tools/stonelayouts/make_layouts.py [--root REPO]
 
@@ -25,6 +25,8 @@ import argparse
 import colorsys
 import json
 import os
+import struct
+import zlib
 import random
 
 # How each sculpture's stone looks; the manifest's per-piece tones are kept and nudged.
@@ -41,8 +43,30 @@ CORE_MASS = 3.0
 PLINTH_PARTS = {"plinth", "base", "foot"}
 
 
+def read_mesh(path):
+    """Vertices and triangles (0-based) of a packed mesh (crumble-meshpack; layout in
+    src/engine/data/MeshBinary.cpp)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, version, vc, ic, sc, bc, flags, raw_size = struct.unpack_from("<4s7I", data)
+    assert magic == b"CRMS" and version == 1, path
+    raw = zlib.decompress(data[32:])
+    verts = [struct.unpack_from("<3f", raw, 12 * i) for i in range(vc)]
+    at = 12 * vc + (12 * vc if flags & 1 else 0) + (8 * vc if flags & 2 else 0) + (4 * vc if flags & 4 else 0)
+    if flags & 8:
+        at += 4 * vc + 16 * vc + 64 * bc
+    wide = flags & 16
+    idx = struct.unpack_from("<%d%s" % (ic, "I" if wide else "H"), raw, at)
+    tris = [tuple(idx[i:i + 3]) for i in range(0, ic, 3)]
+    return [tuple(v) for v in verts], tris
+
+
 def read_obj(path):
-    """Vertices and triangles (0-based) of one of our OBJ files."""
+    """Vertices and triangles (0-based) of one of our meshes: OBJ text, or the packed mesh
+    beside it once crumble-meshpack has run."""
+    packed = os.path.splitext(path)[0] + ".mesh"
+    if not os.path.exists(path) and os.path.exists(packed):
+        return read_mesh(packed)
     verts, tris = [], []
     with open(path) as f:
         for line in f:

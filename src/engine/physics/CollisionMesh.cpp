@@ -1,5 +1,7 @@
 #include "engine/physics/CollisionMesh.h"
 
+#include "engine/data/MeshBinary.h"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -93,7 +95,20 @@ std::shared_ptr<CollisionMesh> CollisionMesh::LoadFile(const std::filesystem::pa
         Log::Error("mesh {}: cannot open {}", path, file.string());
         return nullptr;
     }
-    auto mesh = ParseObj(*text, path);
+    std::shared_ptr<CollisionMesh> mesh;
+    if (file.extension() == ".mesh") {
+        MeshData d;
+        std::string why;
+        if (!ParseMeshBinary(*text, d, &why)) {
+            Log::Error("mesh {}: {}: {}", path, file.string(), why);
+            return nullptr;
+        }
+        mesh = std::make_shared<CollisionMesh>();
+        mesh->positions = std::move(d.positions);
+        mesh->indices = std::move(d.indices);
+    } else {
+        mesh = ParseObj(*text, path);
+    }
     if (mesh->Empty()) Log::Warn("mesh {}: {} holds no triangles", path, file.string());
     return mesh;
 }

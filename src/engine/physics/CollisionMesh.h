@@ -1,5 +1,5 @@
 #pragma once
-// Triangle data for mesh colliders: positions and triangle indices, loaded from an OBJ file
+// Triangle data for mesh colliders: positions and triangle indices, loaded from a binary mesh or an OBJ file
 // under assets/Resources ("Meshes/Stone/Level1/Piece03") or made in code. Only positions
 // and faces are read; normals, texture coordinates, groups and materials are ignored, so
 // the renderer's own mesh loader is not needed by physics.
@@ -28,7 +28,7 @@ struct CollisionMesh {
     static std::shared_ptr<CollisionMesh> ParseObj(std::string_view text, const std::string& label);
 
     // Resource interface (Resources::Load<CollisionMesh>("Meshes/...")).
-    static std::vector<std::string> Extensions() { return {".obj"}; }
+    static std::vector<std::string> Extensions() { return {".mesh", ".obj"}; }
     static std::shared_ptr<CollisionMesh> LoadFile(const std::filesystem::path& file,
                                                    const std::string& path);
 };

@@ -1,5 +1,7 @@
 #include "engine/render/Mesh.h"
 
+#include "engine/data/MeshBinary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -150,6 +152,44 @@ std::shared_ptr<Mesh> Mesh::Find(const std::string& path) {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::ParseBinary(const std::string& data, const std::string& label) {
+    MeshData d;
+    std::string why;
+    if (!ParseMeshBinary(data, d, &why)) {
+        Log::Error("Mesh: {}: {}", label, why);
+        return nullptr;
+    }
+    auto m = std::make_shared<Mesh>();
+    m->positions = std::move(d.positions);
+    m->normals = std::move(d.normals);
+    m->uvs = std::move(d.uvs);
+    m->colors = std::move(d.colors);
+    m->boneIndices = std::move(d.boneIndices);
+    m->boneWeights = std::move(d.boneWeights);
+    m->bindPoses = std::move(d.bindPoses);
+    m->indices = std::move(d.indices);
+    for (auto [start, count] : d.subMeshes) m->subMeshes.push_back({start, count});
+    m->MarkChanged();
+    return m;
+}
+
+std::string Mesh::ToBinary() const {
+    MeshData d{positions, normals, uvs, colors, boneIndices, boneWeights, bindPoses, indices, {}};
+    // Normals the loader would work out the same (flat faces with their own vertices, or
+    // smooth ones) are left out.
+    if (!normals.empty()) {
+        Mesh probe;
+        probe.positions = positions;
+        probe.indices = indices;
+        probe.RecalculateNormals();
+        bool same = probe.normals.size() == normals.size();
+        for (size_t i = 0; same && i < normals.size(); ++i) same = glm::dot(probe.normals[i], normals[i]) > 0.9999f;
+        if (same) d.normals.clear();
+    }
+    for (auto& s : subMeshes) d.subMeshes.push_back({s.start, s.count});
+    return WriteMeshBinary(d);
+}
+
 std::shared_ptr<Mesh> Mesh::LoadFile(const std::filesystem::path& file, const std::string& path) {
     auto text = Resources::ReadFile(file);
     if (!text) {
@@ -157,7 +197,8 @@ std::shared_ptr<Mesh> Mesh::LoadFile(const std::filesystem::path& file, const st
         return nullptr;
     }
     std::string label = file.string();
-    auto m = file.extension() == ".json" ? ParseJson(*text, label) : ParseObj(*text, label);
+    auto ext = file.extension();
+    auto m = ext == ".mesh" ? ParseBinary(*text, label) : ext == ".json" ? ParseJson(*text, label) : ParseObj(*text, label);
     if (m) {
         m->mPath = path;
         m->name = path;

@@ -4,8 +4,8 @@
 // four bones per vertex with bind poses). Sub-meshes are index ranges drawn with one
 // material each.
 //
-// Loading: Mesh::Find("Meshes/Stone/Level1") reads assets/Resources/Meshes/Stone/Level1.obj
-// (or .json, see LoadJson); reserved paths give generated primitives:
+// Loading: Mesh::Find("Meshes/Stone/Level1") reads assets/Resources/Meshes/Stone/Level1.mesh
+// (the compact binary the tools write; or .obj, or .json, see ParseJson); reserved paths give generated primitives:
 //   "Builtin/Cube"      1 x 1 x 1, centred
 //   "Builtin/Sphere"    radius 0.5
 //   "Builtin/Capsule"   height 2 along Y, radius 0.5
@@ -79,7 +79,7 @@ public:
     bool Raycast(const Ray& ray, float* distance, glm::vec3* normal = nullptr) const;
 
     // ---- loading -----------------------------------------------------------------------
-    static std::vector<std::string> Extensions() { return {".obj", ".json"}; }
+    static std::vector<std::string> Extensions() { return {".mesh", ".obj", ".json"}; }
     static std::shared_ptr<Mesh> LoadFile(const std::filesystem::path& file, const std::string& path);
     // Wavefront OBJ: v (optionally with r g b), vt, vn, f with polygons (triangulated as fans),
     // negative indices, usemtl starts a sub-mesh. Malformed lines are logged and skipped.
@@ -88,6 +88,10 @@ public:
     // "boneIndices" (4 per vertex), "boneWeights" (4 per vertex), "bindPoses" ([16] per
     // bone, column-major), "subMeshes": [[start, count], ...]}.
     static std::shared_ptr<Mesh> ParseJson(const std::string& text, const std::string& label);
+    // Compact binary mesh (.mesh, see MeshBinary.cpp), what the asset tools write; nullptr
+    // (logged) when malformed.
+    static std::shared_ptr<Mesh> ParseBinary(const std::string& data, const std::string& label);
+    std::string ToBinary() const;
     // Builtin primitive, file resource or registered mesh by path; nullptr (logged) if none.
     static std::shared_ptr<Mesh> Find(const std::string& path);
     // Gives a mesh made in code a path ("Runtime/Mesh/<n>") that Find resolves while the
