@@ -35,4 +35,4 @@ awk -v g="$g" -v b="$b" 'BEGIN { printf "ratio startup_vs_bare_window %.3f\n", (
 rss=$(sed -n 's/.*"peak_rss_mb": *\([0-9.]*\).*/\1/p' "$DATA/stats.json" | head -1)
 echo "bench windowed_peak_rss ${rss:-0} MB"
 awk -v r="${rss:-0}" 'BEGIN { printf "ratio windowed_peak_rss_vs_budget %.3f\n", r / 120 }'
-du -sb "$ROOT/assets" | awk '{ printf "bench assets_size %.2f MB\nratio assets_vs_budget %.3f\n", $1 / 1048576, $1 / 1048576 / 1.5 }'
+find "$ROOT/assets" -type f -printf '%s\n' | awk '{ s += $1 } END { $1 = s; printf "bench assets_size %.2f MB\nratio assets_vs_budget %.3f\n", $1 / 1048576, $1 / 1048576 / 1.5 }'
