@@ -53,6 +53,7 @@ def crash_panel():
     return {
         "id": 60, "name": "CrashGamePanel", "layer": "UI", "active": False,
         "components": [
+            {"type": "SafeArea"},
             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
              "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
             {"type": "CrashGamePanel", "mLeftChanceText": {"ref": 61}, "mPeopleCountText": {"ref": 62}},
@@ -86,7 +87,7 @@ def main():
         stone = json.load(f)
     by_name = {o.get("name"): o for o in stone["objects"]}
     canvas = by_name["Canvas"]
-    panels = {c["name"]: c for c in canvas["children"]}
+    panels = {c["name"]: c for c in canvas["children"] if "name" in c}
 
     objects = [{
         "id": 1, "name": "Center",
@@ -145,7 +146,8 @@ def main():
             comp["failTitle"] = "@result:fail_title"
             comp["failMessage"] = "@level_failed"
             comp["savedMessage"] = "@crash:saved_message"
-    new_canvas["children"] = [home, strip_ids(crash_panel()), win]
+    new_canvas["children"] = [home, strip_ids(crash_panel()), win] + [
+        copy.deepcopy(c) for c in canvas["children"] if c.get("template")]
     objects.append(new_canvas)
     doc = {"comment": "Crash mode. Made by tools/crashlayouts/make_scene.py from the stone scene's "
            "panels and look; do not edit.", "objects": objects}

@@ -44,8 +44,9 @@ def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), stret
             "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
 
 
-def ui(name, rt, *components, children=None, active=True, oid=None, rotation=None):
-    o = {"name": name, "layer": "UI", "components": [rt] + list(components)}
+def ui(name, rt, *components, children=None, active=True, oid=None, rotation=None, first=()):
+    """A UI object; `first` components go before its rect transform."""
+    o = {"name": name, "layer": "UI", "components": list(first) + [rt] + list(components)}
     if oid is not None:
         o["id"] = oid
     if not active:
@@ -109,7 +110,7 @@ def button(name, pos, size, color, label=None, label_size=0, outline=None, ancho
     return ui(name, rect(anchor, pos, size),
               {"type": "Button", "targetGraphic": {"ref": bg_id},
                "pressedColor": [0.85, 0.85, 0.85, 1]},
-              children=children, oid=oid)
+              children=children, oid=oid, first=[{"type": "CustomButton"}])
 
 
 def home_panel():
@@ -118,35 +119,37 @@ def home_panel():
               {"type": "CanvasGroup"},
               {"type": "Animator", "controller": "Animations/UI/HomePanel"},
               {"type": "HomePanel", "mHomeButton": {"ref": 21}, "mLevelNumText": {"ref": 22}},
-              oid=20, active=False,
+              oid=20, active=False, first=[{"type": "SafeArea"}],
               children=[
+                  {"template": "Entities/Prefabs/UI/BtnMore"},
                   # Stages count up without end: a long number shrinks instead of spilling.
-                  ui("Title", rect((0.5, 1), (0, -300), (1000, 230)),
+                  ui("Title", rect((0.5, 1), (0, -390), (1000, 230)),
                      dict(text("LEVEL 1", 160, WHITE, BROWN, 7), bestFit=True, minSize=80,
                           maxSize=160), oid=22),
-                  ui("@stone:subtitle", rect((0.5, 1), (0, -450), (1000, 90)),
+                  ui("@stone:subtitle", rect((0.5, 1), (0, -540), (1000, 90)),
                      text("Tap the stone apart!", 60, WHITE, BROWN, 4)),
-                  button("StartButton", (0, 430), (660, 220), GREEN, "START", 104, GREEN_DARK,
+                  button("StartButton", (0, 330), (660, 220), GREEN, "START", 104, GREEN_DARK,
                          anchor=(0.5, 0), oid=21, label_key="@start"),
-                  ui("@home:drag_hint", rect((0.5, 0), (0, 230), (1000, 80)),
+                  ui("@home:drag_hint", rect((0.5, 0), (0, 150), (1000, 80)),
                      text("Drag to turn it around", 46, [1, 1, 1, 0.92], BROWN, 3, bold=False)),
               ])
 
 
 def stone_game_panel():
-    bar_w, bar_h = 760, 104
-    badge_x = 40 - bar_w / 2 - 30
+    bar_w, bar_h = 660, 104
+    bar_x = -10
+    badge_x = bar_x - bar_w / 2 - 30
     return ui("StoneGamePanel", rect(stretch=True),
               {"type": "StoneGamePanel", "mProcessImage": {"ref": 31}, "mProcessText": {"ref": 32},
                "mUseStepText": {"ref": 33}},
-              oid=30, active=False,
+              oid=30, active=False, first=[{"type": "SafeArea"}],
               children=[
-                  typed_image("BarBack", rect((0.5, 1), (40, -250), (bar_w, bar_h)),
+                  typed_image("BarBack", rect((0.5, 1), (bar_x, -250), (bar_w, bar_h)),
                               "progress_bg", "Sliced", [1, 1, 1, 0.92]),
-                  typed_image("BarFill", rect((0.5, 1), (40, -250), (bar_w - 24, bar_h - 24)),
+                  typed_image("BarFill", rect((0.5, 1), (bar_x, -250), (bar_w - 24, bar_h - 24)),
                               "progress_fill", "Filled", [1.0, 0.72, 0.16, 1], oid=31,
                               fillMethod="Horizontal", fillOrigin=0, fillAmount=0),
-                  ui("Percent", rect((0.5, 1), (40, -250), (bar_w, bar_h)),
+                  ui("Percent", rect((0.5, 1), (bar_x, -250), (bar_w, bar_h)),
                      text("0.00%", 58, WHITE, BROWN, 4), oid=32),
                   ui("Badge", rect((0.5, 1), (badge_x, -250), (150, 150)),
                      image("circle_white", [0.62, 0.4, 0.22, 1]),
@@ -177,7 +180,7 @@ def win_panel():
                "mNextBtn": {"ref": 45}, "mRetryBtn": {"ref": 46},
                "mTitleText": {"ref": 40, "path": "Top/Banner/@result:complete"},
                "mMessageText": {"ref": 40, "path": "Bottom/@stone:win_message"}},
-              oid=40, active=False,
+              oid=40, active=False, first=[{"type": "SafeArea"}],
               children=[
                   ui("Dim", rect(stretch=True), image(None, [0.2, 0.1, 0.12, 0.15], raycast=True)),
                   ui("Top", rect((0.5, 1), (0, -740), (1000, 520)), children=[
@@ -203,12 +206,14 @@ def win_panel():
 
 def canvas():
     return ui("Canvas", {"type": "RectTransform"},
-              {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0},
+              {"type": "Canvas", "referenceResolution": [1080, 1920], "screenMatchMode": "Expand",
+               "matchWidthOrHeight": 0},
               # Labels named "@<key>" take the player's language when the canvas is made.
               {"type": "LabelLocalizer"},
               children=[home_panel(), stone_game_panel(), win_panel(),
                         ui("PausePanel", rect(stretch=True), {"type": "PausePanel"}, oid=50,
-                           active=False)])
+                           active=False),
+                        {"template": "Entities/Prefabs/UI/SettingUI"}])
 
 
 def light(name, rotation, **fields):
