@@ -295,6 +295,16 @@ TEST(CrashLevel, TheStageChoosesTheLayout) {
     EXPECT_GT(drawn.size(), 1u);
 }
 
+TEST(CrashLevel, TheFirstLayoutSaysWhatTheStarsAreFor) {
+    {
+        Level level(1);
+        EXPECT_EQ(level.scene->homePanel->mSubtitleText->GetText(), "Save everyone to earn 3 stars!");
+    }
+    Level level(2);
+    EXPECT_EQ(level.scene->homePanel->mSubtitleText->GetText(), "Keep everyone alive!")
+        << "the other layouts keep the scene's own line";
+}
+
 TEST(CrashLevel, ScoreByTheShareAlive) {
     const int expected[] = {3, 2, 1, 1, 0, 0};
     for (int dead = 0; dead <= 5; ++dead)

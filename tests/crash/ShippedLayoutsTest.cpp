@@ -1,5 +1,6 @@
-// Every shipped crash layout holds what its property promises, stands still untouched and
-// can be won with three stars (the greedy player of the level checker finds a way).
+// Every shipped crash layout holds what its property promises, stands still untouched, can
+// be won with three stars (the greedy player of the level checker finds a way) and cannot
+// be won so by tapping only the blocks that carry nothing.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,11 @@ TEST_P(ShippedCrashLayout, CountsMatchAndItStandsAndCanBeWon) {
     }
     crumble::CrashTrial best = crumble::CrashLevelSim::Greedy(layout, 1);
     EXPECT_EQ(best.stars, 3) << best.killed << " of " << best.total << " died";
+    auto props = crumble::CrashLevelSim::SearchStars(layout, 1, crumble::CrashLevelSim::FRAME_60, 3,
+                                                     /*freeOnly=*/true);
+    EXPECT_FALSE(props.found) << "three stars from loose blocks alone: " << props.trial.taps.size()
+                              << " taps";
+    EXPECT_TRUE(props.exhausted) << "every line of loose blocks was tried";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ShippedCrashLayout, ::testing::Values(1, 2, 3, 4, 5));

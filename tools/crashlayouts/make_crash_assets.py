@@ -520,7 +520,7 @@ def figure(x, y, z=0.0, rot_y=180.0, look="Figure", name=None):
     return e
 
 
-def layout(n, step, blocks, figures, title, turntable=None):
+def layout(n, step, blocks, figures, title, turntable=None, hint=None):
     children = []
     for i, b in enumerate(blocks):
         b.setdefault("name", f"{b['template'].split('/')[-1]}{i:02d}")
@@ -529,6 +529,9 @@ def layout(n, step, blocks, figures, title, turntable=None):
         f.setdefault("name", f"Figure{i + 1}")
     root = {"id": 1, "name": f"Level{n}",
             "components": [{"type": "CrashLevelProperty", "step": step, "peopleCount": len(figures)}]}
+    if hint:
+        # the home panel's line under the level number (a string-table key)
+        root["components"][0]["hint"] = hint
     if turntable:
         # RotateItem on the table; its child rotateX spins: a kinematic disc that carries the
         # tower by friction. The table tilts only a little under the finger (maxRotateXAngle
@@ -582,18 +585,20 @@ def layouts():
 
     # 1: a table on four legs and two crates stacked beside it, a figure on each, two taps:
     # any two legs that are not side by side may go; the wrong pair tips the table.
-    blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25]) + [block(S, 2.35, 0), block(S, 2.35, hS)]
+    # The stack stands where the table falls when it tips that way.
+    blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25]) + [block(S, 2.1, 0), block(S, 2.1, hS)]
     out.append(layout(1, 2, blocks,
-                      [figure(-0.6, storey, look="FigureYellow"), figure(2.35, 2 * hS, look="FigureRed")],
-                      "a table on four legs and a stack of crates"))
+                      [figure(-0.6, storey, look="FigureYellow"), figure(2.1, 2 * hS, look="FigureRed")],
+                      "a table on four legs and a stack of crates", hint="@crash:first_hint"))
 
     # 2: a pavilion on a turntable: four legs under a table, two figures on it beside a
-    # loose triangle and one sheltering beneath; two of the legs can go.
+    # loose triangle, one sheltering beneath and one on a crate at the disc's rim; two of
+    # the legs can go.
     d = 0.3  # disc height
-    blocks = table(0, d, [-1.25, -0.6, 0.6, 1.25]) + [block(T, 0, d + storey)]
+    blocks = table(0, d, [-1.25, -0.6, 0.6, 1.25]) + [block(T, 0, d + storey), block(S, 0, d, 1.3)]
     out.append(layout(2, 3, blocks,
                       [figure(-0.9, d + storey, look="FigureGreen"), figure(0.9, d + storey),
-                       figure(0, d, 0.42, look="FigureRed")],
+                       figure(0, d, 0.42, look="FigureRed"), figure(0, d + hS, 1.3, look="FigurePurple")],
                       "a pavilion on a turntable", turntable=(2.3, d, 8, 3)))
 
     # 3: two storeys: a four-legged table carries a three-legged one; a figure waits between

@@ -126,9 +126,14 @@ def main():
     for c in home.get("children", []):
         if c.get("name") == "@stone:subtitle":
             c["name"] = "@crash:subtitle"
+            # a layout may put its own line here (CrashLevelProperty.hint)
+            c["id"] = 27
             for comp in c["components"]:
                 if comp["type"] == "Text":
                     comp["text"] = "Keep everyone alive!"
+    for comp in home["components"]:
+        if comp["type"] == "HomePanel":
+            comp["mSubtitleText"] = {"ref": 27}
     win = copy.deepcopy(panels["WinPanel"])
     def retext(o, name, new_name, value):
         if o.get("name") == name:

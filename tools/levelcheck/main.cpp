@@ -199,12 +199,22 @@ int main(int argc, char** argv) {
         }
         if (!noGreedy) record(crumble::CrashLevelSim::Greedy(layout, seed, frameTime), "greedy");
         // The thinking player's line, and whether the loose props alone give three stars.
-        crumble::CrashLevelSim::SearchResult line, props;
-        if (!noSearch) {
-            if (best < 3) line = crumble::CrashLevelSim::SearchThreeStars(layout, seed, frameTime, false, searchBudget);
-            props = crumble::CrashLevelSim::SearchThreeStars(layout, seed, frameTime, true, searchBudget);
-            if (line.found) best = 3;
+        // Two stars wherever three or more figures leave room for them (one figure lost).
+        crumble::CrashLevelSim::SearchResult line, props, two;
+        int figures = 0;
+        {
+            crumble::CrashLevelSim sim(layout, seed, frameTime);
+            figures = sim.Scene().mTotalPlayer;
         }
+        bool wantTwo = figures >= 3;
+        if (!noSearch) {
+            line = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 3, false, searchBudget);
+            props = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 3, true, searchBudget);
+            if (line.found) best = 3;
+            if (wantTwo && counts[2] == 0)
+                two = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 2, false, searchBudget);
+        }
+        bool twoFound = counts[2] > 0 || two.found;
         std::string why;
         bool stands;
         double drift = 0;
@@ -224,6 +234,10 @@ int main(int argc, char** argv) {
         if (line.found)
             std::printf("  layout %d three-star line: %s (search played %d)\n", layout,
                         joined(line.trial.taps).c_str(), line.played);
+        if (two.found)
+            std::printf("  layout %d two-star line: %s\n", layout, joined(two.trial.taps).c_str());
+        if (wantTwo && !noSearch && !twoFound)
+            std::printf("  layout %d: no two-star result found\n", layout);
         if (props.found)
             std::printf("  layout %d three stars from props alone: %s\n", layout,
                         joined(props.trial.taps).c_str());
@@ -232,7 +246,7 @@ int main(int argc, char** argv) {
         if (!stands) std::printf("  layout %d does not stand: %s\n", layout, why.c_str());
         if (verbose) std::printf("  layout %d drift %.3f m in %.0f s\n", layout, drift, standSeconds);
         if (best < 3) std::printf("  layout %d never reached three stars\n", layout);
-        ok = ok && stands && best == 3 && !props.found;
+        ok = ok && stands && best == 3 && !props.found && (noSearch || !wantTwo || twoFound);
         std::fflush(stdout);
     }
     }

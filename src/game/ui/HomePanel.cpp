@@ -17,15 +17,21 @@ ENG_REGISTER_COMPONENT(HomePanel);
 void HomePanel::Reflect(eng::FieldVisitor& v) {
     v.Field("mHomeButton", mHomeButton);
     v.Field("mLevelNumText", mLevelNumText);
+    v.Field("mSubtitleText", mSubtitleText);
 }
 
 void HomePanel::DumpState(nlohmann::json& out) const {
     out["levelText"] = mLevelNumText ? mLevelNumText->GetText() : std::string();
+    if (mSubtitleText) out["subtitle"] = mSubtitleText->GetText();
     out["subscribers"] = HomeClickEvent.Count();
 }
 
 void HomePanel::InitWithLevelProperty(int levelNo) {
     if (mLevelNumText) mLevelNumText->SetText(LocalizedFormat(LEVEL_FORMAT_KEY, std::to_string(levelNo)));
+}
+
+void HomePanel::ShowSubtitle(const std::string& key) {
+    if (mSubtitleText && !key.empty()) mSubtitleText->SetText(LocalizedText(key));
 }
 
 void HomePanel::OnStart() {

@@ -20,12 +20,16 @@ class HomePanel : public eng::Component {
 public:
     eng::Ref<eng::Button> mHomeButton;     // the start button
     eng::Ref<eng::Text> mLevelNumText;     // "LEVEL n", from the localized LEVEL_FORMAT_KEY
+    eng::Ref<eng::Text> mSubtitleText;     // the line under it (optional)
     static constexpr const char* LEVEL_FORMAT_KEY = "@home:level";
     eng::Handle<eng::Animator> mAnimator;  // the panel's own, taken when it starts
     ED_Void HomeClickEvent;
 
     // Shows the stage number (not the layout number, which repeats beyond stage 5).
     void InitWithLevelProperty(int levelNo);
+    // Puts the string table's text for `key` under the level number (after the panel's
+    // labels were filled from their names).
+    void ShowSubtitle(const std::string& key);
     // The start button's handler.
     void OnHomeClick();
 

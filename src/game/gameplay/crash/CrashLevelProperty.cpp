@@ -9,6 +9,7 @@ ENG_REGISTER_COMPONENT(CrashLevelProperty);
 void CrashLevelProperty::Reflect(eng::FieldVisitor& v) {
     v.Field("step", step);
     v.Field("peopleCount", peopleCount);
+    v.Field("hint", hint);
 }
 
 }  // namespace crumble

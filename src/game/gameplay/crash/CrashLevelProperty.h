@@ -1,5 +1,9 @@
 #pragma once
-// On the root of every crash layout: the taps the player gets and the figures it holds.
+// On the root of every crash layout: the taps the player gets and the figures it holds, and
+// optionally the home panel's line under the level number for this layout (a string-table
+// key; the first layout explains the stars there).
+
+#include <string>
 
 #include "engine/core/Component.h"
 
@@ -10,6 +14,7 @@ class CrashLevelProperty : public eng::Component {
 public:
     int step = 5;         // taps
     int peopleCount = 5;  // figures; must equal the figures of the layout
+    std::string hint;     // "@crash:first_hint"; empty keeps the scene's own line
 
     void Reflect(eng::FieldVisitor& v) override;
 };

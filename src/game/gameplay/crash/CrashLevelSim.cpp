@@ -379,6 +379,7 @@ struct LineState {
     bool ended = false;  // the taps are spent (or everyone died): `stars` is final
     int stars = 0;
     int killed = 0;
+    int total = 0;
     int whole = 0;  // blocks still whole
     std::vector<std::string> next;  // what may be tapped next
 };
@@ -396,6 +397,7 @@ LineState PlayLine(int layout, uint64_t seed, double frameTime, bool freeOnly,
         return std::string();
     });
     st.killed = sim.Scene().mKilledPlayer;
+    st.total = sim.Scene().mTotalPlayer;
     st.whole = int(sim.WholeBlocks().size());
     st.ended = !stopped || sim.Scene().Ended();
     st.stars = t.stars;
@@ -405,9 +407,8 @@ LineState PlayLine(int layout, uint64_t seed, double frameTime, bool freeOnly,
 
 }  // namespace
 
-CrashLevelSim::SearchResult CrashLevelSim::SearchThreeStars(int layout, uint64_t seed,
-                                                            double frameTime, bool freeOnly,
-                                                            int budget) {
+CrashLevelSim::SearchResult CrashLevelSim::SearchStars(int layout, uint64_t seed, double frameTime,
+                                                       int stars, bool freeOnly, int budget) {
     SearchResult out;
     bool cut = false;
     std::function<bool(const std::vector<std::string>&, const LineState&)> dive =
@@ -426,13 +427,14 @@ CrashLevelSim::SearchResult CrashLevelSim::SearchThreeStars(int layout, uint64_t
             taps.push_back(c);
             LineState st = PlayLine(layout, seed, frameTime, freeOnly, taps);
             ++out.played;
-            if (st.ended && st.stars == 3) {
+            if (st.ended && st.stars == stars) {
                 CrashLevelSim sim(layout, seed, frameTime);
                 out.trial = sim.Replay(taps);
                 out.found = true;
                 return true;
             }
-            if (st.ended || st.killed > 0) continue;  // no third star down this line
+            // Deaths are for good: no line through here scores more than this.
+            if (st.ended || CrashScene::ScoreFor(st.total, st.killed) < stars) continue;
             kids.push_back({c, std::move(st)});
         }
         std::stable_sort(kids.begin(), kids.end(), [](const Child& a, const Child& b) {

@@ -102,20 +102,20 @@ public:
     // rests on them): the loose props a careless winner would tap.
     std::vector<std::string> FreeCandidates() const;
 
-    // A thinking player looking for three stars: a depth-first search over tap lines that
+    // A thinking player looking for `stars` stars: a depth-first search over tap lines that
     // tries, at each tap, every candidate on a replay of the line so far, drops the lines
-    // where a figure died and goes deeper into the best ones first (most figures alive, then
-    // fewest broken blocks). With `freeOnly` it taps only blocks that carry nothing at the
+    // where too many figures died for that score and goes deeper into the best ones first
+    // (fewest broken blocks). With `freeOnly` it taps only blocks that carry nothing at the
     // moment of the tap. `budget` caps the levels played; `exhausted` tells whether every
     // line was tried (so "no line" means there is none).
     struct SearchResult {
         bool found = false;
-        CrashTrial trial;  // the three-star line when found
+        CrashTrial trial;  // the line when found
         int played = 0;    // levels played by the search
         bool exhausted = false;
     };
-    static SearchResult SearchThreeStars(int layout, uint64_t seed, double frameTime, bool freeOnly,
-                                         int budget = 400);
+    static SearchResult SearchStars(int layout, uint64_t seed, double frameTime, int stars,
+                                    bool freeOnly, int budget = 400);
 
 private:
     CrashTrial Finish(double start);

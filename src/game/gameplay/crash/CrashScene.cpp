@@ -61,6 +61,9 @@ void CrashScene::OnCreate() {
 void CrashScene::OnStart() {
     // Here, not at creation: objects after "Center" in the scene are not active before.
     if (mLayout) FrameCamera(*mLayout.Get());
+    // The canvas has filled its labels by now: the layout's own line replaces the scene's.
+    if (homePanel && mLevelProperty && !mLevelProperty->hint.empty())
+        homePanel->ShowSubtitle(mLevelProperty->hint);
     if (homePanel) homePanel->GameObject().SetActive(true);
 }
 
