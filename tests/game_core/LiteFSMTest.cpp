@@ -177,6 +177,39 @@ TEST(LiteFSM, CallerErrorsAreLoggedAndChangeNothing) {
     eng::Log::RemoveSink(sink);
 }
 
+// A callback may Clear the machine (a scene tearing down from a mode's exit): the state it
+// runs in stays alive until its callbacks are done, and nothing is entered afterwards.
+TEST(LiteFSM, CallbackThatClearsTheMachineRunsToItsEnd) {
+    LiteFSM fsm;
+    std::vector<std::string> log;
+    fsm.Add(
+        "A", nullptr, [&](LiteFSMState& s) {
+            fsm.Clear();
+            log.push_back("update " + s.Name);
+        },
+        [&](LiteFSMState& s) {
+            fsm.Clear();
+            log.push_back("exit " + s.Name);
+        });
+    fsm.Add("B", [&](LiteFSMState&) { log.push_back("enter B"); }, nullptr, nullptr);
+    fsm.SetNextState("A");
+    fsm.Update(0.02f);
+    fsm.SetNextState("B");
+    fsm.Update(0.02f);
+    EXPECT_EQ(log, std::vector<std::string>{"exit A"});
+    EXPECT_EQ(fsm.CurState(), nullptr);
+
+    fsm.Add("A", nullptr, [&](LiteFSMState& s) {
+        fsm.Clear();
+        log.push_back("update " + s.Name);
+    }, nullptr);
+    fsm.SetNextState("A");
+    fsm.Update(0.02f);
+    fsm.Update(0.02f);
+    EXPECT_EQ(log.back(), "update A");
+    EXPECT_EQ(fsm.CurState(), nullptr);
+}
+
 // A scene with two modes, driven by the scene controller's own update.
 class LabScene;
 class IdleMode : public crumble::SceneModeProxy<LabScene> {

@@ -69,11 +69,13 @@ void LiteFSM::Update(float deltaTime) {
             mNextState = NONE;
             return;
         }
-        // Held by shared pointer across the callbacks, which may Clear the machine.
+        // Both states are held by shared pointer across the callbacks, which may Clear
+        // the machine.
         std::shared_ptr<LiteFSMState> keep = mStates.at(name);
+        std::shared_ptr<LiteFSMState> leaving = mCurState ? mStates.at(mCurState->Name) : nullptr;
         next->LastState = mCurState ? mCurState->Name : NONE;
         next->TickTime = 0;
-        if (mCurState) mCurState->OnNotifyExit();
+        if (leaving) leaving->OnNotifyExit();
         mNextState = NONE;
         // An exit callback that cleared the machine leaves nothing to enter.
         if (Find(name) != next) return;
