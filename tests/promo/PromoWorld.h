@@ -3,8 +3,6 @@
 // authority that the test made and that the game trusts through the CA bundle setting. The
 // temporary-cache directory is a fresh folder; every global set here is restored.
 
-#include <openssl/evp.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,22 +25,10 @@
 namespace promotest {
 
 using crumble::contentserver::ContentServer;
+using crumble::contentserver::Md5Hex;
 using crumble::contentserver::Route;
 using crumble::contentserver::TestAuthority;
 using crumble::VX::VXMoreGame;
-
-inline std::string Md5Hex(const std::vector<std::uint8_t>& bytes) {
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), d, &n, EVP_md5(), nullptr);
-    static const char* hex = "0123456789ABCDEF";
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) {
-        s += hex[d[i] >> 4];
-        s += hex[d[i] & 15];
-    }
-    return s;
-}
 
 inline std::string Text(const std::vector<std::uint8_t>& b) {
     return std::string(b.begin(), b.end());

@@ -1,12 +1,26 @@
 #include "ContentServer.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 
 #include "TestAuthority.h"
 
 namespace crumble::contentserver {
+
+std::string Md5Hex(const std::vector<std::uint8_t>& bytes) {
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), d, &n, EVP_md5(), nullptr);
+    static const char* hex = "0123456789ABCDEF";
+    std::string s;
+    for (unsigned i = 0; i < n; ++i) {
+        s += hex[d[i] >> 4];
+        s += hex[d[i] & 15];
+    }
+    return s;
+}
 
 ContentServer::ContentServer(const TestAuthority& authority, const std::filesystem::path& certDir) {
     auto cert = certDir / "server-cert.pem";

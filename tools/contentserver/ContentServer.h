@@ -5,6 +5,7 @@
 // body). Used by the promotion tests and the local demo server. Thread-safe.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +21,9 @@ class SSLServer;
 namespace crumble::contentserver {
 
 class TestAuthority;
+
+// The MD5 of `bytes` in upper-case hex, as a more-games manifest names a preview's hash.
+std::string Md5Hex(const std::vector<std::uint8_t>& bytes);
 
 struct Route {
     int status = 200;

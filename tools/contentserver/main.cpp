@@ -8,7 +8,6 @@
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,19 +25,6 @@ using namespace crumble::contentserver;
 namespace {
 
 volatile std::sig_atomic_t sStop = 0;
-
-std::string Md5Upper(const std::vector<std::uint8_t>& bytes) {
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), d, &n, EVP_md5(), nullptr);
-    static const char* hex = "0123456789ABCDEF";
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) {
-        s += hex[d[i] >> 4];
-        s += hex[d[i] & 15];
-    }
-    return s;
-}
 
 // A tiny indexed-colour canvas for drawing the previews.
 struct Canvas {
@@ -160,7 +146,7 @@ int main(int argc, char** argv) {
                                     {"buttonText", "PLAY"},
                                     {"gif", server.BaseUrl() + path.substr(1)},
                                     {"gifFileName", g.file},
-                                    {"gifHash", Md5Upper(g.gif)},
+                                    {"gifHash", Md5Hex(g.gif)},
                                     {"url", std::string("https://play.example.com/store/apps/details?id=com.vudeve.") + g.id},
                                     {"priority", g.priority}});
     }
