@@ -16,9 +16,13 @@ public:
     // Between the mode's enter and exit.
     bool IsRunning = false;
 
+    // Once, right after the mode joins its scene's machine.
     virtual void Initialize() { IsRunning = false; }
+    // When the machine enters this mode.
     virtual void OnModeEnter(VX::LiteFSMState&) { IsRunning = true; }
+    // Every frame while this mode is current (not in the frame it is entered).
     virtual void OnModeUpdate(VX::LiteFSMState&) {}
+    // When the machine leaves this mode for another.
     virtual void OnModeExit(VX::LiteFSMState&) { IsRunning = false; }
 };
 

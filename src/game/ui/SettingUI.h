@@ -39,7 +39,9 @@ enum class SettingBtnEnum {
     Rules,
     Feedback
 };
+// The kind's name: the scene object of its button and the analytics "type".
 const char* SettingBtnName(SettingBtnEnum kind);
+// The kind named `name` into `out`; false (out untouched) for a name of no kind.
 bool ParseSettingBtn(const std::string& name, SettingBtnEnum& out);
 
 class SettingUI : public eng::Component {
@@ -58,21 +60,37 @@ public:
     float maskAlpha = 10.0f / 255.0f;
     bool isSettingShow = false;
 
+    // Drops the buttons to their places below the settings button and fades the backdrop in.
     void Show();
+    // Folds the buttons back and fades the backdrop out; the menu counts as shown until then.
     void Hide();
+    // The settings button: opens the menu, or folds it when it is shown.
     void OnSettingClick();
+    // A tap on the backdrop folds the menu.
     void OnMaskClick();
+    // Makes the (hidden) button of a kind at the end of the column, unless the platform
+    // has no page for it.
     void AddButton(SettingBtnEnum settingBtn);
+    // Destroys the button of a kind; an open menu closes the gap at once.
     void RemoveBtn(SettingBtnEnum btnType);
 
+    // Opens the store's rating page (at most once per 0.5 s).
     void OnRateClick();
+    // Switches the background music, its icon and preference, and reports it.
     void OnMusicClick();
+    // Switches the sound effects, its icon and preference, and reports it.
     void OnSoundClick();
+    // Shares a picture of the screen with the share text (at most once per 0.5 s).
     void OnShareClick();
+    // Switches haptics ("is_vibrate_on"), its icon, and reports it.
     void OnVibrateClick();
+    // Opens the platform's achievements page and reports it.
     void OnGameCenterClick();
+    // Opens the privacy page (the three pages share one 0.5 s throttle).
     void OnPrivacyClick();
+    // Opens the rules page.
     void OnRulesClick();
+    // Opens the feedback page.
     void OnFeedbackClick();
 
     // The icon file name a kind shows now.
