@@ -89,6 +89,25 @@ TEST_F(CoinFlyTest, SecondGainContinuesFromTheNumberOnTheLabel) {
     EXPECT_EQ(counter->curTextNum, 200);
 }
 
+// A spend or a plain change while the counter is counting up ends the count-up: the label
+// shows the balance and stays there.
+TEST_F(CoinFlyTest, ChangeAtOnceDuringACountUpStopsIt) {
+    CoinLayer* counter = MakeCounter();
+    gm->AddCoin(100, true);
+    world.Run(0.5);
+    ASSERT_LT(counter->curTextNum, 100);
+    ASSERT_TRUE(gm->UseCoin(30));
+    EXPECT_EQ(Shown(counter), "70");
+    world.Run(1.0);
+    EXPECT_EQ(Shown(counter), "70") << "the old count-up must not carry the label on to 100";
+
+    gm->AddCoin(50, true);
+    world.Run(0.3);
+    gm->AddCoin(5, false);
+    world.Run(1.0);
+    EXPECT_EQ(Shown(counter), "125");
+}
+
 TEST_F(CoinFlyTest, DestroyedCounterHearsNoMoreChanges) {
     CoinLayer* counter = MakeCounter();
     eng::Handle<CoinLayer> h(counter);

@@ -33,11 +33,13 @@ void CoinLayer::OnCoinChange(bool isSmooth) {
     if (!gm) return;
     int before = curTextNum;
     int coin = gm->GetCurrentCoin();
+    // Any change ends a count-up still running: left alone it would carry the label past
+    // the balance shown here.
+    eng::Tween::Kill(SMOOTH_TAG);
     if (coin < before || !isSmooth) {
         SetCoinText(coin);
         return;
     }
-    eng::Tween::Kill(SMOOTH_TAG);
     eng::Handle<CoinLayer> self(this);
     eng::Tween::Value<int>(before, coin, SMOOTH_SECONDS,
                            [self](int v) {
