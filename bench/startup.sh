@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up and memory of the windowed game against a bare SDL2 + GL window built and run in the
-# same run: wall time from exec to the first presented frame and exit, median of 7 runs each,
-# taken in turns. Then the peak resident memory of a windowed stone level start. Needs a display:
+# same run: wall time from exec to the first presented frame, median of 9 runs each, taken in
+# turns. Then the peak resident memory of a windowed stone level start. Needs a display:
 # uses the one there is, else a virtual one (Xvfb), else SDL's offscreen driver.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,13 +18,22 @@ fi
 [ -n "${DISPLAY:-}" ] && export SDL_VIDEODRIVER=x11
 DATA="$(mktemp -d)"
 trap 'rm -rf "$DATA"; [ -n "${XPID:-}" ] && kill $XPID 2>/dev/null || true' EXIT
-ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
+# Milliseconds from starting the program to its first frame being up: the bare window prints
+# that moment, the game writes it into its --frame-stats file. Tear-down is not counted.
+now() { date +%s%N; }
+bare_ms() { local t0 t1; t0=$(now); t1=$("$BIN/bare_window" 2>/dev/null | head -1); echo $(( (t1 - t0) / 1000000 )); }
+game_ms() {
+  local t0 t1; rm -f "$DATA/first.json"; t0=$(now)
+  "$BIN/crumble" --frames 1 --data-dir "$DATA" --frame-stats "$DATA/first.json" >/dev/null 2>&1 || true
+  t1=$(sed -n 's/.*"first_frame_unix_ns": *\([0-9]*\).*/\1/p' "$DATA/first.json" | head -1)
+  echo $(( (${t1:-$t0} - t0) / 1000000 ))
+}
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 bare=(); game=()
 "$BIN/crumble" --frames 1 --data-dir "$DATA" >/dev/null 2>&1 || true  # warm the driver's caches
-for _ in 1 2 3 4 5 6 7; do
-  bare+=("$(ms "$BIN/bare_window")")
-  game+=("$(ms "$BIN/crumble" --frames 1 --data-dir "$DATA")")
+for _ in 1 2 3 4 5 6 7 8 9; do
+  bare+=("$(bare_ms)")
+  game+=("$(game_ms)")
 done
 b=$(printf '%s\n' "${bare[@]}" | median); g=$(printf '%s\n' "${game[@]}" | median)
 echo "bench startup_bare_window $b ms"

@@ -1,7 +1,9 @@
 // The start-up benchmark's baseline: a bare SDL2 window with an OpenGL 3.3 context that
-// clears and presents one frame, then quits. Nothing of the game links in.
+// clears and presents one frame, prints the wall-clock time (ns) it was up, then quits.
+// Nothing of the game links in.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 
 int main(int, char**) {
@@ -34,6 +36,11 @@ int main(int, char**) {
     clear(0x00004000 | 0x00000100);  // colour and depth
     SDL_GL_SwapWindow(w);
     finish();
+    // When the frame was up, for the start-up benchmark (the game writes the same moment).
+    std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                     .count()));
+    std::fflush(stdout);
     SDL_GL_DeleteContext(c);
     SDL_DestroyWindow(w);
     SDL_Quit();

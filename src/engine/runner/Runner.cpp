@@ -130,7 +130,14 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     // at once, so the first scene sees its values.
     if (!opt.remoteSettings.empty()) RemoteSettings::Load(opt.remoteSettings);
     FrameStatsRecorder frameStats;
+    // Wall-clock time when the first frame was done (presented, in a window): start-up
+    // benchmarks compare it with the time they started the program.
+    long long firstFrameNs = 0;
     auto recordFrame = [&] {
+        if (!firstFrameNs)
+            firstFrameNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
         if (!opt.frameStats.empty())
             frameStats.Add(engine.LastFrameTimes(), engine.Clock().time,
                            engine.Scenes().ActiveSceneName());
@@ -287,6 +294,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         summary["size"] = {Screen::Width(), Screen::Height()};
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
+        summary["first_frame_unix_ns"] = firstFrameNs;
         summary["peak_rss_mb"] = std::round(double(usage.ru_maxrss) / 1024.0 * 10) / 10;
         if (Info()) summary["renderer"] = Info()(engine);
         std::ofstream out(opt.frameStats);
