@@ -30,8 +30,6 @@ double SdSegment(dvec2 p, dvec2 a, dvec2 b) {
     return glm::length(pa - ba * h);
 }
 
-// Convex polygon (counter-clockwise): exact outside distance is not needed, a max of edge
-// distances is enough for 1-pixel anti-aliasing and for rounding by a few pixels.
 double SdConvex(dvec2 p, const std::vector<dvec2>& poly) {
     double d = -1e30;
     for (size_t i = 0; i < poly.size(); ++i) {
@@ -40,11 +38,8 @@ double SdConvex(dvec2 p, const std::vector<dvec2>& poly) {
         const dvec2 n(e.y, -e.x);  // outward for counter-clockwise order
         d = std::max(d, glm::dot(p - a, n));
     }
-    // Outside a corner the true distance is to the vertex.
-    double corner = 1e30;
-    bool outsideAll = d > 0.0;
-    if (outsideAll) {
-        for (const dvec2& v : poly) corner = std::min(corner, glm::length(p - v));
+    // Outside, the true distance is to the nearest edge (a corner's vertex included).
+    if (d > 0.0) {
         double edge = 1e30;
         for (size_t i = 0; i < poly.size(); ++i) {
             edge = std::min(edge, SdSegment(p, poly[i], poly[(i + 1) % poly.size()]));

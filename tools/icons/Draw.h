@@ -30,8 +30,9 @@ double SdCircle(dvec2 p, double r);
 double SdRoundRect(dvec2 p, dvec2 half, double r);
 // Distance to the segment from a to b (thicken it by subtracting a half-width).
 double SdSegment(dvec2 p, dvec2 a, dvec2 b);
-// Convex polygon (counter-clockwise): exact outside distance is not needed, a max of edge
-// distances is enough for 1-pixel anti-aliasing and for rounding by a few pixels.
+// Convex polygon (counter-clockwise), exact both ways: inside, the largest of the distances
+// to the edges' lines; outside, the distance to the nearest edge, so rounding by subtracting
+// a few pixels gives round corners.
 double SdConvex(dvec2 p, const std::vector<dvec2>& poly);
 // Exact star with five points (outer radius r, inner/outer ratio rf), by its symmetry.
 double SdStar5(dvec2 p, double r, double rf);
