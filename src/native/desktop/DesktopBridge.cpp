@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include <fstream>
 
@@ -152,7 +153,12 @@ void DesktopBridge::ApplyAdScript(const nlohmann::json& value) {
 
 void DesktopBridge::Page(const char* what, const std::string& url) {
     eng::Log::Info("desktop native: {} -> {}", what, url);
-    if (mSettings.openPages && Windowed() && !url.empty()) UrlOpener::Open(url);
+    if (!mSettings.openPages || !Windowed() || url.empty()) return;
+    // With no opener on the desktop the press would do nothing visible: say where it goes.
+    if (UrlOpener::Open(url)) return;
+    std::string title = what;
+    title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
+    mOverlay.Show(title, url);
 }
 
 DesktopBridge::DesktopBridge() {
