@@ -32,6 +32,7 @@ struct Reader {
     bool ok = true;
     bool Take(void* out, size_t n) {
         if (!ok || n > data.size() - at) return ok = false;
+        if (n == 0) return true;  // an empty array has no storage to copy into (null data)
         std::memcpy(out, data.data() + at, n);
         at += n;
         return true;
@@ -89,13 +90,13 @@ bool ParseMeshBinary(const std::string& data, MeshData& mesh, std::string* why) 
     auto vec3s = [&](std::vector<glm::vec3>& out) {
         if (!body.Array(f, size_t(vc) * 3)) return;
         out.resize(vc);
-        std::memcpy(out.data(), f.data(), f.size() * 4);
+        if (!f.empty()) std::memcpy(out.data(), f.data(), f.size() * 4);
     };
     vec3s(m->positions);
     if (flags & NORMALS) vec3s(m->normals);
     if ((flags & UVS) && body.Array(f, size_t(vc) * 2)) {
         m->uvs.resize(vc);
-        std::memcpy(m->uvs.data(), f.data(), f.size() * 4);
+        if (!f.empty()) std::memcpy(m->uvs.data(), f.data(), f.size() * 4);
     }
     if (flags & COLORS) {
         std::vector<uint8_t> c;
@@ -118,11 +119,11 @@ bool ParseMeshBinary(const std::string& data, MeshData& mesh, std::string* why) 
         }
         if (body.Array(f, size_t(vc) * 4)) {
             m->boneWeights.resize(vc);
-            std::memcpy(m->boneWeights.data(), f.data(), f.size() * 4);
+            if (!f.empty()) std::memcpy(m->boneWeights.data(), f.data(), f.size() * 4);
         }
         if (body.Array(f, size_t(bc) * 16)) {
             m->bindPoses.resize(bc);
-            std::memcpy(m->bindPoses.data(), f.data(), f.size() * 4);
+            if (!f.empty()) std::memcpy(m->bindPoses.data(), f.data(), f.size() * 4);
         }
     }
     if (flags & WIDE_INDICES) {
