@@ -27,12 +27,15 @@ protected:
         b = p.ServeGif("b.gif", 2);
         eng::AppInfo::SetUrlOpener([this](const std::string& url) { opened.push_back(url); });
     }
+    // The opener is process-wide and holds this fixture: later tests must not reach it.
+    void TearDown() override { eng::AppInfo::SetUrlOpener(nullptr); }
     // Fetches a manifest of two entries with the given priorities and waits for both previews.
-    VXMoreGame* Ready(int priorityA, int priorityB) {
+    VXMoreGame* Ready(int priorityA, int priorityB,
+                      const std::string& urlA = "https://store.example.com/alpha") {
         nlohmann::json info = nlohmann::json::array();
         info.push_back({{"name", "Alpha"}, {"title", "First game"}, {"buttonText", "GO"},
                         {"gif", p.GifUrl("a.gif")}, {"gifFileName", "a.gif"}, {"gifHash", Md5Hex(a)},
-                        {"url", "https://store.example.com/alpha"}, {"priority", priorityA}});
+                        {"url", urlA}, {"priority", priorityA}});
         info.push_back({{"name", "Beta"}, {"title", "Second game"}, {"buttonText", "PLAY"},
                         {"gif", p.GifUrl("b.gif")}, {"gifFileName", "b.gif"}, {"gifHash", Md5Hex(b)},
                         {"url", "https://store.example.com/beta"}, {"priority", priorityB}});
@@ -150,4 +153,18 @@ TEST_F(MoreGameViewTest, ATemplateWithoutItsNamedPartsStopsFillingAndIsLogged) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("GifPlay"), std::string::npos) << errors[0];
     EXPECT_TRUE(Events("ShowMoreGame").empty()) << "the remaining steps do not run";
+}
+
+TEST_F(MoreGameViewTest, APageThatIsNoWebOrStoreAddressIsReportedButNotOpened) {
+    for (const char* url : {"file:///etc/passwd", "--help", "javascript:alert(1)", ""}) {
+        opened.clear();
+        auto* more = Ready(1, 0, url);
+        auto* view = more->Show(canvas);
+        ASSERT_NE(view, nullptr) << url;
+        VXUtils::FindComponent<eng::Button>(view->Owner(), "Play")->Click();
+        EXPECT_TRUE(opened.empty()) << url;
+        VXUtils::FindComponent<eng::Button>(view->Owner(), "Close")->Click();
+        p.world.Frame();
+    }
+    EXPECT_EQ(Events("ClickMoreGame").size(), 4u) << "the tap is still reported";
 }

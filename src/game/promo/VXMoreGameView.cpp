@@ -85,8 +85,23 @@ void VXMoreGameView::SetInformation(const std::string& gifPath, const std::strin
     GameApplication::Instance()->EngineAnalyticsCustom("ShowMoreGame", "Name", mMoregameName);
 }
 
+namespace {
+// The page comes from the downloaded manifest: only a web or store address goes to the opener,
+// never a local file or something the opener could read as one of its own options.
+bool IsOpenablePage(const std::string& url) {
+    for (const char* scheme : {"https://", "http://", "market://"})
+        if (url.rfind(scheme, 0) == 0) return true;
+    return false;
+}
+}  // namespace
+
 void VXMoreGameView::OnClick() {
     GameApplication::Instance()->EngineAnalyticsCustom("ClickMoreGame", "Name", mMoregameName);
+    if (!IsOpenablePage(mUrl)) {
+        eng::Log::Warn("more games: '{}' has a page that is not a web or store address ('{}'); nothing opened",
+                       mMoregameName, mUrl);
+        return;
+    }
     if constexpr (WEB_BUILD)
         GameApplication::Instance()->OnMiniMoreGameClick(mUrl);
     else
