@@ -19,6 +19,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/audio/Sound2D.h"
 #include "game/config/LocalizedLabels.h"
+#include "game/core/TolvaUtils.h"
 
 namespace crumble::VX {
 
@@ -62,28 +63,22 @@ void VXUtils::ResetStatics() {
 }
 
 // ---- lookups ----------------------------------------------------------------------------
+// The same rules as TolvaUtils' lookups: one implementation serves both.
 
 eng::SceneObject* VXUtils::FindSceneObjectByName(eng::SceneObject* parent, const std::string& name) {
-    if (!parent) return nullptr;
-    for (size_t i = 0; i < parent->ChildCount(); ++i)
-        if (parent->Child(i)->Name() == name) return parent->Child(i);
-    return nullptr;
+    return TolvaUtils::FindSceneObjectByName(parent, name);
 }
 
 eng::SceneObject* VXUtils::FindSceneObjectByNameInAllChildren(eng::SceneObject* parent, const std::string& name) {
-    if (!parent) return nullptr;
-    if (eng::SceneObject* direct = FindSceneObjectByName(parent, name)) return direct;
-    for (size_t i = 0; i < parent->ChildCount(); ++i)
-        if (eng::SceneObject* deep = FindSceneObjectByNameInAllChildren(parent->Child(i), name)) return deep;
-    return nullptr;
+    return TolvaUtils::FindSceneObjectByNameInAllChildren(parent, name);
 }
 
 eng::SceneObject* VXUtils::FindSceneObject(eng::SceneObject* parentGo, const std::string& go) {
-    return parentGo ? FindSceneObjectByNameInAllChildren(parentGo, go) : nullptr;
+    return TolvaUtils::FindSceneObject(parentGo, go);
 }
 
 eng::SceneObject* VXUtils::FindSceneObject(const std::string& parent, const std::string& go) {
-    return FindSceneObject(eng::Engine::Current().FindObject(parent), go);
+    return TolvaUtils::FindSceneObject(parent, go);
 }
 
 // ---- instantiation ----------------------------------------------------------------------
