@@ -298,7 +298,7 @@ TEST(CrashLevel, TheStageChoosesTheLayout) {
 TEST(CrashLevel, TheFirstLayoutSaysWhatTheStarsAreFor) {
     {
         Level level(1);
-        EXPECT_EQ(level.scene->homePanel->mSubtitleText->GetText(), "Save everyone to earn 3 stars!");
+        EXPECT_EQ(level.scene->homePanel->mSubtitleText->GetText(), "Save them all for 3 stars!");
     }
     Level level(2);
     EXPECT_EQ(level.scene->homePanel->mSubtitleText->GetText(), "Keep everyone alive!")

@@ -602,10 +602,9 @@ def layouts():
                       "a pavilion on a turntable", turntable=(2.3, d, 8, 3)))
 
     # 3: two storeys: a four-legged table carries a three-legged one; a figure waits between
-    # the upper legs, two stand on top beside a loose triangle.
+    # the upper legs, two stand on top. Two lower legs and the upper middle one can go.
     blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25]) + table(0, storey, [-1.2, 0, 1.2])
-    blocks.append(block(T, 0, 2 * storey))
-    out.append(layout(3, 4, blocks,
+    out.append(layout(3, 3, blocks,
                       [figure(0.6, storey, look="FigureRed"), figure(-0.9, 2 * storey, look="FigurePurple"),
                        figure(0.9, 2 * storey)],
                       "two storeys"))

@@ -50,7 +50,7 @@
 namespace {
 
 // Pictures of each layout in the real scene: just after the start button (before the first
-// tap) and 0.7 s after careless taps on the two most loaded pillars (mid-collapse).
+// tap) and 0.7 s after a careless tap on the most loaded block (mid-collapse).
 int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64_t seed) {
     std::filesystem::create_directories(dir);
     for (int n : layouts) {
@@ -74,16 +74,18 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
         engine.Advance(1.2);
         renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("crash_layout{}_before.png", n));
         engine.Advance(1.0 / 60);
-        // A careless player: the two most loaded pillars, one after the other.
+        // A careless player: the most loaded block (a pillar first when it carries as much),
+        // one tap, so the level is still on and no result panel hides the fall.
         std::string picked;
-        for (int tap = 0; tap < 2 && scene->CanRemoveBlock(); ++tap) {
+        for (int tap = 0; tap < 1 && scene->CanRemoveBlock(); ++tap) {
             eng::SceneObject* pick = nullptr;
             int most = -1;
             scene->Layout()->VisitHierarchy([&](eng::SceneObject& o) {
                 auto* item = o.GetComponent<crumble::ItemBase>();
                 if (!item || item->isBreak) return;
                 int load = crumble::CrashBot::LoadOn(scene->Layout(), &o);
-                if (item->itemName == crumble::ItemBase::ItemName::Pillar) load += 100;
+                load *= 2;
+                if (item->itemName == crumble::ItemBase::ItemName::Pillar) load += 1;
                 if (load > most) most = load, pick = &o;
             });
             if (!pick) break;
