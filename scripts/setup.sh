@@ -12,6 +12,7 @@ PACKAGES=(build-essential cmake pkg-config ccache
   libpugixml-dev libsqlite3-dev libtweeny-dev libcli11-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev zlib1g-dev
   libcpp-httplib-dev  # the promotion tests' loopback HTTPS server
+  libvorbis-dev  # tools/sfx encodes the music loop (the game decodes it with stb_vorbis)
   xdg-utils  # windowed runs open the rate, privacy, rules and feedback pages with xdg-open
   openjdk-17-jdk-headless)  # the JNI bridge test runs our Java side in a real JVM
 # The fuzz preset needs clang and its sanitizer and libFuzzer runtimes.

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "game/config/ConfigManager.h"
@@ -137,6 +139,28 @@ TEST_F(ShippedTables, SoundsTheGamePlays) {
         EXPECT_LE(row->volume, 1.0f) << key;
         EXPECT_FALSE(row->IsLoop) << key;  // one-shot UI sounds
     }
+}
+
+TEST_F(ShippedTables, MusicLoopDecodesAndLoopsWithoutASeam) {
+    LoadAll("english");
+    auto row = SoundTemplate::Tem("BGM");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->IsLoop);
+    const auto file = eng::Resources::Resolve(row->ClipPath, eng::AudioClip::Extensions());
+    ASSERT_FALSE(file.empty()) << row->ClipPath;
+    // Loaded directly, not through the resource cache, so no other test sees it.
+    auto clip = eng::AudioClip::LoadFile(file, row->ClipPath);
+    ASSERT_TRUE(clip) << file;
+    ASSERT_EQ(clip->Channels(), 1);
+    // Sixteen beats at 120 a minute to the sample: a loop a few samples short drifts off beat.
+    EXPECT_EQ(clip->FrameCount(), size_t(8 * clip->Frequency()));
+    // The step from the last sample back to the first is no bigger than the loop's own
+    // steps; a click at the seam would be.
+    const auto s = clip->Samples();
+    int largestStep = 0;
+    for (size_t i = 1; i < s.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    EXPECT_LE(std::abs(s.front() - s.back()), largestStep / 4);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+
+#include <stb_vorbis.h>
+#include <vorbis/vorbisenc.h>
 
 namespace sfx {
 
@@ -190,6 +194,117 @@ bool WriteWav(const std::filesystem::path& path, const Buffer& b, Report& report
     report.seconds = Seconds(b);
     report.peakDb = 20.0 * std::log10(std::max(peak, 1e-10));
     report.rmsDb = 10.0 * std::log10(std::max(sumSq / std::max<size_t>(1, b.size()), 1e-20));
+    report.bytes = std::filesystem::file_size(path);
+    return true;
+}
+
+}  // namespace sfx
+
+namespace sfx {
+
+namespace {
+
+bool WritePage(std::ofstream& out, const ogg_page& page) {
+    out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+    out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+    return bool(out);
+}
+
+}  // namespace
+
+bool WriteOgg(const std::filesystem::path& path, const Buffer& b, float quality, Report& report) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    if (!out) {
+        std::fprintf(stderr, "sfx: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, kRate, quality) != 0) {
+        std::fprintf(stderr, "sfx: encoder refuses quality %.2f for %s\n", quality,
+                     path.string().c_str());
+        vorbis_info_clear(&vi);
+        return false;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "ENCODER", "crumble-sfx");
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x5F5);  // fixed serial: re-running writes identical bytes
+
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    ogg_page page;
+    bool ok = true;
+    while (ok && ogg_stream_flush(&os, &page)) ok = WritePage(out, page);
+
+    constexpr size_t kChunk = 1024;
+    for (size_t at = 0; ok; at += kChunk) {
+        const size_t n = at < b.size() ? std::min(kChunk, b.size() - at) : 0;
+        if (n > 0) {
+            float** in = vorbis_analysis_buffer(&vd, int(n));
+            for (size_t i = 0; i < n; ++i) in[0][i] = float(std::clamp(b[at + i], -1.0, 1.0));
+        }
+        vorbis_analysis_wrote(&vd, int(n));  // n == 0 ends the stream
+        while (ok && vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet packet;
+            while (ok && vorbis_bitrate_flushpacket(&vd, &packet)) {
+                ogg_stream_packetin(&os, &packet);
+                while (ok && ogg_stream_pageout(&os, &page)) ok = WritePage(out, page);
+            }
+        }
+        if (n == 0) break;
+    }
+    while (ok && ogg_stream_flush(&os, &page)) ok = WritePage(out, page);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    out.close();
+    if (!ok || !out) {
+        std::fprintf(stderr, "sfx: error writing %s\n", path.string().c_str());
+        return false;
+    }
+
+    // Read back what the game will decode.
+    int channels = 0, rate = 0;
+    short* decoded = nullptr;
+    const int frames =
+        stb_vorbis_decode_filename(path.string().c_str(), &channels, &rate, &decoded);
+    if (frames < 0 || !decoded || channels != 1 || rate != kRate) {
+        std::free(decoded);
+        std::fprintf(stderr, "sfx: %s does not decode as mono %d Hz\n", path.string().c_str(),
+                     kRate);
+        return false;
+    }
+    report = Report{};
+    double sumSq = 0.0, peak = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const int v = decoded[i];
+        if (v >= 32767 || v <= -32767) ++report.clipped;
+        peak = std::max(peak, std::abs(v) / 32767.0);
+        sumSq += (v / 32767.0) * (v / 32767.0);
+    }
+    std::free(decoded);
+    if (size_t(frames) != b.size()) {
+        std::fprintf(stderr, "sfx: %s decodes to %d samples, not %zu\n", path.string().c_str(),
+                     frames, b.size());
+        return false;
+    }
+    report.seconds = double(frames) / kRate;
+    report.peakDb = 20.0 * std::log10(std::max(peak, 1e-10));
+    report.rmsDb = 10.0 * std::log10(std::max(sumSq / std::max(1, frames), 1e-20));
     report.bytes = std::filesystem::file_size(path);
     return true;
 }

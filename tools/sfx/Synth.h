@@ -1,5 +1,6 @@
 // Small offline synthesiser for the game's sound effects: noise, oscillators, a
-// time-varying state-variable filter, envelopes, and a 16-bit mono WAV writer with a check.
+// time-varying state-variable filter, envelopes, and 16-bit mono WAV and Ogg Vorbis writers
+// with a check.
 #pragma once
 
 #include <cstdint>
@@ -78,5 +79,10 @@ struct Report {
 
 // Writes 16-bit mono PCM WAV and reports what was written (read back from the file).
 bool WriteWav(const std::filesystem::path& path, const Buffer& b, Report& report);
+
+// Writes mono Ogg Vorbis (VBR at the given quality, -0.1..1) for sounds too long to ship as
+// PCM. The report comes from decoding the written file again, so it shows what the game plays;
+// the decoded length must equal the input's to the sample or a loop would drift at its seam.
+bool WriteOgg(const std::filesystem::path& path, const Buffer& b, float quality, Report& report);
 
 }  // namespace sfx

@@ -1,10 +1,12 @@
-// crumble-sfx: synthesises the game's sound effects into assets/Resources/Audio/*.wav.
+// crumble-sfx: synthesises the game's sound effects and music into assets/Resources/Audio.
 //
 // Usage: crumble-sfx [--root DIR]   (default: the source tree this was built from)
 // Every sound is made from a fixed seed, so re-running writes identical files; the output is
-// committed and the build never runs this. Each file is 16-bit mono PCM at 22050 Hz and the
-// tool refuses (exit 1) a file over 50 KB, with clipped samples, hotter than -0.5 dBFS or
-// outside its intended length; it prints duration, peak, RMS and size of each.
+// committed and the build never runs this. Effects are 16-bit mono PCM WAV at 22050 Hz; the
+// music loop, far too big as PCM, is mono Ogg Vorbis at the same rate (checked by decoding it
+// again). The tool refuses (exit 1) a file over its size limit (50 KB for effects), with
+// clipped samples, hotter than -0.5 dBFS or outside its intended length; it prints duration,
+// peak, RMS and size of each.
 //
 // Sounds (resource path without extension):
 //   Audio/bomm01..03          stone impact / crunch: thump with a pitch drop, a noise burst
@@ -16,6 +18,7 @@
 //   Audio/figurehit01         soft body thud of a figure being hit
 //   Audio/figuredie01         cartoon bonk with a falling whistle for a figure's death
 //   Audio/whoosh01            short whoosh for loading transitions
+//   Audio/bgm01               the levels' 8 s music loop (Ogg Vorbis)
 
 #include "Synth.h"
 
@@ -226,6 +229,7 @@ struct Job {
     double minSeconds, maxSeconds;
     Buffer samples;
     size_t maxBytes = 50 * 1024;  // effects stay small; the music loop may be bigger
+    float oggQuality = -1.0f;     // >= -0.1: Ogg Vorbis at this quality, else WAV
 };
 
 }  // namespace
@@ -255,13 +259,20 @@ int main(int argc, char** argv) {
     jobs.push_back({"figurehit01", 0.1, 0.4, FigureHit()});
     jobs.push_back({"figuredie01", 0.3, 0.8, FigureDie()});
     jobs.push_back({"whoosh01", 0.3, 0.8, Whoosh()});
-    jobs.push_back({"bgm01", 7.9, 8.1, LevelMusic(), 400 * 1024});
+    // Quality 0.5 (about 64 kbit/s mono) keeps the marimba's attacks clean.
+    jobs.push_back({"bgm01", 7.9, 8.1, LevelMusic(), 100 * 1024, 0.5f});
 
     bool ok = true;
     for (const Job& j : jobs) {
-        const fs::path path = root / "assets/Resources/Audio" / (j.name + ".wav");
+        const bool ogg = j.oggQuality >= -0.1f;
+        const fs::path dir = root / "assets/Resources/Audio";
+        const fs::path path = dir / (j.name + (ogg ? ".ogg" : ".wav"));
+        // The game looks for .wav before .ogg, so a stale file of the other kind would win.
+        std::error_code ec;
+        fs::remove(dir / (j.name + (ogg ? ".wav" : ".ogg")), ec);
         sfx::Report r;
-        if (!sfx::WriteWav(path, j.samples, r)) {
+        if (!(ogg ? sfx::WriteOgg(path, j.samples, j.oggQuality, r)
+                  : sfx::WriteWav(path, j.samples, r))) {
             ok = false;
             continue;
         }
