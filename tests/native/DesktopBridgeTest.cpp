@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -290,4 +291,33 @@ TEST(HeadlessGame, ReachesTheLevelThroughTheLoadingSceneAndLogsNativeCalls) {
     EXPECT_TRUE(login);
     EXPECT_EQ(scenes, (std::vector<std::string>{"Application", "LoadingScene", "LoadingBlankScene",
                                                 "GameScene2"}));
+}
+
+// A windowed player pressing rate on a desktop with no page opener still sees where it goes.
+TEST(WindowedGame, APageThatCannotOpenShowsItsAddressOnACard) {
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    auto game = std::filesystem::path(std::string(self, size_t(n))).parent_path() / "crumble";
+    if (!std::filesystem::exists(game)) GTEST_SKIP() << "no game binary next to the tests";
+    test::TempDir dir;
+    auto script = dir.Path() / "rate.json";
+    std::ofstream(script) << R"([{"t": 1.0, "tap_ui": "Canvas/SettingLayer/SettingUI/settingBtn"},
+                                 {"t": 2.0, "tap_ui": "Canvas/SettingLayer/SettingUI/Rate"}])";
+    auto dump = dir.Path() / "dump.json";
+    // An empty PATH: xdg-open cannot start.
+    std::string cmd = "PATH=/nonexistent SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
+                      game.string() + "' --scene GameScene2 --frames 170 --data-dir '" +
+                      (dir.Path() / "data").string() + "' --script '" + script.string() +
+                      "' --dump-scene '" + dump.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(dump);
+    auto j = nlohmann::json::parse(in);
+    std::map<std::string, std::string> texts;
+    for (auto& o : j["objects"])
+        for (auto& c : o["components"])
+            if (c.contains("text")) texts[o["path"]] = c["text"];
+    EXPECT_EQ(texts["__page_overlay__/Card/Title"], "Rate");
+    EXPECT_EQ(texts["__page_overlay__/Card/Line"],
+              "https://play.example.com/store/apps/details?id=com.vudeve.crumble");
 }
