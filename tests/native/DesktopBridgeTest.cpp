@@ -305,11 +305,12 @@ TEST(WindowedGame, APageThatCannotOpenShowsItsAddressOnACard) {
     std::ofstream(script) << R"([{"t": 1.0, "tap_ui": "Canvas/SettingLayer/SettingUI/settingBtn"},
                                  {"t": 2.0, "tap_ui": "Canvas/SettingLayer/SettingUI/Rate"}])";
     auto dump = dir.Path() / "dump.json";
-    // An empty PATH: xdg-open cannot start.
+    // An empty PATH: xdg-open cannot start. The card shows from 2 s for 2.5 s of game time,
+    // however slowly the frames come.
     std::string cmd = "PATH=/nonexistent SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
-                      game.string() + "' --scene GameScene2 --frames 170 --data-dir '" +
+                      game.string() + "' --scene GameScene2 --frames 240 --data-dir '" +
                       (dir.Path() / "data").string() + "' --script '" + script.string() +
-                      "' --dump-scene '" + dump.string() + "' >/dev/null 2>&1";
+                      "' --dump-scene '" + dump.string() + "' --dump-at 2.8 >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(dump);
     auto j = nlohmann::json::parse(in);
