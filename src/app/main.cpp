@@ -68,7 +68,12 @@ int main(int argc, char** argv) {
         "--startup-scene", startupScene,
         "scene the app moves to after start-up (default GameScene2, stone mode; GameScene1 is "
         "crash mode; \"\" stays in the first scene)");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help is a clean exit; anything else the parser refuses is a bad argument (2).
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     if (!size.empty()) {
         int w = 0, h = 0;

@@ -270,6 +270,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             engine.Step(dt);
             recordFrame();
             if (opt.frames >= 0 && engine.Clock().frameCount >= opt.frames) break;
+            if (opt.seconds >= 0 && engine.Clock().time >= opt.seconds - 1e-9) break;
             runDumps(engine.Clock().time, false);
             // The bot plays in a window too; when it is done, the run ends.
             if (hooks.finished && hooks.finished(engine)) {
