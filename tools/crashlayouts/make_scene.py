@@ -60,7 +60,7 @@ def crash_panel():
         ],
         "children": [
             badge("TapBadge", [-200, -240], [0.62, 0.4, 0.22, 1], [0.86, 0.62, 0.36, 1], taps),
-            text("@crash:taps", 0, [0.5, 1], [-200, -355], [300, 60], "TAPS", 40),
+            text("@crash:taps", 0, [0.5, 1], [-200, -355], [300, 60], "TAPS LEFT", 40),
             badge("PeopleBadge", [200, -240], [0.2, 0.42, 0.7, 1], [0.36, 0.6, 0.92, 1], people),
             text("@crash:saved", 0, [0.5, 1], [200, -355], [300, 60], "SAVED", 40),
         ],
