@@ -16,6 +16,7 @@
 #include "native/desktop/DesktopBridge.h"
 #include "native/desktop/NotificationSchedule.h"
 #include "platform/TempDir.h"
+#include "support/GameBinary.h"
 
 using crumble::GameApplication;
 using crumble::desktop::DesktopBridge;
@@ -265,10 +266,7 @@ TEST(DesktopSettingsFile, ReadsAvailabilityAndKeepsDefaultsOnBadValues) {
 
 // The whole game, headless from its first scene, as a player's machine runs it.
 TEST(HeadlessGame, ReachesTheLevelThroughTheLoadingSceneAndLogsNativeCalls) {
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    auto game = std::filesystem::path(std::string(self, size_t(n))).parent_path() / "crumble";
+    auto game = test::GameBinary();
     if (!std::filesystem::exists(game)) GTEST_SKIP() << "no game binary next to the tests";
     test::TempDir dir;
     auto events = dir.Path() / "events.jsonl";
@@ -295,10 +293,7 @@ TEST(HeadlessGame, ReachesTheLevelThroughTheLoadingSceneAndLogsNativeCalls) {
 
 // A windowed player pressing rate on a desktop with no page opener still sees where it goes.
 TEST(WindowedGame, APageThatCannotOpenShowsItsAddressOnACard) {
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    auto game = std::filesystem::path(std::string(self, size_t(n))).parent_path() / "crumble";
+    auto game = test::GameBinary();
     if (!std::filesystem::exists(game)) GTEST_SKIP() << "no game binary next to the tests";
     test::TempDir dir;
     auto script = dir.Path() / "rate.json";

@@ -10,15 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/TempDir.h"
+#include "support/GameBinary.h"
 
 namespace {
 
-std::filesystem::path GameBinary() {
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    return std::filesystem::path(std::string(self, size_t(n))).parent_path() / "crumble";
-}
+using test::GameBinary;
 
 const char* LAB = "UIRoot/Canvas/Lab/";
 

@@ -17,15 +17,11 @@
 #include "game/config/TemplateCsv.h"
 #include "game_core/GameTest.h"
 #include "platform/TempDir.h"
+#include "support/GameBinary.h"
 
 namespace {
-std::filesystem::path GameBinary() {
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    return std::filesystem::path(std::string(self, size_t(n))).parent_path() / "crumble";
-}
 
+using test::GameBinary;
 // The "|||" alternatives of a key of the Chinese string table, read from its resource.
 std::set<std::string> ChineseAlternatives(const std::string& key) {
     eng::Resources::SetAssetsRoot(gametest::GameAssets());
