@@ -1,5 +1,7 @@
 // The quality setting picks multisampling and the shadow map; the shadow map is redrawn only
 // when something that casts moved, and the picture still follows what moved.
+#include <filesystem>
+
 #include "RenderFixture.h"
 #include "engine/render/RenderTexture.h"
 
@@ -76,4 +78,40 @@ TEST(RenderQuality, ShadowMapIsReusedUntilACasterMoves) {
     EXPECT_EQ(r->ShadowReuses(), before + 2);
     EXPECT_LT(shadedThere, litThere * 0.8f) << "lit " << litThere << " now " << shadedThere;
     EXPECT_GT(shadeAt({0, 0, 0}), shadedThere * 1.2f);
+}
+
+// Without multisampling a window draws straight into its back buffer: a screenshot of the
+// frame and a read of the screen after the swap both hold the picture (the read draws it again).
+TEST(RenderQuality, AWindowWithoutMultisamplingDrawsIntoItsBackBuffer) {
+    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+        EngineConfig cfg = Config(RenderMode::Window);
+        cfg.quality = q;
+        Engine engine(cfg);
+        auto* r = engine.GetSystem<Renderer>();
+        if (!r->HasGL()) GTEST_SKIP() << "no GL window here";
+        Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
+        cam->clearFlags = CameraClear::SolidColor;
+        cam->backgroundColor = {0.1f, 0.2f, 0.8f, 1};
+        int ui = r->AddDrawCallback(RenderPass::Screen, [](Painter& p) { p.DrawRect({0, 0, 20, 10}, {1, 1, 0, 1}); });
+        auto shot = std::filesystem::temp_directory_path() / ("crumble_backbuffer_" + std::to_string(int(q)) + ".png");
+        r->SaveScreenshot(shot);
+        engine.Step(1.0 / 60);
+        engine.Step(1.0 / 60);
+        EXPECT_EQ(r->OnBackBuffer(), q == RenderQuality::Low);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::shared_ptr<Texture2D> screen = std::make_shared<Texture2D>(1, 1, TextureFormat::RGB8);
+            if (pass == 0) screen = Texture2D::LoadFromFile(shot);
+            else ASSERT_TRUE(r->ReadScreen(*screen));
+            SCOPED_TRACE(pass == 0 ? "screenshot" : "read after the swap");
+            ASSERT_TRUE(screen) << shot;
+            ASSERT_EQ(screen->Width(), 160);
+            glm::vec4 mid = screen->GetPixel(80, 120), corner = screen->GetPixel(5, screen->Height() - 5);
+            EXPECT_NEAR(mid.b, 0.8f, 0.02f);
+            EXPECT_NEAR(mid.r, 0.1f, 0.02f);
+            EXPECT_GT(corner.r, 0.9f);
+            EXPECT_LT(corner.b, 0.1f);
+        }
+        std::filesystem::remove(shot);
+        r->RemoveDrawCallback(ui);
+    }
 }

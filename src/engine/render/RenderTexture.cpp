@@ -9,6 +9,14 @@ namespace eng {
 
 RenderTexture::~RenderTexture() { Release(); }
 
+RenderTexture::RenderTexture(RenderTexture&& o) noexcept
+    : mWidth(o.mWidth), mHeight(o.mHeight), mSamples(o.mSamples), mActualSamples(o.mActualSamples),
+      mMsFbo(o.mMsFbo), mMsColor(o.mMsColor), mMsDepth(o.mMsDepth), mFbo(o.mFbo), mColor(o.mColor),
+      mDepth(o.mDepth), mGeneration(o.mGeneration), mBuiltW(o.mBuiltW), mBuiltH(o.mBuiltH),
+      mBackBuffer(o.mBackBuffer) {
+    o.mMsFbo = o.mMsColor = o.mMsDepth = o.mFbo = o.mColor = o.mDepth = 0;
+}
+
 void RenderTexture::Resize(int width, int height) {
     mWidth = std::max(1, width);
     mHeight = std::max(1, height);
@@ -27,6 +35,7 @@ void RenderTexture::Release() {
 }
 
 void RenderTexture::Ensure() {
+    if (mBackBuffer) return;
     if (mGeneration != gl::Generation()) {
         mMsFbo = mMsColor = mMsDepth = mFbo = mColor = mDepth = 0;
         mBuiltW = mBuiltH = 0;
@@ -84,12 +93,21 @@ void RenderTexture::Ensure() {
 }
 
 void RenderTexture::BindForDrawing() {
+    if (mBackBuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, mWidth, mHeight);
+        return;
+    }
     Ensure();
     glBindFramebuffer(GL_FRAMEBUFFER, mMsFbo ? mMsFbo : mFbo);
     glViewport(0, 0, mWidth, mHeight);
 }
 
 void RenderTexture::Resolve() {
+    if (mBackBuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);  // reads come from the back buffer, before the swap
+        return;
+    }
     Ensure();
     if (mMsFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mMsFbo);

@@ -11,9 +11,18 @@ namespace eng {
 class RenderTexture {
 public:
     RenderTexture(int width, int height, int samples = 4) : mWidth(width), mHeight(height), mSamples(samples) {}
+    // The window's own back buffer as a target: nothing of its own to allocate, resolve or
+    // sample; a single-sampled picture drawn there skips a full-screen copy per frame.
+    static RenderTexture BackBuffer(int width, int height) {
+        RenderTexture t(width, height, 1);
+        t.mBackBuffer = true;
+        return t;
+    }
+    bool IsBackBuffer() const { return mBackBuffer; }
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
+    RenderTexture(RenderTexture&& o) noexcept;
 
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
@@ -27,7 +36,7 @@ public:
     // Resolves multisampling into the colour texture; leaves the resolved framebuffer bound
     // for reading.
     void Resolve();
-    unsigned ColorTexture();         // resolved colour (GL name)
+    unsigned ColorTexture();         // resolved colour (GL name; 0 for the back buffer)
     unsigned ResolvedFramebuffer();
 
 private:
@@ -39,6 +48,7 @@ private:
     unsigned mFbo = 0, mColor = 0, mDepth = 0;
     uint32_t mGeneration = 0;
     int mBuiltW = 0, mBuiltH = 0;
+    bool mBackBuffer = false;
 };
 
 }  // namespace eng

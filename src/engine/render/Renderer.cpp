@@ -309,13 +309,58 @@ void Renderer::DrawFrame() {
     gls.drawCalls = 0;
     mStats = {};
     int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
-    auto fit = [&](std::shared_ptr<RenderTexture>& t, int samples) {
-        if (!t) t = std::make_shared<RenderTexture>(w, h, samples);
-        else if (t->Width() != w || t->Height() != h) t->Resize(w, h);
-    };
-    fit(mScreenTarget, mQuality.samples);
-    RenderTexture& scene = *mScreenTarget;
+    int dw = w, dh = h;
+    if (mMode == RenderMode::Window) SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+    // Without multisampling a window's picture is drawn straight into its back buffer; an
+    // off-screen target is only worth its full-screen copy when it resolves samples (or when
+    // the screen and the drawable disagree on size).
+    const bool direct = mMode == RenderMode::Window && mQuality.samples <= 1 && dw == w && dh == h;
+    if (direct) {
+        if (!mScreenTarget || !mScreenTarget->IsBackBuffer() || mScreenTarget->Width() != w ||
+            mScreenTarget->Height() != h)
+            mScreenTarget = std::make_shared<RenderTexture>(RenderTexture::BackBuffer(w, h));
+    } else if (!mScreenTarget || mScreenTarget->IsBackBuffer()) {
+        mScreenTarget = std::make_shared<RenderTexture>(w, h, mQuality.samples);
+    } else if (mScreenTarget->Width() != w || mScreenTarget->Height() != h) {
+        mScreenTarget->Resize(w, h);
+    }
+    auto& times = mEngine.CurrentFrameTimes();
+    ComposeFrame(*mScreenTarget, &times);
 
+    auto presentStart = std::chrono::steady_clock::now();
+    mScreenTarget->Resolve();
+
+    for (auto& path : mPendingShots) {
+        Texture2D shot(w, h, TextureFormat::RGB8);
+        ReadPixels(*mScreenTarget, shot);
+        if (shot.SavePng(path)) Log::Info("Renderer: screenshot {}", path.string());
+        else Log::Error("Renderer: cannot write screenshot {}", path.string());
+    }
+    mPendingShots.clear();
+
+    if (mMode == RenderMode::Window) {
+        if (!direct) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, mScreenTarget->ResolvedFramebuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+        // Vsync paces the swap; the game loop sleeps to Time::TargetFrameRate() itself.
+        SDL_GL_SwapWindow(mWindow);
+    } else {
+        // No swap waits for the driver here: finish the frame, so a headless frame costs
+        // what a windowed one does.
+        glFinish();
+    }
+    times.Move(FramePhase::Present, SecondsSince(presentStart));
+    times.drawn = true;
+    mFrameDrawn = true;
+    mStats.drawCalls = gls.drawCalls;
+    gl::CheckErrors("frame");
+}
+
+void Renderer::ComposeFrame(RenderTexture& scene, FrameTimes* times) {
+    auto& gls = mImpl->gl;
+    int w = scene.Width(), h = scene.Height();
     scene.BindForDrawing();
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -329,7 +374,7 @@ void Renderer::DrawFrame() {
         if (!c->TargetTexture()) DrawCameraInto(*c, scene, true);
 
     // Screen-space pass (UI) over the finished picture.
-    mScreenTarget->BindForDrawing();
+    scene.BindForDrawing();
     RenderView sv;
     sv.width = w;
     sv.height = h;
@@ -339,43 +384,11 @@ void Renderer::DrawFrame() {
     sv.forward = {0, 0, -1};
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    auto& times = mEngine.CurrentFrameTimes();
-    {
-        auto uiStart = std::chrono::steady_clock::now();
-        Painter p(gls, sv, RenderPass::Screen);
-        RunCallbacks(RenderPass::Screen, p);
-        p.Flush();
-        times.Move(FramePhase::Ui, SecondsSince(uiStart));
-    }
-    auto presentStart = std::chrono::steady_clock::now();
-    mScreenTarget->Resolve();
-
-    for (auto& path : mPendingShots) {
-        Texture2D shot(w, h, TextureFormat::RGB8);
-        ReadPixels(*mScreenTarget, shot);
-        if (shot.SavePng(path)) Log::Info("Renderer: screenshot {}", path.string());
-        else Log::Error("Renderer: cannot write screenshot {}", path.string());
-    }
-    mPendingShots.clear();
-
-    if (mMode == RenderMode::Window) {
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, mScreenTarget->ResolvedFramebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        // Vsync paces the swap; the game loop sleeps to Time::TargetFrameRate() itself.
-        SDL_GL_SwapWindow(mWindow);
-    } else {
-        // No swap waits for the driver here: finish the frame, so a headless frame costs
-        // what a windowed one does.
-        glFinish();
-    }
-    times.Move(FramePhase::Present, SecondsSince(presentStart));
-    times.drawn = true;
-    mFrameDrawn = true;
-    mStats.drawCalls = gls.drawCalls;
-    gl::CheckErrors("frame");
+    auto uiStart = std::chrono::steady_clock::now();
+    Painter p(gls, sv, RenderPass::Screen);
+    RunCallbacks(RenderPass::Screen, p);
+    p.Flush();
+    if (times) times->Move(FramePhase::Ui, SecondsSince(uiStart));
 }
 
 void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen) {
@@ -669,6 +682,14 @@ bool Renderer::ReadScreen(Texture2D& dst) {
     if (!mHasGL || !mScreenTarget) {
         FillFlat(Camera::Main(), dst);
         return false;
+    }
+    if (mScreenTarget->IsBackBuffer()) {
+        // The last picture went out with the swap: draw the screen again off-screen.
+        SDL_GL_MakeCurrent(mWindow, mContext);
+        if (!mCaptureTarget || mCaptureTarget->Width() != w || mCaptureTarget->Height() != h)
+            mCaptureTarget = std::make_shared<RenderTexture>(w, h, mQuality.samples);
+        ComposeFrame(*mCaptureTarget, nullptr);
+        return ReadPixels(*mCaptureTarget, dst);
     }
     return ReadPixels(*mScreenTarget, dst);
 }

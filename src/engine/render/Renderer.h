@@ -86,6 +86,8 @@ public:
     const QualitySettings& Quality() const { return mQuality; }
     // Shadow-map draws skipped because nothing that casts had moved (since start).
     long ShadowReuses() const { return mShadowReuses; }
+    // The last frame went straight into the window's back buffer (no off-screen copy).
+    bool OnBackBuffer() const { return mScreenTarget && mScreenTarget->IsBackBuffer(); }
 
     struct FrameStats {
         int cameras = 0, drawCalls = 0, meshes = 0, shadowCasters = 0;
@@ -98,6 +100,8 @@ private:
     void DrawFrame();
     void DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen);
     void FillFlat(Camera* cam, Texture2D& dst);
+    // Cameras then the UI into one target; UI time goes to `times` when given.
+    void ComposeFrame(RenderTexture& target, FrameTimes* times);
     void RunCallbacks(RenderPass pass, Painter& p);
 
     Engine& mEngine;
