@@ -458,7 +458,8 @@ def figure_template(look):
             "rateOverTime": 0, "bursts": [{"time": 0, "count": [40, 56]}],
             "shape": "Sphere", "shapeRadius": 0.15, "randomDirection": 0.6,
             "sizeOverLifetime": [[0, 1], [1, 0.3]],
-            "renderMode": "Mesh", "renderMesh": "Builtin/Sphere",
+            # droplets are a few pixels across: a low sphere costs a sixth of the vertices
+            "renderMode": "Mesh", "renderMesh": "Builtin/LowSphere",
             "material": "Materials/CrashParticle"}],
     }
     def skin(id_, name, mesh_look, active):

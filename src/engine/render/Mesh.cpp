@@ -125,13 +125,14 @@ std::shared_ptr<Mesh> Mesh::Find(const std::string& path) {
         std::shared_ptr<Mesh> m;
         if (kind == "Cube") m = CreateCube();
         else if (kind == "Sphere") m = CreateSphere();
+        else if (kind == "LowSphere") m = CreateSphere(10, 6);
         else if (kind == "Capsule") m = CreateCapsule();
         else if (kind == "Cylinder") m = CreateCylinder();
         else if (kind == "Plane") m = CreatePlane();
         else if (kind == "Disc") m = CreateDisc();
         else if (kind == "Quad") m = CreateQuad();
         if (!m) {
-            Log::Warn("Mesh: unknown builtin mesh '{}' (Cube, Sphere, Capsule, Cylinder, Plane, Disc, Quad)", path);
+            Log::Warn("Mesh: unknown builtin mesh '{}' (Cube, Sphere, LowSphere, Capsule, Cylinder, Plane, Disc, Quad)", path);
             return nullptr;
         }
         m->name = path;

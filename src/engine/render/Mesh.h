@@ -8,6 +8,7 @@
 // (the compact binary the tools write; or .obj, or .json, see ParseJson); reserved paths give generated primitives:
 //   "Builtin/Cube"      1 x 1 x 1, centred
 //   "Builtin/Sphere"    radius 0.5
+//   "Builtin/LowSphere" radius 0.5, 10 x 6 facets: for things a few pixels across (droplets)
 //   "Builtin/Capsule"   height 2 along Y, radius 0.5
 //   "Builtin/Cylinder"  height 2 along Y, radius 0.5
 //   "Builtin/Plane"     1 x 1 on XZ, facing +Y
