@@ -26,6 +26,7 @@ TEST(MeshTest, BuiltinSolidsWindOutwardsWithTheirVolume) {
     } cases[] = {
         {"Builtin/Cube", 1.f, 1e-4f},
         {"Builtin/Sphere", 4.f / 3.f * pi * 0.125f, 0.04f},
+        {"Builtin/LowSphere", 4.f / 3.f * pi * 0.125f, 0.2f},
         {"Builtin/Cylinder", pi * 0.25f * 2.f, 0.02f},
         {"Builtin/Capsule", pi * 0.25f * 1.f + 4.f / 3.f * pi * 0.125f, 0.04f},
     };
