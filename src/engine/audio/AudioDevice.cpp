@@ -31,7 +31,10 @@ bool AudioDevice::Open() {
         Log::Warn("Audio: no output device; running silent");
         return false;
     }
-    ALCcontext* ctx = alcCreateContext(dev, nullptr);
+    // No effect sends: the game uses no reverb or other effects, and each of the context's
+    // 256 voices would keep mixing state for two of them (about 0.8 MB).
+    ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         Log::Warn("Audio: cannot create a context on the output device; running silent");
         if (ctx) alcDestroyContext(ctx);
@@ -64,6 +67,8 @@ bool AudioDevice::OpenLoopback(int frequency) {
                       ALC_SHORT_SOFT,
                       ALC_FREQUENCY,
                       frequency,
+                      ALC_MAX_AUXILIARY_SENDS,
+                      0,
                       0};
     ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx || !alcMakeContextCurrent(ctx)) {

@@ -1,6 +1,6 @@
 #include "engine/core/Random.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <cstring>
 #include <mutex>
@@ -50,7 +50,9 @@ float Random::Value01() {
 
 int32_t Random::CryptoSeed() {
     uint8_t bytes[4] = {0, 0, 0, 0};
-    if (IsSeeded() || RAND_bytes(bytes, 4) != 1) {
+    // The kernel's generator: the crypto library's own would be loaded and seeded (about
+    // 2 MB resident) for four bytes.
+    if (IsSeeded() || getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) {
         uint32_t v = NextU32();
         std::memcpy(bytes, &v, 4);
     }

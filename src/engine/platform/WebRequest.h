@@ -85,7 +85,8 @@ private:
     WebRequestQueue* mQueue = nullptr;
 };
 
-// Owns one libcurl multi handle and the requests running on it. Main thread only.
+// Owns one libcurl multi handle (made on the first request) and the requests running on
+// it. Main thread only.
 class WebRequestQueue {
 public:
     WebRequestQueue();
@@ -109,6 +110,7 @@ public:
 private:
     friend class WebRequest;
     void Remove(WebRequest& req);
+    bool EnsureMulti();
 
     void* mMulti = nullptr;  // CURLM*
     std::unordered_map<void*, std::shared_ptr<WebRequest>> mRunning;
