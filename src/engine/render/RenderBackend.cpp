@@ -1,5 +1,6 @@
 #include "engine/render/RenderBackend.h"
 
+#include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -84,7 +85,7 @@ bool Program::Build(const char* vs, const char* fs, const std::string& defines, 
 
 bool GlState::Init() {
     using namespace shaders;
-    std::string taps = "#define SHADOW_TAPS " + std::to_string(shadowTaps == 4 ? 4 : 12) + "\n";
+    std::string taps = "#define SHADOW_TAPS " + std::to_string(shadowTaps == 1 ? 1 : 12) + "\n";
     for (int t = 0; t < 2; ++t) {
         std::string d = taps + (t ? "#define TEXTURED\n" : "");
         lit[t].Define(LIT_VS, LIT_FS, d, t ? "lit textured" : "lit");
@@ -179,8 +180,10 @@ bool GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, 
     glUniform1i(p.Loc("uTex"), 0);
     glUniform1i(p.Loc("uVertexColor"), mat.vertexColors ? 1 : 0);
     glUniform1i(p.Loc("uUnlit"), mat.unlit ? 1 : 0);
-    glUniform1f(p.Loc("uSmoothness"), mat.smoothness);
-    glUniform1f(p.Loc("uSpecular"), mat.specular);
+    // Per material, not per pixel.
+    float power = std::exp2(2.f + 9.f * mat.smoothness);
+    glUniform1f(p.Loc("uSpecPower"), power);
+    glUniform1f(p.Loc("uSpecScale"), mat.specular * (power + 8.f) / 25.f);
     glm::vec3 e = ToLinear(mat.emission);
     glUniform3f(p.Loc("uEmission"), e.x, e.y, e.z);
     glUniform3fv(p.Loc("uCamPos"), 1, glm::value_ptr(view.position));

@@ -71,7 +71,7 @@ struct GlState {
     Program shadow, shadowSkinned, sprite, sky;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;  // set before Init
-    int shadowTaps = 12;    // 12 or 4
+    int shadowTaps = 12;    // 12 or 1
     // What the shadow map holds now (see Renderer): redrawn only when this changes.
     uint64_t shadowKey = 0;
     GLuint spriteVao = 0, spriteVbo = 0;

@@ -193,7 +193,7 @@ void Renderer::InitGl() {
         bool low = q == RenderQuality::Low;
         mQuality.samples = low ? 1 : 4;
         mQuality.shadowSize = low ? 1024 : 2048;
-        mQuality.shadowTaps = low ? 4 : 12;
+        mQuality.shadowTaps = low ? 1 : 12;
         mImpl->gl.shadowSize = mQuality.shadowSize;
         mImpl->gl.shadowTaps = mQuality.shadowTaps;
     }
