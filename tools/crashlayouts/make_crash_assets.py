@@ -395,9 +395,10 @@ def figure_template(look):
     def part(kind, center, radius, height):
         return {"type": "CapsuleCollider", "center": v3(center), "radius": radius, "height": height,
                 "friction": 0.9}
+    # eyes and mouth are a few pixels across: low spheres (a sixth of the triangles)
     def dot(name, pos, s):
         return {"name": name, "layer": FIGURE_LAYER, "position": v3(pos), "scale": v3(s),
-                "components": [{"type": "MeshRenderer", "mesh": "Builtin/Sphere", "color": dark,
+                "components": [{"type": "MeshRenderer", "mesh": "Builtin/LowSphere", "color": dark,
                                 "smoothness": 0.6, "specular": 0.4, "castShadows": False}]}
     head = {
         "id": 2, "name": "Head", "layer": FIGURE_LAYER, "position": v3(BONES[1][1]),
