@@ -219,4 +219,49 @@ TEST_F(RenderGlTest, ScreenshotOfTheLastFrameHasTheScreenSize) {
     std::filesystem::remove(file);
 }
 
+// A texture that drops its CPU pixels after upload still answers every read with the
+// pixels it was given, in each format, and edits after the drop keep the rest of it.
+TEST_F(RenderGlTest, TextureWithoutCpuPixelsReadsBackWhatWasUploaded) {
+    for (TextureFormat f : {TextureFormat::RGBA8, TextureFormat::RGB8, TextureFormat::R8}) {
+        const int W = 7, H = 5;  // odd row sizes: no row padding may slip in
+        Texture2D t(W, H, f);
+        t.keepPixels = false;
+        std::vector<uint8_t> src(size_t(W) * H * size_t(t.Channels()));
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 37 + 11);
+        t.SetPixels(src.data(), src.size());
+        glm::vec4 corner = t.GetPixel(W - 1, 0);
+        std::vector<uint8_t> png = t.EncodePng();
+
+        ASSERT_NE(t.GlTexture(), 0u);
+        EXPECT_TRUE(t.PixelsOnGpuOnly());
+        EXPECT_FALSE(t.PixelsLost());
+        EXPECT_EQ(t.Pixels(), src) << "format " << int(f);
+        EXPECT_FALSE(t.PixelsOnGpuOnly()) << "read back for the CPU";
+
+        t.GlTexture();
+        EXPECT_FALSE(t.PixelsOnGpuOnly()) << "stays read back until the next upload";
+        t.Apply();
+        t.GlTexture();
+        EXPECT_TRUE(t.PixelsOnGpuOnly());
+        EXPECT_EQ(t.GetPixel(W - 1, 0), corner);
+        t.Apply();
+        t.GlTexture();
+        EXPECT_EQ(t.EncodePng(), png);
+        t.Apply();
+        t.GlTexture();
+        t.SetPixel(0, 0, glm::vec4(1));
+        std::vector<uint8_t> edited = src;
+        for (int k = 0; k < t.Channels(); ++k) edited[size_t(k)] = 255;
+        EXPECT_EQ(t.Pixels(), edited) << "an edit keeps the pixels around it";
+    }
+}
+
+TEST_F(RenderGlTest, KeptTextureStaysOnTheCpuAfterUpload) {
+    Texture2D t(4, 4, TextureFormat::RGBA8);
+    t.Fill({0.2f, 0.4f, 0.6f, 1});
+    t.GlTexture();
+    EXPECT_FALSE(t.PixelsOnGpuOnly());
+    EXPECT_EQ(t.Pixels().size(), 64u);
+}
+
 }  // namespace

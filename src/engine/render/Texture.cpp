@@ -23,10 +23,17 @@ void Texture2D::Reinitialize(int width, int height, TextureFormat format) {
     mHeight = std::max(0, height);
     mFormat = format;
     mPixels.assign(size_t(mWidth) * mHeight * Channels(), 0);
+    mCpuDropped = false;
     mDirty = true;
 }
 
 void Texture2D::SetPixels(const uint8_t* data, size_t size) {
+    size_t full = size_t(mWidth) * mHeight * Channels();
+    if (mCpuDropped && size >= full) {
+        mPixels.assign(full, 0);  // all of it is replaced: nothing to read back
+        mCpuDropped = false;
+    }
+    EnsureCpuPixels();
     size_t n = std::min(size, mPixels.size());
     std::memcpy(mPixels.data(), data, n);
     mDirty = true;
@@ -39,6 +46,7 @@ void Texture2D::Fill(const glm::vec4& rgba) {
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return glm::vec4(0);
+    EnsureCpuPixels();
     const uint8_t* p = &mPixels[(size_t(y) * mWidth + x) * Channels()];
     switch (mFormat) {
         case TextureFormat::R8: return {p[0] / 255.f, p[0] / 255.f, p[0] / 255.f, 1.f};
@@ -50,6 +58,7 @@ glm::vec4 Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, const glm::vec4& rgba) {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return;
+    EnsureCpuPixels();
     uint8_t* p = &mPixels[(size_t(y) * mWidth + x) * Channels()];
     mDirty = true;
     auto b = [](float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
@@ -67,12 +76,14 @@ void Texture2D::Destroy() {
     ReleaseGpu();
     mPixels.clear();
     mPixels.shrink_to_fit();
+    mCpuDropped = false;
     mWidth = mHeight = 0;
 }
 
 std::vector<uint8_t> Texture2D::EncodePng() const {
     std::vector<uint8_t> out;
     if (IsDestroyed()) return out;
+    EnsureCpuPixels();
     auto sink = [](void* ctx, void* data, int size) {
         auto* v = static_cast<std::vector<uint8_t>*>(ctx);
         auto* d = static_cast<uint8_t*>(data);
@@ -154,11 +165,51 @@ void Texture2D::ReleaseGpu() {
     mDirty = true;
 }
 
+bool Texture2D::PixelsLost() const {
+    return mCpuDropped && (!mGlName || mGlGeneration != gl::Generation());
+}
+
+void Texture2D::EnsureCpuPixels() const {
+    if (!mCpuDropped) return;
+    bool gone = PixelsLost() || !gl::ContextAlive();
+    mCpuDropped = false;
+    mPixels.assign(size_t(mWidth) * mHeight * Channels(), 0);
+    if (gone) {
+        Log::Warn("Texture '{}': its pixels were on the GPU only and that copy is gone", name);
+        return;
+    }
+    // Through a framebuffer and RGBA reads: the one readback every GL and GLES driver has.
+    GLint prevRead = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mGlName, 0);
+    bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    std::vector<uint8_t> rgba;
+    if (ok) {
+        rgba.resize(size_t(mWidth) * mHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(prevRead));
+    glDeleteFramebuffers(1, &fbo);
+    if (!ok) {
+        Log::Warn("Texture '{}': cannot read its GPU copy back", name);
+        return;
+    }
+    // Rows were uploaded top first, so GPU row 0 is the top row: no flip.
+    int c = Channels();
+    for (size_t i = 0, n = size_t(mWidth) * mHeight; i < n; ++i)
+        for (int k = 0; k < c; ++k) mPixels[i * size_t(c) + size_t(k)] = rgba[i * 4 + size_t(k)];
+}
+
 unsigned Texture2D::GlTexture() {
     if (mGlName && mGlGeneration != gl::Generation()) {
         mGlName = 0;  // belonged to a context that is gone
         mDirty = true;
     }
+    if (mCpuDropped && !mGlName) EnsureCpuPixels();  // lost with its context: zeros, logged
     if (!mGlName) {
         glGenTextures(1, &mGlName);
         mGlGeneration = gl::Generation();
@@ -194,6 +245,11 @@ unsigned Texture2D::GlTexture() {
                     mipmaps ? (lin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : (lin ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, lin ? GL_LINEAR : GL_NEAREST);
     mDirty = false;
+    if (!keepPixels) {
+        mPixels.clear();
+        mPixels.shrink_to_fit();
+        mCpuDropped = true;
+    }
     return mGlName;
 }
 

@@ -3,6 +3,10 @@
 // captures can be read, encoded and saved. Rows are stored top row first (as images are
 // written); texture coordinate v = 0 is the top of the image.
 //
+// A texture with `keepPixels` off frees its CPU pixels once uploaded (a copy only the
+// renderer samples); any read or edit after that first reads the GPU copy back (and keeps it
+// until the next upload), so callers see the same pixels either way.
+//
 // A texture made without GL (the null renderer, tests) works fully on the CPU; it is
 // uploaded the first time a GL renderer draws it, and again after Apply().
 
@@ -35,8 +39,8 @@ public:
     int Channels() const { return BytesPerPixel(mFormat); }
 
     // Raw pixels, row-major, top row first, tightly packed.
-    const std::vector<uint8_t>& Pixels() const { return mPixels; }
-    std::vector<uint8_t>& MutablePixels() { mDirty = true; return mPixels; }
+    const std::vector<uint8_t>& Pixels() const { EnsureCpuPixels(); return mPixels; }
+    std::vector<uint8_t>& MutablePixels() { EnsureCpuPixels(); mDirty = true; return mPixels; }
     // Replaces size, format and pixels (zeroed); the old GPU copy is dropped.
     void Reinitialize(int width, int height, TextureFormat format);
     void SetPixels(const uint8_t* data, size_t size);
@@ -53,6 +57,8 @@ public:
     TextureWrap wrap = TextureWrap::Clamp;
     TextureFilter filter = TextureFilter::Linear;
     bool mipmaps = false;
+    // Off: the CPU pixels are freed after each upload and read back from the GPU on demand.
+    bool keepPixels = true;
     std::string name;
 
     // ---- PNG (and JPEG/other formats stb reads) ----------------------------------------
@@ -80,14 +86,22 @@ public:
     unsigned GlTexture();
     // Adopts GL-rendered content: the GPU copy is authoritative until the next Apply().
     void MarkGpuCurrent() { mDirty = false; }
+    // True when the pixels live only on the GPU (`keepPixels` off, uploaded).
+    bool PixelsOnGpuOnly() const { return mCpuDropped; }
+    // True when the pixels were dropped after upload and that GPU copy went with its
+    // context: the owner should SetPixels again before the next draw.
+    bool PixelsLost() const;
 
 private:
     void ReleaseGpu();
+    // Brings dropped pixels back from the GPU copy (zeros, logged, when it is gone).
+    void EnsureCpuPixels() const;
 
     std::string mPath;
     int mWidth = 0, mHeight = 0;
     TextureFormat mFormat = TextureFormat::RGBA8;
-    std::vector<uint8_t> mPixels;
+    mutable std::vector<uint8_t> mPixels;
+    mutable bool mCpuDropped = false;
     bool mDirty = true;
     unsigned mGlName = 0;
     uint32_t mGlGeneration = 0;

@@ -373,8 +373,9 @@ struct UiSystem::GpuCache {
                 it.texture = std::make_shared<Texture2D>(ref.image->width, ref.image->height,
                                                          TextureFormat::RGBA8);
                 it.texture->name = ref.image->name;
+                it.texture->keepPixels = false;  // the image keeps its own pixels
             }
-            if (it.version != ref.image->version) {
+            if (it.version != ref.image->version || it.texture->PixelsLost()) {
                 it.texture->SetPixels(ref.image->rgba.data(), ref.image->rgba.size());
                 it.version = ref.image->version;
             }
@@ -386,8 +387,9 @@ struct UiSystem::GpuCache {
                 it.texture = std::make_shared<Texture2D>(AtlasPage::SIZE, AtlasPage::SIZE,
                                                          TextureFormat::R8);
                 it.texture->name = "glyphs";
+                it.texture->keepPixels = false;  // the page keeps its own pixels
             }
-            if (it.version != ref.glyphs->version) {
+            if (it.version != ref.glyphs->version || it.texture->PixelsLost()) {
                 it.texture->SetPixels(ref.glyphs->pixels.data(), ref.glyphs->pixels.size());
                 it.version = ref.glyphs->version;
             }
