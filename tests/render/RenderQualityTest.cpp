@@ -1,5 +1,7 @@
 // The quality setting picks multisampling and the shadow map; the shadow map is redrawn only
 // when something that casts moved, and the picture still follows what moved.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "RenderFixture.h"
@@ -93,7 +95,8 @@ TEST(RenderQuality, AWindowWithoutMultisamplingDrawsIntoItsBackBuffer) {
         cam->clearFlags = CameraClear::SolidColor;
         cam->backgroundColor = {0.1f, 0.2f, 0.8f, 1};
         int ui = r->AddDrawCallback(RenderPass::Screen, [](Painter& p) { p.DrawRect({0, 0, 20, 10}, {1, 1, 0, 1}); });
-        auto shot = std::filesystem::temp_directory_path() / ("crumble_backbuffer_" + std::to_string(int(q)) + ".png");
+        auto shot = std::filesystem::temp_directory_path() / ("crumble_backbuffer_" + std::to_string(::getpid()) + "_" +
+                                                                std::to_string(int(q)) + ".png");
         r->SaveScreenshot(shot);
         engine.Step(1.0 / 60);
         engine.Step(1.0 / 60);
