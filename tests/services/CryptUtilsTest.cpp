@@ -2,6 +2,7 @@
 // and the MD5 worker's main-thread callback.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -227,4 +228,23 @@ TEST(CryptUtils, PendingRequestsJoinTheirWorkersWhenTheEngineGoes) {
         callsAtShutdown = calls;
     }
     EXPECT_EQ(calls, callsAtShutdown);
+}
+
+// Base64 both ways on the standard's test vectors, and the strict reader's refusals.
+TEST(CryptUtils, Base64MatchesTheStandardVectorsAndRefusesLooseText) {
+    const std::pair<const char*, const char*> vectors[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    };
+    for (auto [plain, coded] : vectors) {
+        Bytes b(plain, plain + std::strlen(plain));
+        EXPECT_EQ(CryptUtils::ToBase64(b), coded);
+        EXPECT_EQ(CryptUtils::FromBase64(coded), b) << coded;
+    }
+    Bytes all(256);
+    for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
+    EXPECT_EQ(CryptUtils::FromBase64(CryptUtils::ToBase64(all)), all);
+    EXPECT_EQ(CryptUtils::ToBase64({0xFB, 0xFF}), "+/8=");
+    for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm 9", "Zm9v\n", "Zm-_", "=Zg="})
+        EXPECT_EQ(CryptUtils::FromBase64(bad), std::nullopt) << bad;
 }

@@ -7,12 +7,55 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/platform/LazyLibrary.h"
 
 namespace eng {
 
 ENG_REGISTER_SYSTEM(WebRequestSystem);
 
 namespace {
+// libcurl is opened on the first request (see LazyLibrary): the game links none of it.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_strerror) multi_strerror = nullptr;
+    bool ok = false;
+};
+
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        static LazyLibrary lib({"libcurl.so.4"});
+        CurlApi a;
+        a.ok = lib.Bind(a.global_init, "curl_global_init") &&
+               lib.Bind(a.easy_init, "curl_easy_init") &&
+               lib.Bind(a.easy_cleanup, "curl_easy_cleanup") &&
+               lib.Bind(a.easy_setopt, "curl_easy_setopt") &&
+               lib.Bind(a.easy_getinfo, "curl_easy_getinfo") &&
+               lib.Bind(a.easy_strerror, "curl_easy_strerror") &&
+               lib.Bind(a.multi_init, "curl_multi_init") &&
+               lib.Bind(a.multi_cleanup, "curl_multi_cleanup") &&
+               lib.Bind(a.multi_add_handle, "curl_multi_add_handle") &&
+               lib.Bind(a.multi_remove_handle, "curl_multi_remove_handle") &&
+               lib.Bind(a.multi_perform, "curl_multi_perform") &&
+               lib.Bind(a.multi_info_read, "curl_multi_info_read") &&
+               lib.Bind(a.multi_poll, "curl_multi_poll") &&
+               lib.Bind(a.multi_strerror, "curl_multi_strerror");
+        return a;
+    }();
+    return api;
+}
+
 std::string& CaFileSetting() {
     static std::string file;
     return file;
@@ -70,24 +113,25 @@ void WebRequest::Finish(std::string error) {
 WebRequestQueue::WebRequestQueue() = default;
 
 bool WebRequestQueue::EnsureMulti() {
-    // The transfer library (and the TLS stack under it) is set up on the first request, not
-    // at start: a game that never goes online keeps about 2 MB less resident.
+    // The transfer library (and the TLS stack under it) is loaded and set up on the first
+    // request, not at start: a game that never goes online keeps a few MB less resident.
     if (mMulti) return true;
+    if (!Curl().ok) return false;
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    mMulti = curl_multi_init();
+    std::call_once(once, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
+    mMulti = Curl().multi_init();
     return mMulti != nullptr;
 }
 
 WebRequestQueue::~WebRequestQueue() {
     for (auto& [easy, req] : mRunning) {
-        curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(easy));
-        curl_easy_cleanup(static_cast<CURL*>(easy));
+        Curl().multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(easy));
+        Curl().easy_cleanup(static_cast<CURL*>(easy));
         req->mEasy = nullptr;
         req->mQueue = nullptr;
         req->mError = "aborted";
     }
-    if (mMulti) curl_multi_cleanup(static_cast<CURLM*>(mMulti));
+    if (mMulti) Curl().multi_cleanup(static_cast<CURLM*>(mMulti));
 }
 
 std::shared_ptr<WebRequest> WebRequestQueue::Start(std::string url, WebRequest::Callback onDone,
@@ -95,50 +139,50 @@ std::shared_ptr<WebRequest> WebRequestQueue::Start(std::string url, WebRequest::
     std::shared_ptr<WebRequest> req(new WebRequest(std::move(url), options, std::move(onDone)));
     CURL* easy = nullptr;
     auto fail = [&](std::string why) {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) Curl().easy_cleanup(easy);
         Log::Warn("WebRequest: cannot start GET {}: {}", req->mUrl, why);
         mFailedAtStart.emplace_back(req, std::move(why));
         return req;
     };
     if (!EnsureMulti()) return fail("cannot set up the transfer library");
-    easy = curl_easy_init();
+    easy = Curl().easy_init();
     if (!easy) return fail("out of memory");
 
     auto ms = [](double s) { return static_cast<long>(s * 1000.0); };
-    CURLcode rc = curl_easy_setopt(easy, CURLOPT_URL, req->mUrl.c_str());
+    CURLcode rc = Curl().easy_setopt(easy, CURLOPT_URL, req->mUrl.c_str());
     // file:// so that tests and packaged data can go through the same path; never a redirect
     // to a local file.
     if (rc == CURLE_OK)
-        rc = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https,file");
+        rc = Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https,file");
     if (rc == CURLE_OK)
-        rc = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https");
+        rc = Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https");
     if (rc == CURLE_OK && !WebRequest::CaFile().empty()) {
         // Only the given authorities: a test's own CA must not fall back to the system store.
-        rc = curl_easy_setopt(easy, CURLOPT_CAINFO, WebRequest::CaFile().c_str());
-        if (rc == CURLE_OK) rc = curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        rc = Curl().easy_setopt(easy, CURLOPT_CAINFO, WebRequest::CaFile().c_str());
+        if (rc == CURLE_OK) rc = Curl().easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     }
-    if (rc != CURLE_OK) return fail(curl_easy_strerror(rc));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms(options.timeoutSeconds));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(options.connectTimeoutSeconds));
+    if (rc != CURLE_OK) return fail(Curl().easy_strerror(rc));
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms(options.timeoutSeconds));
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(options.connectTimeoutSeconds));
     if (options.stallSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stallSeconds)));
+        Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stallSeconds)));
     }
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "crumble/1");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::WriteCallback);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, req.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, req->mErrorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, req.get());
+    Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+    Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "crumble/1");
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::WriteCallback);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, req.get());
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, req->mErrorBuffer);
+    Curl().easy_setopt(easy, CURLOPT_PRIVATE, req.get());
 
-    CURLMcode mc = curl_multi_add_handle(static_cast<CURLM*>(mMulti), easy);
-    if (mc != CURLM_OK) return fail(curl_multi_strerror(mc));
+    CURLMcode mc = Curl().multi_add_handle(static_cast<CURLM*>(mMulti), easy);
+    if (mc != CURLM_OK) return fail(Curl().multi_strerror(mc));
     req->mEasy = easy;
     req->mQueue = this;
     mRunning.emplace(easy, req);
@@ -148,8 +192,8 @@ std::shared_ptr<WebRequest> WebRequestQueue::Start(std::string url, WebRequest::
 void WebRequestQueue::Remove(WebRequest& req) {
     if (!req.mEasy) return;
     void* easy = req.mEasy;
-    curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(easy));
-    curl_easy_cleanup(static_cast<CURL*>(easy));
+    Curl().multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(easy));
+    Curl().easy_cleanup(static_cast<CURL*>(easy));
     req.mEasy = nullptr;
     req.mQueue = nullptr;
     mRunning.erase(easy);  // may drop the last owner but the caller: req stays valid for it
@@ -162,20 +206,20 @@ void WebRequestQueue::Poll() {
 
     if (!mRunning.empty()) {
         int running = 0;
-        curl_multi_perform(static_cast<CURLM*>(mMulti), &running);
+        Curl().multi_perform(static_cast<CURLM*>(mMulti), &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(mMulti), &left)) {
+        while (CURLMsg* msg = Curl().multi_info_read(static_cast<CURLM*>(mMulti), &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto it = mRunning.find(msg->easy_handle);
             if (it == mRunning.end()) continue;
             auto req = it->second;
             CURLcode result = msg->data.result;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &req->mStatus);
+            Curl().easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &req->mStatus);
             std::string error;
             if (req->mTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
                 error = "response larger than " + std::to_string(req->mOptions.maxBytes) + " bytes";
             } else if (result != CURLE_OK) {
-                error = req->mErrorBuffer[0] ? req->mErrorBuffer : curl_easy_strerror(result);
+                error = req->mErrorBuffer[0] ? req->mErrorBuffer : Curl().easy_strerror(result);
             } else if (req->mStatus >= 400) {
                 error = "HTTP " + std::to_string(req->mStatus);
             }
@@ -192,7 +236,7 @@ bool WebRequestQueue::WaitAll(double seconds) {
         Poll();
         if (Running() == 0) break;
         int fds = 0;
-        curl_multi_poll(static_cast<CURLM*>(mMulti), nullptr, 0, 20, &fds);
+        Curl().multi_poll(static_cast<CURLM*>(mMulti), nullptr, 0, 20, &fds);
     }
     return Running() == 0;
 }

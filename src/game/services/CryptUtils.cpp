@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
@@ -11,12 +12,53 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/platform/LazyLibrary.h"
 
 namespace crumble::VX {
 
 ENG_REGISTER_COMPONENT(MD5Thread);
 
 namespace {
+
+// The crypto library is opened on first use (see LazyLibrary): the game links none of it.
+struct CryptoApi {
+    decltype(&::EVP_CIPHER_CTX_new) CIPHER_CTX_new = nullptr;
+    decltype(&::EVP_CIPHER_CTX_free) CIPHER_CTX_free = nullptr;
+    decltype(&::EVP_CipherInit_ex) CipherInit_ex = nullptr;
+    decltype(&::EVP_CIPHER_get_block_size) CIPHER_get_block_size = nullptr;
+    decltype(&::EVP_CipherUpdate) CipherUpdate = nullptr;
+    decltype(&::EVP_CipherFinal_ex) CipherFinal_ex = nullptr;
+    decltype(&::EVP_des_ede_cbc) des_ede_cbc = nullptr;
+    decltype(&::EVP_des_ede3_cbc) des_ede3_cbc = nullptr;
+    decltype(&::EVP_aes_128_cbc) aes_128_cbc = nullptr;
+    decltype(&::EVP_aes_192_cbc) aes_192_cbc = nullptr;
+    decltype(&::EVP_aes_256_cbc) aes_256_cbc = nullptr;
+    decltype(&::EVP_Digest) Digest = nullptr;
+    decltype(&::EVP_md5) md5 = nullptr;
+    bool ok = false;
+};
+
+const CryptoApi& Crypto() {
+    static const CryptoApi api = [] {
+        static eng::LazyLibrary lib({"libcrypto.so.3"});
+        CryptoApi a;
+        a.ok = lib.Bind(a.CIPHER_CTX_new, "EVP_CIPHER_CTX_new") &&
+               lib.Bind(a.CIPHER_CTX_free, "EVP_CIPHER_CTX_free") &&
+               lib.Bind(a.CipherInit_ex, "EVP_CipherInit_ex") &&
+               lib.Bind(a.CIPHER_get_block_size, "EVP_CIPHER_get_block_size") &&
+               lib.Bind(a.CipherUpdate, "EVP_CipherUpdate") &&
+               lib.Bind(a.CipherFinal_ex, "EVP_CipherFinal_ex") &&
+               lib.Bind(a.des_ede_cbc, "EVP_des_ede_cbc") &&
+               lib.Bind(a.des_ede3_cbc, "EVP_des_ede3_cbc") &&
+               lib.Bind(a.aes_128_cbc, "EVP_aes_128_cbc") &&
+               lib.Bind(a.aes_192_cbc, "EVP_aes_192_cbc") &&
+               lib.Bind(a.aes_256_cbc, "EVP_aes_256_cbc") &&
+               lib.Bind(a.Digest, "EVP_Digest") &&
+               lib.Bind(a.md5, "EVP_md5");
+        return a;
+    }();
+    return api;
+}
 
 // Byte masks of the text forms; each pair is used both ways, so they only obfuscate.
 constexpr uint8_t MASK_C_EVEN = 0x5A, MASK_C_ODD = 0xC3;
@@ -72,26 +114,26 @@ void Mask(Bytes& b, uint8_t even, uint8_t odd) {
 }
 
 struct CtxDeleter {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+    void operator()(EVP_CIPHER_CTX* c) const { Crypto().CIPHER_CTX_free(c); }
 };
 
 std::optional<Bytes> RunCipher(const EVP_CIPHER* cipher, const char* name, const Bytes& data,
                                std::string_view key, std::string_view iv, bool encrypt) {
-    std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter> ctx(EVP_CIPHER_CTX_new());
+    std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter> ctx(Crypto().CIPHER_CTX_new());
     if (!ctx || !cipher) {
         eng::Log::Error("CryptUtils: {} is not available", name);
         return std::nullopt;
     }
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1) {
+    if (Crypto().CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1) {
         eng::Log::Error("CryptUtils: {} refused the key or IV", name);
         return std::nullopt;
     }
-    Bytes out(data.size() + size_t(EVP_CIPHER_block_size(cipher)));
+    Bytes out(data.size() + size_t(Crypto().CIPHER_get_block_size(cipher)));
     int len1 = 0, len2 = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &len1, data.data(), int(data.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), out.data() + len1, &len2) != 1) {
+    if (Crypto().CipherUpdate(ctx.get(), out.data(), &len1, data.data(), int(data.size())) != 1 ||
+        Crypto().CipherFinal_ex(ctx.get(), out.data() + len1, &len2) != 1) {
         eng::Log::Error("CryptUtils: {} {} failed (wrong key, IV or data)", name,
                         encrypt ? "encryption" : "decryption");
         return std::nullopt;
@@ -101,19 +143,25 @@ std::optional<Bytes> RunCipher(const EVP_CIPHER* cipher, const char* name, const
 }
 
 const EVP_CIPHER* TripleDes(std::string_view key) {
-    if (key.size() == 16) return EVP_des_ede_cbc();
-    if (key.size() == 24) return EVP_des_ede3_cbc();
+    if (!Crypto().ok) return nullptr;
+    if (key.size() == 16) return Crypto().des_ede_cbc();
+    if (key.size() == 24) return Crypto().des_ede3_cbc();
     return nullptr;
 }
 
 const EVP_CIPHER* Aes(std::string_view key) {
-    if (key.size() == 16) return EVP_aes_128_cbc();
-    if (key.size() == 24) return EVP_aes_192_cbc();
-    if (key.size() == 32) return EVP_aes_256_cbc();
+    if (!Crypto().ok) return nullptr;
+    if (key.size() == 16) return Crypto().aes_128_cbc();
+    if (key.size() == 24) return Crypto().aes_192_cbc();
+    if (key.size() == 32) return Crypto().aes_256_cbc();
     return nullptr;
 }
 
 bool CheckSizes(const char* name, std::string_view key, bool keyOk, std::string_view iv, size_t ivSize) {
+    if (!Crypto().ok) {
+        eng::Log::Error("CryptUtils: {} is not available (no crypto library)", name);
+        return false;
+    }
     if (!keyOk) {
         eng::Log::Error("CryptUtils: {} key of {} bytes (wrong length)", name, key.size());
         return false;
@@ -162,7 +210,8 @@ std::optional<EncryptType> TypeByName(std::string_view name) {
 std::string CryptUtils::Md5(const Bytes& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
+    if (!Crypto().ok) return {};  // logged when the library failed to load
+    Crypto().Digest(bytes.data(), bytes.size(), digest, &len, Crypto().md5(), nullptr);
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(len * 2);
@@ -375,16 +424,27 @@ std::optional<std::string> CryptUtils::Decrypt(std::string_view content, std::st
 
 // ---- Base64 ---------------------------------------------------------------------------
 
+// Written out here: it is wanted early (settings, saves) and loading the crypto library for
+// it would cost more than the code.
 std::string CryptUtils::ToBase64(const Bytes& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), int(bytes.size()));
-    out.resize(size_t(n));
+    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve(4 * ((bytes.size() + 2) / 3));
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = uint32_t(bytes[i]) << 16;
+        if (n > 1) v |= uint32_t(bytes[i + 1]) << 8;
+        if (n > 2) v |= uint32_t(bytes[i + 2]);
+        out.push_back(ALPHABET[(v >> 18) & 63]);
+        out.push_back(ALPHABET[(v >> 12) & 63]);
+        out.push_back(n > 1 ? ALPHABET[(v >> 6) & 63] : '=');
+        out.push_back(n > 2 ? ALPHABET[v & 63] : '=');
+    }
     return out;
 }
 
 std::optional<Bytes> CryptUtils::FromBase64(std::string_view text) {
-    // EVP_DecodeBlock is lenient (it skips blanks and keeps the pad bytes), so check the
-    // alphabet and the padding first.
+    // Strict: the alphabet, a length in fours and padding only at the end.
     if (text.size() % 4 != 0) return std::nullopt;
     size_t pad = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -398,11 +458,23 @@ std::optional<Bytes> CryptUtils::FromBase64(std::string_view text) {
             return std::nullopt;
         }
     }
-    Bytes out(text.size() / 4 * 3);
-    if (text.empty()) return out;
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-    if (n < 0) return std::nullopt;
-    out.resize(size_t(n) - pad);
+    auto value = [](char c) -> uint32_t {
+        if (c >= 'A' && c <= 'Z') return uint32_t(c - 'A');
+        if (c >= 'a' && c <= 'z') return uint32_t(c - 'a' + 26);
+        if (c >= '0' && c <= '9') return uint32_t(c - '0' + 52);
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return 0;  // '='
+    };
+    Bytes out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        uint32_t v = value(text[i]) << 18 | value(text[i + 1]) << 12 | value(text[i + 2]) << 6 | value(text[i + 3]);
+        out.push_back(uint8_t(v >> 16));
+        out.push_back(uint8_t(v >> 8));
+        out.push_back(uint8_t(v));
+    }
+    out.resize(out.size() - pad);
     return out;
 }
 
