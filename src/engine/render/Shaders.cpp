@@ -96,7 +96,14 @@ uniform vec3 uFogColor;       // linear
 uniform float uFogDensity;
 
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
-vec3 toGamma(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+// c^(1/2.2) to within half an 8-bit level (a twentieth of the values land one level off):
+// two square roots per channel cost far less than a pow on a software rasteriser.
+vec3 toGamma(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    vec3 s = sqrt(c);
+    vec3 q = sqrt(s);
+    return clamp(1.04074 * s + 0.064761 * q - 0.161872 * c + 0.057 * c * s, 0.0, 1.0);
+}
 
 // A software rasteriser runs both sides of every branch, so the tap count is compiled in:
 // 12 Poisson taps (high quality) or 1 (low). Each tap is a filtered 2x2 comparison: at the
