@@ -189,3 +189,15 @@ TEST_F(PhysicsTest, HandlersMayReplaceAndDestroyObjectsWhileContactsAreDelivered
     EXPECT_EQ(world.StaticColliderCount(), 1) << "only the ground is left static";
     EXPECT_EQ(world.BodyCount(), 3) << "two boxes and the chip";
 }
+
+// More touching pairs than the world's pools hold: the rest come from the heap and behave
+// the same (every box lands on the floor and stays on it; none falls through).
+TEST_F(PhysicsTest, MoreContactsThanThePoolsHoldStillCollide) {
+    Ground();
+    std::vector<eng::SceneObject*> boxes;
+    for (int i = 0; i < 30; ++i)
+        for (int k = 0; k < 25; ++k)  // 750 boxes, each on the floor: 750 manifolds
+            boxes.push_back(Box("B", {-15.f + float(i), 0.3f, -12.5f + float(k)}, {0.5f, 0.5f, 0.5f}, 1));
+    Frames(30);
+    for (eng::SceneObject* b : boxes) ASSERT_NEAR(b->Position().y, 0.25f, 0.05f) << "a box fell through";
+}

@@ -155,11 +155,11 @@ MovingPairsOnly sMovingPairsOnly;
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : mEngine(engine) {
     // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.4 MB,
-    // all touched at start); a level has a few hundred pairs at most. A full pool falls back
-    // to the heap, so this only sizes the fast path.
+    // all touched at start); five crash levels played through peak under 400 pairs. A full pool falls
+    // back to the heap, so this only sizes the fast path.
     btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     mConfig = std::make_unique<btDefaultCollisionConfiguration>(pools);
     mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
     mBroadphase = std::make_unique<btDbvtBroadphase>();
