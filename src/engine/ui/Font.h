@@ -11,6 +11,8 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,10 +38,31 @@ struct AtlasGlyph {
     float advance = 0;
 };
 
+// Zero bytes from calloc: the kernel backs a page of it only once a glyph is written there,
+// so the rows a page has not reached yet cost no memory.
+class ZeroedBytes {
+public:
+    explicit ZeroedBytes(size_t n) : mData(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))), mSize(n) {
+        if (!mData) throw std::bad_alloc();
+    }
+    uint8_t* data() { return mData.get(); }
+    const uint8_t* data() const { return mData.get(); }
+    size_t size() const { return mSize; }
+    uint8_t& operator[](size_t i) { return mData[i]; }
+    uint8_t operator[](size_t i) const { return mData[i]; }
+
+private:
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], Free> mData;
+    size_t mSize = 0;
+};
+
 // A square coverage page: one byte per pixel, rows top first.
 struct AtlasPage {
     static constexpr int SIZE = 1024;
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(SIZE * SIZE, 0);
+    ZeroedBytes pixels{size_t(SIZE) * SIZE};
     uint64_t version = 1;  // bumped when glyphs are added
     // Shelf packing state.
     int shelfX = 1, shelfY = 1, shelfH = 0;
