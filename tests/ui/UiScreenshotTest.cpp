@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 
 using namespace eng;
@@ -115,6 +116,45 @@ TEST_F(UiScreenshotTest, ButtonLabelAndProgressBarDrawCleanly) {
         }
     EXPECT_GT(white, 100);
     EXPECT_GT(dark, 50);
+}
+
+// A sprite read from a file gives its CPU pixels up once the GPU holds them; it reads the
+// file again when they are wanted, and an upload from the re-read pixels draws the same.
+TEST_F(UiScreenshotTest, AFileSpriteLeavesItsPixelsToTheGpuAndRereadsThemFromItsFile) {
+    auto* icon = Add("Icon", nullptr, {0, 0}, {300, 300});
+    icon->SetSpritePath("GameTexture/ui/icon_next");
+    ASSERT_TRUE(icon->GetSprite() && icon->GetSprite()->image);
+    std::shared_ptr<UiImageData> data = icon->GetSprite()->image;
+    EXPECT_TRUE(data->EnsurePixels());
+    const std::vector<uint8_t> decoded = data->rgba;
+    ASSERT_EQ(decoded.size(), size_t(data->width) * size_t(data->height) * 4);
+
+    Renderer* r = engine.GetSystem<Renderer>();
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(data->rgba.empty()) << "the GPU copy holds the pixels";
+    Texture2D first;
+    ASSERT_TRUE(r->ReadScreen(first));
+
+    EXPECT_TRUE(data->EnsurePixels());
+    EXPECT_EQ(data->rgba, decoded);
+    data->ReleasePixels();
+    ++data->version;  // the renderer uploads again, from the file
+    engine.Step(1.0 / 60);
+    Texture2D second;
+    ASSERT_TRUE(r->ReadScreen(second));
+    EXPECT_EQ(second.Pixels(), first.Pixels());
+    icon->Owner()->SetActive(false);
+    engine.Step(1.0 / 60);
+    Texture2D without;
+    ASSERT_TRUE(r->ReadScreen(without));
+    EXPECT_NE(without.Pixels(), first.Pixels()) << "the icon was on the screen";
+
+    // An image made in code has no file to go back to: it keeps its pixels.
+    auto made = std::make_shared<UiImageData>();
+    made->width = made->height = 2;
+    made->rgba.assign(16, 200);
+    made->ReleasePixels();
+    EXPECT_EQ(made->rgba.size(), 16u);
 }
 
 }  // namespace

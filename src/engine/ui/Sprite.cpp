@@ -60,8 +60,33 @@ std::shared_ptr<UiImageData> Sprite::LoadImage(const std::filesystem::path& file
     img->height = h;
     img->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
     img->name = file.stem().string();
+    img->file = file;
     stbi_image_free(pixels);
     return img;
+}
+
+bool UiImageData::EnsurePixels() {
+    size_t bytes = size_t(width) * size_t(height) * 4;
+    if (rgba.size() == bytes) return true;
+    if (file.empty()) return false;
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    if (!pixels || w != width || h != height) {
+        Log::Error("Sprite: cannot read image {} again{}", file.string(),
+                   pixels ? " (its size changed)" : "");
+        if (pixels) stbi_image_free(pixels);
+        rgba.assign(bytes, 0);  // blank rather than a wrong picture
+        return false;
+    }
+    rgba.assign(pixels, pixels + bytes);
+    stbi_image_free(pixels);
+    return true;
+}
+
+void UiImageData::ReleasePixels() {
+    if (file.empty()) return;
+    rgba.clear();
+    rgba.shrink_to_fit();
 }
 
 std::shared_ptr<Sprite> Sprite::LoadFile(const std::filesystem::path& file,

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +17,20 @@ class Texture2D;
 struct AtlasPage;
 
 // Pixels of a sprite sheet held on the CPU (RGBA, rows top first) until the renderer takes
-// a GPU copy; `version` changes when the pixels do.
+// a GPU copy; `version` changes when the pixels do. An image read from a file gives its
+// pixels up once the renderer holds them (`rgba` empty) and reads the file again when they
+// are wanted (EnsurePixels); one made in code keeps them.
 struct UiImageData {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     uint64_t version = 1;
     std::string name;
+    std::filesystem::path file;  // where the pixels came from; empty for an image made in code
+
+    // Fills `rgba` again from `file` after it was given up; false (logged) when it cannot.
+    bool EnsurePixels();
+    // Frees `rgba` when `file` can bring it back.
+    void ReleasePixels();
 };
 
 // What a batch samples: nothing (plain colour), a sprite sheet, a glyph page (coverage as

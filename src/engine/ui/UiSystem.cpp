@@ -376,8 +376,10 @@ struct UiSystem::GpuCache {
                 it.texture->keepPixels = false;  // the image keeps its own pixels
             }
             if (it.version != ref.image->version || it.texture->PixelsLost()) {
+                ref.image->EnsurePixels();
                 it.texture->SetPixels(ref.image->rgba.data(), ref.image->rgba.size());
                 it.version = ref.image->version;
+                ref.image->ReleasePixels();  // the GPU copy holds them now; the file can again
             }
             return it.texture.get();
         }
