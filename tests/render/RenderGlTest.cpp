@@ -256,6 +256,21 @@ TEST_F(RenderGlTest, TextureWithoutCpuPixelsReadsBackWhatWasUploaded) {
     }
 }
 
+// Pixels sent straight to the GPU (no CPU copy on the way) read back the same, and a bare
+// Apply() on such a texture re-sends what the GPU has instead of nothing.
+TEST_F(RenderGlTest, PixelsUploadedStraightToTheGpuReadBackTheSame) {
+    const int W = 9, H = 4;
+    std::vector<uint8_t> src(size_t(W) * H * 4);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 13 + 5);
+    Texture2D t;
+    t.UploadPixels(W, H, TextureFormat::RGBA8, src.data());
+    EXPECT_EQ(t.Width(), W);
+    EXPECT_TRUE(t.PixelsOnGpuOnly());
+    t.Apply();
+    t.GlTexture();
+    EXPECT_EQ(t.Pixels(), src);
+}
+
 TEST_F(RenderGlTest, KeptTextureStaysOnTheCpuAfterUpload) {
     Texture2D t(4, 4, TextureFormat::RGBA8);
     t.Fill({0.2f, 0.4f, 0.6f, 1});

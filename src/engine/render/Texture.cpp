@@ -165,6 +165,25 @@ void Texture2D::ReleaseGpu() {
     mDirty = true;
 }
 
+void Texture2D::UploadPixels(int width, int height, TextureFormat format, const uint8_t* data) {
+    if (!gl::ContextAlive() || width <= 0 || height <= 0) {
+        Reinitialize(width, height, format);
+        SetPixels(data, mPixels.size());
+        return;
+    }
+    mWidth = width;
+    mHeight = height;
+    mFormat = format;
+    mPixels.clear();
+    mPixels.shrink_to_fit();
+    mCpuDropped = false;
+    mDirty = true;
+    mUploadSource = data;
+    GlTexture();
+    mUploadSource = nullptr;
+    mCpuDropped = true;
+}
+
 bool Texture2D::PixelsLost() const {
     return mCpuDropped && (!mGlName || mGlGeneration != gl::Generation());
 }
@@ -216,17 +235,19 @@ unsigned Texture2D::GlTexture() {
         mGlWidth = -1;
     }
     if (!mDirty || IsDestroyed()) return mGlName;
+    if (mCpuDropped && !mUploadSource) EnsureCpuPixels();  // Apply() alone: re-send what the GPU has
     glBindTexture(GL_TEXTURE_2D, mGlName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const uint8_t* px = mUploadSource ? mUploadSource : mPixels.data();
     GLenum fmt = mFormat == TextureFormat::R8 ? GL_RED : mFormat == TextureFormat::RGB8 ? GL_RGB : GL_RGBA;
     GLenum ifmt = mFormat == TextureFormat::R8 ? GL_R8 : mFormat == TextureFormat::RGB8 ? GL_RGB8 : GL_RGBA8;
     if (mGlWidth != mWidth || mGlHeight != mHeight || mGlFormat != mFormat) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(ifmt), mWidth, mHeight, 0, fmt, GL_UNSIGNED_BYTE, mPixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(ifmt), mWidth, mHeight, 0, fmt, GL_UNSIGNED_BYTE, px);
         mGlWidth = mWidth;
         mGlHeight = mHeight;
         mGlFormat = mFormat;
     } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mWidth, mHeight, fmt, GL_UNSIGNED_BYTE, mPixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mWidth, mHeight, fmt, GL_UNSIGNED_BYTE, px);
     }
     if (mFormat == TextureFormat::R8) {
         // Single-channel images (glyph atlases) read as white with coverage in alpha.

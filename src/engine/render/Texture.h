@@ -44,6 +44,10 @@ public:
     // Replaces size, format and pixels (zeroed); the old GPU copy is dropped.
     void Reinitialize(int width, int height, TextureFormat format);
     void SetPixels(const uint8_t* data, size_t size);
+    // Resizes to `width` x `height` and sends `data` (all of it, tightly packed) straight to
+    // the GPU copy without a CPU copy, as if `keepPixels` were off. Needs a current context;
+    // without one it is Reinitialize and SetPixels.
+    void UploadPixels(int width, int height, TextureFormat format, const uint8_t* data);
     void Fill(const glm::vec4& rgba);
     // Colour at pixel (x, y from the top-left), 0..1 per channel (missing channels: 1).
     glm::vec4 GetPixel(int x, int y) const;
@@ -102,6 +106,7 @@ private:
     TextureFormat mFormat = TextureFormat::RGBA8;
     mutable std::vector<uint8_t> mPixels;
     mutable bool mCpuDropped = false;
+    const uint8_t* mUploadSource = nullptr;  // UploadPixels: what GlTexture sends instead
     bool mDirty = true;
     unsigned mGlName = 0;
     uint32_t mGlGeneration = 0;

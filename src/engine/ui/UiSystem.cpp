@@ -370,14 +370,16 @@ struct UiSystem::GpuCache {
             if (it.owner.expired() || !it.texture) {
                 it = {};
                 it.owner = ref.image;
-                it.texture = std::make_shared<Texture2D>(ref.image->width, ref.image->height,
-                                                         TextureFormat::RGBA8);
+                // GPU copy only: the image keeps (or can read back) its own pixels.
+                it.texture = std::make_shared<Texture2D>();
                 it.texture->name = ref.image->name;
-                it.texture->keepPixels = false;  // the image keeps its own pixels
+                it.texture->keepPixels = false;
             }
             if (it.version != ref.image->version || it.texture->PixelsLost()) {
-                ref.image->EnsurePixels();
-                it.texture->SetPixels(ref.image->rgba.data(), ref.image->rgba.size());
+                UiImageData& img = *ref.image;
+                img.EnsurePixels();
+                if (img.rgba.size() >= size_t(img.width) * size_t(img.height) * 4)
+                    it.texture->UploadPixels(img.width, img.height, TextureFormat::RGBA8, img.rgba.data());
                 it.version = ref.image->version;
                 ref.image->ReleasePixels();  // the GPU copy holds them now; the file can again
             }
@@ -386,13 +388,13 @@ struct UiSystem::GpuCache {
         if (ref.glyphs) {
             Item& it = pages[ref.glyphs];
             if (!it.texture) {
-                it.texture = std::make_shared<Texture2D>(AtlasPage::SIZE, AtlasPage::SIZE,
-                                                         TextureFormat::R8);
+                it.texture = std::make_shared<Texture2D>();
                 it.texture->name = "glyphs";
                 it.texture->keepPixels = false;  // the page keeps its own pixels
             }
             if (it.version != ref.glyphs->version || it.texture->PixelsLost()) {
-                it.texture->SetPixels(ref.glyphs->pixels.data(), ref.glyphs->pixels.size());
+                it.texture->UploadPixels(AtlasPage::SIZE, AtlasPage::SIZE, TextureFormat::R8,
+                                         ref.glyphs->pixels.data());
                 it.version = ref.glyphs->version;
             }
             return it.texture.get();
