@@ -12,6 +12,7 @@
 #include "TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/LazyLibrary.h"
 #include "engine/platform/WebRequest.h"
 
 namespace {
@@ -190,6 +191,22 @@ TEST(WebRequest, AFinishedRequestKeepsItsOutcome) {
     for (auto* r : {failedAtStart.get(), a.get(), b.get()})
         EXPECT_EQ(r->Error(), seen[r]) << r->Url().substr(0, 40);
     EXPECT_EQ(failedAtStart->Error(), "aborted");
+}
+
+// The transfer library is opened on first use: by name in turn, the first that loads wins;
+// a library or symbol that is not there answers nullptr and the caller reports the failure.
+TEST(LazyLibrary, OpensTheFirstNameThatLoadsAndAnswersNullForWhatIsMissing) {
+    eng::LazyLibrary curl({"libcurl-not-here.so.9", "libcurl.so.4"});
+    EXPECT_FALSE(curl.IsLoaded()) << "nothing is opened before it is asked for";
+    EXPECT_NE(curl.Symbol("curl_easy_init"), nullptr);
+    EXPECT_TRUE(curl.IsLoaded());
+    EXPECT_EQ(curl.Symbol("curl_no_such_function"), nullptr);
+
+    eng::LazyLibrary missing({"libcrumble-missing.so.1"});
+    void (*fn)() = nullptr;
+    EXPECT_FALSE(missing.Bind(fn, "anything"));
+    EXPECT_EQ(fn, nullptr);
+    EXPECT_FALSE(missing.IsLoaded());
 }
 
 }  // namespace

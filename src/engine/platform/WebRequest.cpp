@@ -35,7 +35,7 @@ struct CurlApi {
 
 const CurlApi& Curl() {
     static const CurlApi api = [] {
-        static LazyLibrary lib({"libcurl.so.4"});
+        static LazyLibrary lib({"libcurl.so.4", "libcurl.so"});
         CurlApi a;
         a.ok = lib.Bind(a.global_init, "curl_global_init") &&
                lib.Bind(a.easy_init, "curl_easy_init") &&

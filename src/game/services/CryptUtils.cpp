@@ -40,7 +40,7 @@ struct CryptoApi {
 
 const CryptoApi& Crypto() {
     static const CryptoApi api = [] {
-        static eng::LazyLibrary lib({"libcrypto.so.3"});
+        static eng::LazyLibrary lib({"libcrypto.so.3", "libcrypto.so"});
         CryptoApi a;
         a.ok = lib.Bind(a.CIPHER_CTX_new, "EVP_CIPHER_CTX_new") &&
                lib.Bind(a.CIPHER_CTX_free, "EVP_CIPHER_CTX_free") &&
