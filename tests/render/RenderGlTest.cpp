@@ -198,6 +198,50 @@ TEST_F(RenderGlTest, SkinnedMeshFollowsItsBone) {
     EXPECT_LT(Luma(img->GetPixel(int(origin.x) - 6, int(origin.y))), 0.05f);
 }
 
+// One bone with the whole weight takes the one-matrix path; weights split between two bones
+// still blend them: the cube then sits halfway between its bones.
+TEST_F(RenderGlTest, RigidAndBlendedSkinsLandWhereTheirBonesPutThem) {
+    Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+    auto* body = SceneObject::Create("Figure");
+    auto* left = SceneObject::Create("Left");
+    auto* right = SceneObject::Create("Right");
+    left->SetParent(body);
+    right->SetParent(body);
+    left->SetPosition({-1.5f, 0, 0});
+    right->SetPosition({1.5f, 0, 0});
+    auto* smr = body->AddComponent<SkinnedMeshRenderer>();
+    auto mat = std::make_shared<Material>();
+    mat->unlit = true;
+    smr->SetMaterial(mat);
+    smr->bones = {Ref<SceneObject>(right), Ref<SceneObject>(left)};
+    smr->rootBone = right;
+    smr->boundsCenter = {0, 0, 0};
+    smr->boundsSize = {4, 1, 1};
+    struct Case {
+        glm::vec4 weights;
+        bool rigid;
+        glm::vec3 expectAt;
+    };
+    for (Case c : {Case{{1, 0, 0, 0}, true, {1.5f, 0, 0}}, Case{{0.5f, 0.5f, 0, 0}, false, {0, 0, 0}}}) {
+        auto mesh = Mesh::CreateCube();
+        mesh->boneIndices.assign(mesh->positions.size(), {0, 1, 0, 0});
+        mesh->boneWeights.assign(mesh->positions.size(), c.weights);
+        mesh->bindPoses = {glm::mat4(1), glm::mat4(1)};
+        mesh->MarkChanged();
+        EXPECT_EQ(mesh->RigidSkin(), c.rigid);
+        smr->SetSharedMesh(mesh);
+        engine.Step(1.0 / 60);
+        cam->SetTargetTexture(std::make_shared<RenderTexture>(64, 64));
+        glm::vec3 at = cam->WorldToScreenPoint(c.expectAt), away = cam->WorldToScreenPoint(-c.expectAt + glm::vec3(-1.5f, 0, 0));
+        cam->SetTargetTexture(nullptr);
+        auto img = Shoot(*cam, 64, 64);
+        EXPECT_GT(Luma(img->GetPixel(int(at.x), int(at.y))), 0.8f) << "rigid " << c.rigid;
+        EXPECT_LT(Luma(img->GetPixel(int(away.x), int(away.y))), 0.05f) << "rigid " << c.rigid;
+    }
+}
+
 TEST_F(RenderGlTest, ScreenshotOfTheLastFrameHasTheScreenSize) {
     MakeCamera({0, 2, -6}, {0, 0.5f, 0});
     MakeSun({0.4f, -1, 0.3f}, true);

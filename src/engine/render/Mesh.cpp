@@ -58,6 +58,10 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::MarkChanged() {
     RecalculateBounds();
+    mRigidSkin = IsSkinned() && boneWeights.size() == positions.size() &&
+                 std::all_of(boneWeights.begin(), boneWeights.end(), [](const glm::vec4& w) {
+                     return w.x == 1.f && w.y == 0.f && w.z == 0.f && w.w == 0.f;
+                 });
     mDirty = true;
     ++mVersion;
 }

@@ -66,6 +66,9 @@ public:
     size_t SubMeshCount() const { return subMeshes.empty() ? 1 : subMeshes.size(); }
     SubMesh GetSubMesh(size_t i) const;
     bool IsSkinned() const { return !boneWeights.empty() && !bindPoses.empty(); }
+    // Every vertex follows one bone with its whole weight (as of the last MarkChanged): the
+    // renderer then skins with one matrix a vertex instead of blending four.
+    bool RigidSkin() const { return mRigidSkin; }
 
     const Bounds& GetBounds() const { return mBounds; }
     void RecalculateBounds();
@@ -120,6 +123,7 @@ private:
     Bounds mBounds;
     std::string mPath;
     bool mDirty = true;
+    bool mRigidSkin = false;
     uint32_t mVersion = 0;
     unsigned mVao = 0, mVbo = 0, mEbo = 0;
     uint32_t mGlGeneration = 0;

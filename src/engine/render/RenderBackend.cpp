@@ -90,11 +90,14 @@ bool GlState::Init() {
         std::string d = taps + (t ? "#define TEXTURED\n" : "");
         lit[t].Define(LIT_VS, LIT_FS, d, t ? "lit textured" : "lit");
         litSkinned[t].Define(LIT_VS, LIT_FS, d + "#define SKINNED\n", t ? "lit skinned textured" : "lit skinned");
+        litRigid[t].Define(LIT_VS, LIT_FS, d + "#define SKINNED\n#define RIGID\n",
+                           t ? "lit rigid skinned textured" : "lit rigid skinned");
         litInstanced[t].Define(LIT_VS, LIT_FS, d + "#define INSTANCED\n",
                                t ? "lit instanced textured" : "lit instanced");
     }
     shadow.Define(SHADOW_VS, SHADOW_FS, "", "shadow");
     shadowSkinned.Define(SHADOW_VS, SHADOW_FS, "#define SKINNED\n", "shadow skinned");
+    shadowRigid.Define(SHADOW_VS, SHADOW_FS, "#define SKINNED\n#define RIGID\n", "shadow rigid skinned");
     sprite.Define(SPRITE_VS, SPRITE_FS, "", "sprite");
     sky.Define(SKY_VS, SKY_FS, "", "sky");
     // The UI's program is wanted by the very first frame; a driver that cannot build it
@@ -143,8 +146,8 @@ bool GlState::Init() {
 }
 
 void GlState::Shutdown() {
-    for (Program* p : {&lit[0], &lit[1], &litSkinned[0], &litSkinned[1], &litInstanced[0], &litInstanced[1], &shadow,
-                       &shadowSkinned, &sprite, &sky}) {
+    for (Program* p : {&lit[0], &lit[1], &litSkinned[0], &litSkinned[1], &litRigid[0], &litRigid[1], &litInstanced[0],
+                       &litInstanced[1], &shadow, &shadowSkinned, &shadowRigid, &sprite, &sky}) {
         if (p->id) glDeleteProgram(p->id);
         p->Define(nullptr, nullptr, "", p->label);
     }
@@ -218,7 +221,7 @@ void GlState::DrawLit(const RenderView& view, Mesh& mesh, const Material& mat, c
                       const Color& tint, const std::vector<glm::mat4>* bones, bool receiveShadows, int subMesh) {
     bool skinned = bones && !bones->empty();
     int t = HasTexture(mat) ? 1 : 0;
-    Program& p = skinned ? litSkinned[t] : lit[t];
+    Program& p = !skinned ? lit[t] : mesh.RigidSkin() ? litRigid[t] : litSkinned[t];
     if (!SetupLit(p, view, mat, tint, receiveShadows)) return;
     if (skinned) {
         glUniformMatrix4fv(p.Loc("uBones"), GLsizei(std::min<size_t>(bones->size(), 64)), GL_FALSE,
@@ -269,7 +272,7 @@ void GlState::DrawLitInstanced(const RenderView& view, Mesh& mesh, const Materia
 
 void GlState::DrawShadowCaster(Mesh& mesh, const glm::mat4& model, const std::vector<glm::mat4>* bones) {
     bool skinned = bones && !bones->empty();
-    Program& p = skinned ? shadowSkinned : shadow;
+    Program& p = !skinned ? shadow : mesh.RigidSkin() ? shadowRigid : shadowSkinned;
     if (!p.Ready()) return;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(light.lightViewProj));

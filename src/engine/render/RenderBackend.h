@@ -67,8 +67,8 @@ struct GlState {
     void SetBlend(BlendMode b);
 
     // Lit programs by [textured]: the texture fetch is compiled in only where there is one.
-    Program lit[2], litSkinned[2], litInstanced[2];
-    Program shadow, shadowSkinned, sprite, sky;
+    Program lit[2], litSkinned[2], litRigid[2], litInstanced[2];
+    Program shadow, shadowSkinned, shadowRigid, sprite, sky;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;  // set before Init
     int shadowTaps = 12;    // 12 or 1

@@ -34,8 +34,12 @@ void main() {
     vec4 wp;
     vec3 n;
 #if defined(SKINNED)
+#ifdef RIGID
+    mat4 skin = uBones[int(aBones.x)];  // one bone with the whole weight
+#else
     mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +
                 uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;
+#endif
     wp = skin * vec4(aPos, 1.0);
     n = mat3(skin) * aNormal;
     vColor = vec4(pow(max(aColor.rgb, vec3(0.0)), vec3(2.2)), aColor.a);
@@ -192,8 +196,12 @@ uniform mat4 uBones[64];
 #endif
 void main() {
 #ifdef SKINNED
+#ifdef RIGID
+    mat4 skin = uBones[int(aBones.x)];  // one bone with the whole weight
+#else
     mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +
                 uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;
+#endif
     gl_Position = uLightViewProj * (skin * vec4(aPos, 1.0));
 #else
     gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0));
