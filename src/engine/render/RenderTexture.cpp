@@ -9,14 +9,6 @@ namespace eng {
 
 RenderTexture::~RenderTexture() { Release(); }
 
-RenderTexture::RenderTexture(RenderTexture&& o) noexcept
-    : mWidth(o.mWidth), mHeight(o.mHeight), mSamples(o.mSamples), mActualSamples(o.mActualSamples),
-      mMsFbo(o.mMsFbo), mMsColor(o.mMsColor), mMsDepth(o.mMsDepth), mFbo(o.mFbo), mColor(o.mColor),
-      mDepth(o.mDepth), mGeneration(o.mGeneration), mBuiltW(o.mBuiltW), mBuiltH(o.mBuiltH),
-      mBackBuffer(o.mBackBuffer) {
-    o.mMsFbo = o.mMsColor = o.mMsDepth = o.mFbo = o.mColor = o.mDepth = 0;
-}
-
 void RenderTexture::Resize(int width, int height) {
     mWidth = std::max(1, width);
     mHeight = std::max(1, height);

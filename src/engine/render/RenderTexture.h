@@ -5,6 +5,7 @@
 // its size. Its colour texture has v = 0 at the bottom (as GL draws it).
 
 #include <cstdint>
+#include <memory>
 
 namespace eng {
 
@@ -13,16 +14,15 @@ public:
     RenderTexture(int width, int height, int samples = 4) : mWidth(width), mHeight(height), mSamples(samples) {}
     // The window's own back buffer as a target: nothing of its own to allocate, resolve or
     // sample; a single-sampled picture drawn there skips a full-screen copy per frame.
-    static RenderTexture BackBuffer(int width, int height) {
-        RenderTexture t(width, height, 1);
-        t.mBackBuffer = true;
+    static std::shared_ptr<RenderTexture> BackBuffer(int width, int height) {
+        auto t = std::make_shared<RenderTexture>(width, height, 1);
+        t->mBackBuffer = true;
         return t;
     }
     bool IsBackBuffer() const { return mBackBuffer; }
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
-    RenderTexture(RenderTexture&& o) noexcept;
 
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }

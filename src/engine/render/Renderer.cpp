@@ -318,7 +318,7 @@ void Renderer::DrawFrame() {
     if (direct) {
         if (!mScreenTarget || !mScreenTarget->IsBackBuffer() || mScreenTarget->Width() != w ||
             mScreenTarget->Height() != h)
-            mScreenTarget = std::make_shared<RenderTexture>(RenderTexture::BackBuffer(w, h));
+            mScreenTarget = RenderTexture::BackBuffer(w, h);
     } else if (!mScreenTarget || mScreenTarget->IsBackBuffer()) {
         mScreenTarget = std::make_shared<RenderTexture>(w, h, mQuality.samples);
     } else if (mScreenTarget->Width() != w || mScreenTarget->Height() != h) {

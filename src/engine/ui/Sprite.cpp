@@ -69,18 +69,14 @@ bool UiImageData::EnsurePixels() {
     size_t bytes = size_t(width) * size_t(height) * 4;
     if (rgba.size() == bytes) return true;
     if (file.empty()) return false;
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
-    if (!pixels || w != width || h != height) {
-        Log::Error("Sprite: cannot read image {} again{}", file.string(),
-                   pixels ? " (its size changed)" : "");
-        if (pixels) stbi_image_free(pixels);
-        rgba.assign(bytes, 0);  // blank rather than a wrong picture
-        return false;
+    auto again = Sprite::LoadImage(file);  // logs a file it cannot read
+    if (again && again->width == width && again->height == height) {
+        rgba = std::move(again->rgba);
+        return true;
     }
-    rgba.assign(pixels, pixels + bytes);
-    stbi_image_free(pixels);
-    return true;
+    if (again) Log::Error("Sprite: image {} changed size since it was first read", file.string());
+    rgba.assign(bytes, 0);  // blank rather than a wrong picture
+    return false;
 }
 
 void UiImageData::ReleasePixels() {
