@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "RenderFixture.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/RenderTexture.h"
 
 using namespace eng;
@@ -117,4 +118,59 @@ TEST(RenderQuality, AWindowWithoutMultisamplingDrawsIntoItsBackBuffer) {
         std::filesystem::remove(shot);
         r->RemoveDrawCallback(ui);
     }
+}
+
+// The shader compiler's tables are let go once no program has been built for a while; a program
+// built afterwards in the same context (here the figures' skinned one) draws the same picture.
+TEST(RenderQuality, ProgramsBuiltAfterTheShaderCompilerIsReleasedDrawTheSame) {
+    auto shoot = [](bool releaseBetween, std::vector<uint8_t>& pixels) {
+        Engine engine(Config(RenderMode::Offscreen));
+        auto* r = engine.GetSystem<Renderer>();
+        if (!r->HasGL()) return false;
+        Camera* cam = MakeCamera({0, 4, -6}, {0, 0.5f, 0});
+        MakeSun({0.3f, -1, 0.4f}, true);
+        MakeBox({0, -0.05f, 0}, {10, 0.1f, 10}, {0.9f, 0.9f, 0.9f, 1});
+        RenderTexture rt(96, 128);
+        Texture2D img(96, 128, TextureFormat::RGBA8);
+        EXPECT_TRUE(r->RenderCamera(*cam, rt));
+        if (releaseBetween) {
+            int releases = detail::ShaderCompiler::Releases();
+            detail::ShaderCompiler::ReleaseWhenIdle(0);
+            detail::ShaderCompiler::ReleaseWhenIdle(0);  // nothing built since: nothing to release
+            int released = detail::ShaderCompiler::Releases() - releases;
+            EXPECT_LE(released, 1);
+            if (released == 0) return false;  // the driver cannot
+        }
+        // A cube skinned whole to one bone: a program this engine has not built yet.
+        auto mesh = Mesh::CreateCube();
+        mesh->boneIndices.assign(mesh->positions.size(), {0, 0, 0, 0});
+        mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
+        mesh->bindPoses = {glm::mat4(1)};
+        mesh->MarkChanged();
+        auto* body = SceneObject::Create("Figure");
+        auto* bone = SceneObject::Create("Hips");
+        bone->SetParent(body);
+        auto* smr = body->AddComponent<SkinnedMeshRenderer>();
+        smr->SetSharedMesh(mesh);
+        auto mat = std::make_shared<Material>();
+        mat->color = {0.9f, 0.3f, 0.1f, 1};
+        smr->SetMaterial(mat);
+        smr->bones = {Ref<SceneObject>(bone)};
+        smr->rootBone = bone;
+        smr->boundsSize = {1, 1, 1};
+        bone->SetPosition({0.5f, 0.6f, 0});
+        engine.Step(1.0 / 60);
+        EXPECT_TRUE(r->RenderCamera(*cam, rt));
+        EXPECT_TRUE(r->ReadPixels(rt, img));
+        pixels = img.Pixels();
+        return true;
+    };
+    std::vector<uint8_t> kept, released;
+    if (!shoot(false, kept)) GTEST_SKIP() << "no GL context here";
+    if (!shoot(true, released)) GTEST_SKIP() << "this driver cannot release its compiler";
+    EXPECT_EQ(kept, released);
+    // The cube is there at all (orange against the grey floor).
+    int orange = 0;
+    for (size_t i = 0; i + 3 < kept.size(); i += 4) orange += kept[i] > kept[i + 2] + 60;
+    EXPECT_GT(orange, 100);
 }

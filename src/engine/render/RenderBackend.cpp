@@ -3,7 +3,10 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/render/Shaders.h"
@@ -34,6 +37,34 @@ GLuint Compile(GLenum type, const std::string& src, const char* label) {
 
 }  // namespace
 
+namespace {
+struct CompilerState {
+    bool held = false;  // programs were built since the last release
+    std::chrono::steady_clock::time_point lastBuild;
+    int releases = 0;
+} gCompiler;
+}  // namespace
+
+void ShaderCompiler::NoteBuild() {
+    gCompiler.held = true;
+    gCompiler.lastBuild = std::chrono::steady_clock::now();
+}
+
+void ShaderCompiler::ReleaseWhenIdle(double idleSeconds) {
+    if (!gCompiler.held) return;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - gCompiler.lastBuild).count() < idleSeconds)
+        return;
+    gCompiler.held = false;
+    // Core in GL 4.1 and ES 2.0; the 3.3 loader does not fetch it.
+    using Fn = void (*)();
+    Fn release = reinterpret_cast<Fn>(SDL_GL_GetProcAddress("glReleaseShaderCompiler"));
+    if (!release) return;
+    release();
+    ++gCompiler.releases;
+}
+
+int ShaderCompiler::Releases() { return gCompiler.releases; }
+
 GLint Program::Loc(const char* name) {
     auto it = locs.find(name);
     if (it != locs.end()) return it->second;
@@ -56,7 +87,11 @@ bool Program::Ready() {
     if (id) return true;
     if (mTried || !mVs) return false;
     mTried = true;
-    if (Build(mVs, mFs, mDefines, label)) return true;
+    ShaderCompiler::NoteBuild();
+    if (Build(mVs, mFs, mDefines, label)) {
+        if (companion) companion->Ready();
+        return true;
+    }
     if (id) glDeleteProgram(id);
     id = 0;
     return false;
@@ -94,6 +129,9 @@ bool GlState::Init() {
                            t ? "lit rigid skinned textured" : "lit rigid skinned");
         litInstanced[t].Define(LIT_VS, LIT_FS, d + "#define INSTANCED\n",
                                t ? "lit instanced textured" : "lit instanced");
+        // Chips follow the first lit draws of a level within seconds: building their program
+        // in the same burst spares setting the released compiler up again mid-play.
+        lit[t].companion = &litInstanced[t];
     }
     shadow.Define(SHADOW_VS, SHADOW_FS, "", "shadow");
     shadowSkinned.Define(SHADOW_VS, SHADOW_FS, "#define SKINNED\n", "shadow skinned");

@@ -27,12 +27,25 @@ struct Program {
     bool Ready();
     bool Build(const char* vs, const char* fs, const std::string& defines, const char* label);
     const char* label = "";
+    Program* companion = nullptr;  // built right after this one
 
 private:
     const char* mVs = nullptr;
     const char* mFs = nullptr;
     std::string mDefines;
     bool mTried = false;
+};
+
+// The driver's shader compiler keeps its tables of built-in functions (several MB) until
+// told it may let them go. Programs are built in bursts (start-up, a new kind of level), so
+// the compiler is released once no program has been built for a while; a later build only
+// pays for setting the tables up again.
+class ShaderCompiler {
+public:
+    static void NoteBuild();
+    // Call once a frame; releases the compiler when it has been idle for `idleSeconds`.
+    static void ReleaseWhenIdle(double idleSeconds = 2.0);
+    static int Releases();  // how many times it was released (tests)
 };
 
 struct Lighting {

@@ -352,6 +352,7 @@ void Renderer::DrawFrame() {
         glFinish();
     }
     times.Move(FramePhase::Present, SecondsSince(presentStart));
+    detail::ShaderCompiler::ReleaseWhenIdle();
     times.drawn = true;
     mFrameDrawn = true;
     mStats.drawCalls = gls.drawCalls;
