@@ -7,7 +7,7 @@ game=${1:-build/release/crumble}
 out=docs/screenshots
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 lab=UIRoot/Canvas/Lab
 
 # shot NAME AT SCRIPT [flags...]: a fresh player, the script, a picture at game time AT.

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release}
 work=$(mktemp -d)
 trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 "$build/tools/contentserver/crumble-content-server" --out "$work/server" > "$work/server.log" &
 server=$!

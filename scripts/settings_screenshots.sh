@@ -9,7 +9,7 @@ game=${1:-build/release/crumble}
 out=docs/screenshots
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 open='[{"t": 1.5, "tap_ui": "Canvas/SettingLayer/SettingUI/settingBtn"}]'
 printf '%s\n' "$open" > "$work/open.json"
 

@@ -203,7 +203,7 @@ TEST_F(AudioSourceTest, LoadsFromAFileAndPlaysWhenEnabled) {
 TEST_F(AudioSourceTest, LoopbackDeviceRendersWhatTheModelSays) {
     auto* sys = engine.GetSystem<AudioSystem>();
     ASSERT_TRUE(sys);
-    if (!sys->UseLoopbackDevice(8000)) GTEST_SKIP() << "no loopback device in this OpenAL";
+    if (!sys->UseLoopbackDevice(8000)) GTEST_SKIP() << "no loopback device";
     // Peak of the mix after the mixer's gain ramp has settled; dither and the ramp's tail
     // leave a little noise in silence (tone peaks are about 10000).
     auto peak = [&](int frames) {
@@ -238,7 +238,7 @@ TEST_F(AudioSourceTest, LoopbackDeviceRendersWhatTheModelSays) {
 }
 
 TEST(AudioDeviceTest, HeadlessDeviceFollowsTheModel) {
-    // With ALSOFT_DRIVERS=null a real (silent) device opens; without any, the game still runs.
+    // With SDL_AUDIODRIVER=dummy a real (silent) device opens; without any, the game still runs.
     EngineConfig cfg;
     cfg.audio = true;
     Engine engine(cfg);
@@ -249,4 +249,60 @@ TEST(AudioDeviceTest, HeadlessDeviceFollowsTheModel) {
     EXPECT_TRUE(src->IsPlaying());
     for (int i = 0; i < 20; ++i) engine.Step(1.0 / 60);
     EXPECT_FALSE(src->IsPlaying());
+}
+
+TEST_F(AudioSourceTest, LoopbackHearsASpatialSourceOnItsSide) {
+    auto* sys = engine.GetSystem<AudioSystem>();
+    ASSERT_TRUE(sys->UseLoopbackDevice(8000));
+    auto* listener = SceneObject::Create("Listener");
+    listener->AddComponent<AudioListener>();
+    listener->SetPosition({0, 0, -10});
+    auto* src = MakeSource(ToneClip(1.0f));
+    src->SetLoop(true);
+    src->SetSpatialBlend(1);
+    src->SetMinDistance(20);  // no distance fall-off: only the pan differs
+    src->Play();
+    auto peaks = [&](glm::vec3 at) {
+        src->GameObject().SetPosition(at);
+        sys->SyncDevice();
+        sys->Device().RenderSamples(400);
+        auto pcm = sys->Device().RenderSamples(400);
+        int l = 0, r = 0;
+        for (size_t i = 0; i < pcm.size(); i += 2) {
+            l = std::max(l, std::abs(int(pcm[i])));
+            r = std::max(r, std::abs(int(pcm[i + 1])));
+        }
+        return std::pair{l, r};
+    };
+    auto [rightL, rightR] = peaks({5, 0, -10});
+    EXPECT_GT(rightR, 9000);
+    EXPECT_LT(rightL, 100);
+    auto [leftL, leftR] = peaks({-5, 0, -10});
+    EXPECT_GT(leftL, 9000);
+    EXPECT_LT(leftR, 100);
+    auto [aheadL, aheadR] = peaks({0, 0, 0});
+    EXPECT_NEAR(aheadL, aheadR, 2);
+    EXPECT_NEAR(aheadL, 10000 * std::sqrt(0.5), 150);
+}
+
+TEST_F(AudioSourceTest, SourcesThatStoppedGiveTheirVoiceBack) {
+    // A pool of effect sources larger than the mixer's voices, each played once in turn.
+    auto* sys = engine.GetSystem<AudioSystem>();
+    ASSERT_TRUE(sys->UseLoopbackDevice(8000));
+    auto clip = ToneClip(0.05f);
+    std::vector<AudioSource*> pool;
+    for (int i = 0; i < AudioDevice::kMaxVoices + 16; ++i) pool.push_back(MakeSource(clip));
+    LogCapture log;
+    for (AudioSource* s : pool) {
+        s->Play();
+        Frames(1);
+        s->Stop();
+        Frames(1);
+    }
+    pool.back()->SetLoop(true);
+    pool.back()->Play();
+    sys->SyncDevice();
+    auto pcm = sys->Device().RenderSamples(400);
+    EXPECT_GT(*std::max_element(pcm.begin(), pcm.end()), 2000) << "the last one is heard";
+    EXPECT_FALSE(log.Contains("out of voices"));
 }

@@ -302,7 +302,7 @@ TEST(WindowedGame, APageThatCannotOpenShowsItsAddressOnACard) {
     auto dump = dir.Path() / "dump.json";
     // An empty PATH: xdg-open cannot start. The card shows from 2 s for 2.5 s of game time,
     // however slowly the frames come.
-    std::string cmd = "PATH=/nonexistent SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
+    std::string cmd = "PATH=/nonexistent SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                       game.string() + "' --scene GameScene2 --frames 240 --data-dir '" +
                       (dir.Path() / "data").string() + "' --script '" + script.string() +
                       "' --dump-scene '" + dump.string() + "' --dump-at 2.8 >/dev/null 2>&1";

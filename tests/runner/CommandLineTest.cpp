@@ -32,7 +32,7 @@ TEST(CommandLine, EveryRefusedArgumentExitsTwoAndHelpExitsZero) {
 TEST(CommandLine, AWindowedRunEndsWhenItsSecondsAreUp) {
     ScratchDir dir("cmdline_window");
     // Not headless: the offscreen driver gives a real window and clock without a display.
-    std::string cmd = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout 60 " +
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 " +
                       Quote(CRUMBLE_BIN) + " --scene GameScene2 --seconds 1.5 --data-dir " +
                       Quote(dir.path.string()) + " >" + Quote((dir / "log").string()) + " 2>&1";
     auto start = std::chrono::steady_clock::now();

@@ -3,7 +3,7 @@
 // its object (spatial blend 1, fainter beyond its minimum distance from the listener).
 // Whether it plays and where its play head is come from its own timeline on the game clock
 // (see PlaybackTimeline), so they are the same with or without a sound device; the audio
-// system mirrors that state to OpenAL when a device is open.
+// system mirrors that state to the output device when one is open.
 //
 // Fields in files: "clip" (resource path), "loop", "mute", "volume", "pitch",
 // "playOnEnable", "spatialBlend", "rolloffMode" ("Logarithmic" or "Linear"),

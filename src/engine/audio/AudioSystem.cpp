@@ -76,8 +76,9 @@ void AudioSystem::SyncDevice() {
         bool sounding = t.IsPlaying(now) && !t.IsWaiting(now);
         bool paused = t.GetState() == PlaybackTimeline::State::Paused;
         if (!sounding && !paused) {
-            if (v.sounding || v.paused) mDevice.Stop(v.id);
-            v.sounding = v.paused = false;
+            // Idle sources hold no voice: pooled sources would otherwise use them all up.
+            mDevice.DestroyVoice(v.id);
+            v = {};
             continue;
         }
         if (!v.id) v.id = mDevice.CreateVoice();

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's audio service: keeps the live sources and listeners, the global volume and,
-// when EngineConfig::audio asks for one, the OpenAL device to which it mirrors each source
+// when EngineConfig::audio asks for one, the output device to which it mirrors each source
 // once per frame (after the late updates, so that positions are final).
 
 #include <glm/glm.hpp>

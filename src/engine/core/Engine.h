@@ -41,7 +41,7 @@ struct EngineConfig {
     int height = 960;
     std::filesystem::path assetsDir;  // empty: the source tree's assets/
     // Data folders and the language are platform settings (engine/platform Paths, Language).
-    bool audio = false;  // open an audio device (OpenAL)
+    bool audio = false;  // open an audio output device (SDL)
     // Offscreen only: draw just the frames a screenshot asks for. Headless runs that take a
     // few pictures then cost no more than picture-less ones.
     bool renderOnDemand = false;

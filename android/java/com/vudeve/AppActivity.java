@@ -12,7 +12,7 @@ package com.vudeve;
  */
 public class AppActivity {
     /** The native libraries the activity loads, in order: the game's library is "main". */
-    public static final String[] LIBRARIES = {"SDL2", "openal", "main"};
+    public static final String[] LIBRARIES = {"SDL2", "main"};
 
     /** Makes {@code services} carry out the bridge's calls from now on. */
     public static void installServices(UBridge.Services services) {
