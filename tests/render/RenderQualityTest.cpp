@@ -16,7 +16,7 @@ TEST(RenderQuality, LowAndHighPickTheirTargetsAndShadows) {
         RenderQuality asked;
         int samples, shadowSize, taps;
     };
-    for (Case c : {Case{RenderQuality::Low, 1, 1024, 1}, Case{RenderQuality::High, 4, 2048, 12}}) {
+    for (Case c : {Case{RenderQuality::Low, 1, 512, 1}, Case{RenderQuality::High, 4, 2048, 12}}) {
         EngineConfig cfg = Config(RenderMode::Offscreen);
         cfg.quality = c.asked;
         Engine engine(cfg);

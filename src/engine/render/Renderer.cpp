@@ -192,7 +192,9 @@ void Renderer::InitGl() {
         mQuality.level = q;
         bool low = q == RenderQuality::Low;
         mQuality.samples = low ? 1 : 4;
-        mQuality.shadowSize = low ? 1024 : 2048;
+        // The map is fitted to the casters' box: at 512 a level's shadow texel is about a
+        // screen pixel of a phone in portrait, and its edges look the same as at 1024.
+        mQuality.shadowSize = low ? 512 : 2048;
         mQuality.shadowTaps = low ? 1 : 12;
         mImpl->gl.shadowSize = mQuality.shadowSize;
         mImpl->gl.shadowTaps = mQuality.shadowTaps;
