@@ -163,18 +163,23 @@ TEST_F(AudioMixerTest, PitchResamplesByLinearInterpolation) {
     struct Case {
         int clipRate;
         float pitch;
+        bool loop = false;
     };
     for (Case k : {Case{kRate, 0.5f}, Case{kRate, 1.5f}, Case{kRate / 2, 1}, Case{11025, 1},
-                   Case{kRate, 1}}) {
-        SCOPED_TRACE(testing::Message() << k.clipRate << " Hz at pitch " << k.pitch);
+                   Case{kRate, 1}, Case{kRate, 1.7f, true}}) {
+        SCOPED_TRACE(testing::Message() << k.clipRate << " Hz at pitch " << k.pitch
+                                        << (k.loop ? ", looping" : ""));
         auto clip = std::make_shared<AudioClip>("Audio/line", 2, k.clipRate, s);
-        unsigned v = Voice({.pitch = k.pitch});
+        unsigned v = Voice({.pitch = k.pitch, .loop = k.loop});
         dev.Start(v, clip, 0);
-        auto pcm = dev.RenderSamples(150);
+        auto pcm = dev.RenderSamples(400);
         double step = double(k.clipRate) * k.pitch / kRate;
-        for (size_t j = kRampFrames; j < 150 && j * step < 299; j += 7) {
-            EXPECT_NEAR(At(pcm, j).l, 100 * double(j) * step, 1.5) << "frame " << j;
-            EXPECT_NEAR(At(pcm, j).r, -100 * double(j) * step, 1.5) << "frame " << j;
+        for (size_t j = kRampFrames; j < 400; j += 7) {
+            // A loop goes on from where the wrap lands, not from its first frame.
+            double pos = k.loop ? std::fmod(double(j) * step, 300) : double(j) * step;
+            if (pos >= 299) continue;  // between the last frame and the first, or past the end
+            EXPECT_NEAR(At(pcm, j).l, 100 * pos, 1.5) << "frame " << j;
+            EXPECT_NEAR(At(pcm, j).r, -100 * pos, 1.5) << "frame " << j;
         }
         dev.DestroyVoice(v);
         dev.RenderSamples(100);
