@@ -174,3 +174,31 @@ TEST(RenderQuality, ProgramsBuiltAfterTheShaderCompilerIsReleasedDrawTheSame) {
     for (size_t i = 0; i + 3 < kept.size(); i += 4) orange += kept[i] > kept[i + 2] + 60;
     EXPECT_GT(orange, 100);
 }
+
+// After the first frame a window's frame is flushed and goes up when the next one starts
+// drawing (the driver fills it in meanwhile); a run that draws on demand presents each at once.
+TEST(RenderQuality, AFrameGoesUpWhenTheNextStartsExceptTheFirstAndOnDemand) {
+    for (bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand ? "on demand" : "every frame");
+        EngineConfig cfg = Config(onDemand ? RenderMode::Offscreen : RenderMode::Window);
+        cfg.renderOnDemand = onDemand;
+        Engine engine(cfg);
+        auto* r = engine.GetSystem<Renderer>();
+        if (!r->HasGL()) GTEST_SKIP() << "no GL window here";
+        Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
+        cam->clearFlags = CameraClear::SolidColor;
+        auto shot = std::filesystem::temp_directory_path() /
+                    ("crumble_present_" + std::to_string(::getpid()) + "_" + std::to_string(onDemand) + ".png");
+        for (int frame = 0; frame < 3; ++frame) {
+            // Each frame has its own colour; the picture of a frame is that frame's.
+            cam->backgroundColor = {0.1f, 0.3f * float(frame), 0.8f, 1};
+            r->SaveScreenshot(shot);
+            engine.Step(1.0 / 60);
+            EXPECT_EQ(r->PresentPending(), !onDemand && frame > 0) << "frame " << frame;
+            auto img = Texture2D::LoadFromFile(shot);
+            ASSERT_TRUE(img);
+            EXPECT_NEAR(img->GetPixel(10, 10).g, 0.3f * float(frame), 0.02f) << "frame " << frame;
+        }
+        std::filesystem::remove(shot);
+    }
+}

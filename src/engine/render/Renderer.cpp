@@ -224,6 +224,7 @@ void Renderer::InitGl() {
 void Renderer::OnShutdown() {
     if (mHasGL) {
         SDL_GL_MakeCurrent(mWindow, mContext);
+        if (mPresentPending) PresentNow();
         mScreenTarget.reset();
         mCaptureTarget.reset();
         mImpl->gl.Shutdown();
@@ -300,6 +301,15 @@ void Renderer::OnRender() {
     mPendingShots.clear();
 }
 
+void Renderer::PresentNow() {
+    mPresentPending = false;
+    // Vsync paces the swap; the game loop sleeps to Time::TargetFrameRate() itself.
+    if (mMode == RenderMode::Window) SDL_GL_SwapWindow(mWindow);
+    // No swap waits for the driver here: finish the frame, so a headless frame costs
+    // what a windowed one does.
+    else glFinish();
+}
+
 void Renderer::FillFlat(Camera* cam, Texture2D& dst) {
     Color c = !cam ? Color(0, 0, 0, 1) : cam->clearFlags == CameraClear::Sky ? cam->skyHorizonColor : cam->backgroundColor;
     dst.Fill(c);
@@ -307,6 +317,12 @@ void Renderer::FillFlat(Camera* cam, Texture2D& dst) {
 
 void Renderer::DrawFrame() {
     SDL_GL_MakeCurrent(mWindow, mContext);
+    auto& times = mEngine.CurrentFrameTimes();
+    if (mPresentPending) {
+        auto t0 = std::chrono::steady_clock::now();
+        PresentNow();
+        times.Move(FramePhase::Present, SecondsSince(t0));
+    }
     auto& gls = mImpl->gl;
     gls.drawCalls = 0;
     mStats = {};
@@ -326,7 +342,6 @@ void Renderer::DrawFrame() {
     } else if (mScreenTarget->Width() != w || mScreenTarget->Height() != h) {
         mScreenTarget->Resize(w, h);
     }
-    auto& times = mEngine.CurrentFrameTimes();
     ComposeFrame(*mScreenTarget, &times);
 
     auto presentStart = std::chrono::steady_clock::now();
@@ -340,19 +355,19 @@ void Renderer::DrawFrame() {
     }
     mPendingShots.clear();
 
-    if (mMode == RenderMode::Window) {
-        if (!direct) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, mScreenTarget->ResolvedFramebuffer());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        }
-        // Vsync paces the swap; the game loop sleeps to Time::TargetFrameRate() itself.
-        SDL_GL_SwapWindow(mWindow);
-    } else {
-        // No swap waits for the driver here: finish the frame, so a headless frame costs
-        // what a windowed one does.
-        glFinish();
+    if (mMode == RenderMode::Window && !direct) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mScreenTarget->ResolvedFramebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
+    // A software driver rasterises when the frame is presented, on its own threads, while the
+    // game's thread waits. So the frame is only flushed here and presented when the next one
+    // starts drawing: its pixels are filled in while the game steps physics, updates and lays
+    // out the UI of the next, as a GPU would. The first frame goes up at once (start-up), and
+    // so does every frame of a run that draws only on demand (no next frame may come).
+    mPresentPending = true;
+    if (mFrameDrawn && !mEngine.Config().renderOnDemand) glFlush();
+    else PresentNow();
     times.Move(FramePhase::Present, SecondsSince(presentStart));
     detail::ShaderCompiler::ReleaseWhenIdle();
     times.drawn = true;

@@ -88,6 +88,8 @@ public:
     long ShadowReuses() const { return mShadowReuses; }
     // The last frame went straight into the window's back buffer (no off-screen copy).
     bool OnBackBuffer() const { return mScreenTarget && mScreenTarget->IsBackBuffer(); }
+    // The last frame is drawn but goes up when the next one starts drawing.
+    bool PresentPending() const { return mPresentPending; }
 
     struct FrameStats {
         int cameras = 0, drawCalls = 0, meshes = 0, shadowCasters = 0;
@@ -130,6 +132,8 @@ private:
     std::shared_ptr<Texture2D> mCaptureTexture;
     FrameStats mStats;
     bool mFrameDrawn = false;
+    bool mPresentPending = false;  // drawn and flushed; swapped when the next frame starts
+    void PresentNow();
 };
 
 }  // namespace eng
