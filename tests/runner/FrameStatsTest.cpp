@@ -34,6 +34,9 @@ TEST(FrameStats, PercentilesAndCountsOverTheFrames) {
     ASSERT_GE(j["worst"].size(), 2u);
     EXPECT_EQ(j["worst"][0]["frame"], 99);
     EXPECT_EQ(j["worst"][1]["scene"], "B");
+    // A slow frame says which phase it went to.
+    EXPECT_DOUBLE_EQ(j["worst"][0]["phases_ms"]["update"].get<double>(), 100);
+    EXPECT_DOUBLE_EQ(j["worst"][0]["phases_ms"]["physics"].get<double>(), 0);
 
     EXPECT_EQ(eng::FrameStatsRecorder::Percentile({}, 50), 0);
     EXPECT_EQ(eng::FrameStatsRecorder::Percentile({7}, 99), 7);

@@ -72,10 +72,14 @@ nlohmann::ordered_json FrameStatsRecorder::Summary() const {
     nlohmann::ordered_json worst = nlohmann::ordered_json::array();
     for (size_t i = 0; i < top; ++i) {
         auto& f = mFrames[order[i]];
+        nlohmann::ordered_json parts = nlohmann::ordered_json::object();
+        for (int p = 0; p < kFramePhaseCount; ++p)
+            parts[FramePhaseName(FramePhase(p))] = Round(std::max(0.0, f.times.seconds[size_t(p)]) * 1e3);
         worst.push_back({{"frame", order[i]},
                          {"t", Round(f.t)},
                          {"ms", Round(f.times.frame * 1e3)},
-                         {"scene", mScenes[size_t(f.scene)]}});
+                         {"scene", mScenes[size_t(f.scene)]},
+                         {"phases_ms", parts}});
     }
     j["worst"] = worst;
     return j;

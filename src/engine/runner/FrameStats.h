@@ -4,7 +4,7 @@
 //    "over_16_7ms": n, "over_700ms": n,
 //    "phases_ms": {"input": {"mean", "median", "p99"}, "physics": ..., "update": ...,
 //                  "ui": ..., "render": ..., "present": ...},
-//    "worst": [{"frame", "t", "ms", "scene"}], ...what the run adds (renderer, size)}
+//    "worst": [{"frame", "t", "ms", "scene", "phases_ms": {phase: ms}}], ...what the run adds (renderer, size)}
 // Frame time is the CPU time of one engine step (the sleep to the frame rate excluded).
 
 #include <string>
