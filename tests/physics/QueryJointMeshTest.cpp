@@ -9,6 +9,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Ray.h"
+#include "engine/scene/SceneManager.h"
 
 using namespace eng;
 using namespace physicstest;
@@ -90,6 +91,23 @@ TEST_F(PhysicsTest, ObjMeshBecomesStaticTriangleGroundAndConvexHullBody) {
     EXPECT_EQ(hit.object.Get(), floor);
     EXPECT_FALSE(Physics::Raycast({-1.5f, -5, -1.5f}, {0, 1, 0}, 10, LayerMask::All(), hit))
         << "triangle meshes are hit from the front only";
+    Resources::SetAssetsRoot(CRUMBLE_SOURCE_DIR "/assets");
+}
+
+// A level's colliders are built in the frame that loads it, so its first frame does not
+// pay for its hulls and triangle trees on top of its first draws.
+TEST_F(PhysicsTest, ALoadedScenesCollidersAreBuiltInTheFrameThatLoadsIt) {
+    Resources::SetAssetsRoot(CRUMBLE_TEST_DATA);
+    auto& world = *engine.GetSystem<PhysicsWorld>();
+    ASSERT_TRUE(engine.Scenes().LoadScene("RampLevel"));
+    long steps = world.StepCount();
+    Frames(1);  // the frame the scene is instantiated at the end of
+    ASSERT_NE(engine.FindObject("Rock"), nullptr);
+    EXPECT_EQ(world.StaticColliderCount(), 1);
+    EXPECT_EQ(world.BodyCount(), 1);
+    long stepsOfLoadFrame = world.StepCount() - steps;
+    Frames(30);
+    EXPECT_GT(world.StepCount() - steps, stepsOfLoadFrame) << "the level still steps afterwards";
     Resources::SetAssetsRoot(CRUMBLE_SOURCE_DIR "/assets");
 }
 

@@ -288,7 +288,7 @@ void Engine::Step(double realDt) {
                         mTimedDestroy.end());
     ProcessDestroyQueue();
     mInFrame = false;
-    mScenes->ProcessLoads();
+    if (mScenes->ProcessLoads()) RunSystems(FramePhase::Update, [](EngineSystem& s) { s.OnScenesLoaded(); });
     ProcessDestroyQueue();
     phase(FramePhase::Update);
     mFrame.frame = SecondsSince(frameStart);

@@ -68,6 +68,9 @@ public:
     virtual void OnLateUpdate() {}
     virtual void OnRender() {}
     virtual void OnEndOfFrame() {}
+    // Scenes were instantiated at the end of this frame: a system can get ready for their first
+    // frame now, in the frame that loaded them (a level's first frame is then not its slowest).
+    virtual void OnScenesLoaded() {}
     // An object is about to be freed at the end of the frame (its components are destroyed).
     virtual void OnObjectFreed(SceneObject&) {}
     virtual void OnShutdown() {}

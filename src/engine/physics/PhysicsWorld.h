@@ -115,6 +115,8 @@ public:
 
     // ---- EngineSystem -----------------------------------------------------------------
     void OnPhysicsStep(float dt) override { Step(dt); }
+    // A level's colliders (hulls, triangle trees) are built in the frame that loaded it.
+    void OnScenesLoaded() override { Sync(); }
     void OnShutdown() override;
 
 private:

@@ -151,14 +151,15 @@ Scene* SceneManager::Instantiate(const std::string& name, const Template& t, Loa
     return raw;
 }
 
-void SceneManager::ProcessLoads() {
+bool SceneManager::ProcessLoads() {
     // Drop scenes that were unloaded and are now empty.
     mScenes.erase(
         std::remove_if(
             mScenes.begin(), mScenes.end(),
             [this](auto& s) { return !s->mLoaded && s.get() != mActive && s->RootCount() == 0; }),
         mScenes.end());
-    if (mPending.empty()) return;
+    if (mPending.empty()) return false;
+    bool instantiated = false;
     auto pending = std::move(mPending);
     mPending.clear();
     for (auto& p : pending) {
@@ -178,8 +179,10 @@ void SceneManager::ProcessLoads() {
             continue;
         }
         Instantiate(p.name, *p.parsed, p.mode);
+        instantiated = true;
         p.op->Complete();
     }
+    return instantiated;
 }
 
 void SceneManager::ReleaseUnusedResources() {

@@ -60,7 +60,8 @@ public:
     std::vector<std::function<void()>> onCollect;
 
     // Called by the engine at the end of each frame.
-    void ProcessLoads();
+    // True when a scene was instantiated.
+    bool ProcessLoads();
     // Scene-load errors of the last load (file, object path, field), for the runner's exit code.
     const std::vector<std::string>& LastErrors() const { return mLastErrors; }
 
