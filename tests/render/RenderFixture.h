@@ -52,6 +52,28 @@ inline eng::Light* MakeSun(glm::vec3 direction, bool shadows) {
     return l;
 }
 
+// A unit cube skinned whole to one bone ("Hips", child of "Figure") standing at `bonePos`:
+// the figures' rigid skinning path.
+inline eng::SkinnedMeshRenderer* MakeOneBoneCube(glm::vec3 bonePos, std::shared_ptr<eng::Material> mat) {
+    auto mesh = eng::Mesh::CreateCube();
+    mesh->boneIndices.assign(mesh->positions.size(), {0, 0, 0, 0});
+    mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
+    mesh->bindPoses = {glm::mat4(1)};
+    mesh->MarkChanged();
+    auto* body = eng::SceneObject::Create("Figure");
+    auto* bone = eng::SceneObject::Create("Hips");
+    bone->SetParent(body);
+    auto* smr = body->AddComponent<eng::SkinnedMeshRenderer>();
+    smr->SetSharedMesh(mesh);
+    smr->SetMaterial(std::move(mat));
+    smr->bones = {eng::Ref<eng::SceneObject>(bone)};
+    smr->rootBone = bone;
+    smr->boundsCenter = {0, 0, 0};
+    smr->boundsSize = {1, 1, 1};
+    bone->SetPosition(bonePos);
+    return smr;
+}
+
 // Relative luminance of an sRGB pixel (good enough to compare light and shade).
 inline float Luma(const glm::vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 

@@ -170,25 +170,9 @@ TEST_F(RenderGlTest, SkinnedMeshFollowsItsBone) {
     Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
     cam->clearFlags = CameraClear::SolidColor;
     cam->backgroundColor = {0, 0, 0, 1};
-    // A cube skinned fully to one bone.
-    auto mesh = Mesh::CreateCube();
-    mesh->boneIndices.assign(mesh->positions.size(), {0, 0, 0, 0});
-    mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
-    mesh->bindPoses = {glm::mat4(1)};
-    mesh->MarkChanged();
-    auto* body = SceneObject::Create("Figure");
-    auto* bone = SceneObject::Create("Hips");
-    bone->SetParent(body);
-    auto* smr = body->AddComponent<SkinnedMeshRenderer>();
-    smr->SetSharedMesh(mesh);
     auto mat = std::make_shared<Material>();
     mat->unlit = true;
-    smr->SetMaterial(mat);
-    smr->bones = {Ref<SceneObject>(bone)};
-    smr->rootBone = bone;
-    smr->boundsCenter = {0, 0, 0};
-    smr->boundsSize = {1, 1, 1};
-    bone->SetPosition({1.5f, 0, 0});
+    MakeOneBoneCube({1.5f, 0, 0}, mat);
     engine.Step(1.0 / 60);
     cam->SetTargetTexture(std::make_shared<RenderTexture>(64, 64));
     glm::vec3 at = cam->WorldToScreenPoint({1.5f, 0, 0}), origin = cam->WorldToScreenPoint({0, 0, 0});

@@ -141,24 +141,10 @@ TEST(RenderQuality, ProgramsBuiltAfterTheShaderCompilerIsReleasedDrawTheSame) {
             EXPECT_LE(released, 1);
             if (released == 0) return false;  // the driver cannot
         }
-        // A cube skinned whole to one bone: a program this engine has not built yet.
-        auto mesh = Mesh::CreateCube();
-        mesh->boneIndices.assign(mesh->positions.size(), {0, 0, 0, 0});
-        mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
-        mesh->bindPoses = {glm::mat4(1)};
-        mesh->MarkChanged();
-        auto* body = SceneObject::Create("Figure");
-        auto* bone = SceneObject::Create("Hips");
-        bone->SetParent(body);
-        auto* smr = body->AddComponent<SkinnedMeshRenderer>();
-        smr->SetSharedMesh(mesh);
+        // A skinned cube: a program this engine has not built yet.
         auto mat = std::make_shared<Material>();
         mat->color = {0.9f, 0.3f, 0.1f, 1};
-        smr->SetMaterial(mat);
-        smr->bones = {Ref<SceneObject>(bone)};
-        smr->rootBone = bone;
-        smr->boundsSize = {1, 1, 1};
-        bone->SetPosition({0.5f, 0.6f, 0});
+        MakeOneBoneCube({0.5f, 0.6f, 0}, mat);
         engine.Step(1.0 / 60);
         EXPECT_TRUE(r->RenderCamera(*cam, rt));
         EXPECT_TRUE(r->ReadPixels(rt, img));

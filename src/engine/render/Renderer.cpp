@@ -365,9 +365,12 @@ void Renderer::DrawFrame() {
     // starts drawing: its pixels are filled in while the game steps physics, updates and lays
     // out the UI of the next, as a GPU would. The first frame goes up at once (start-up), and
     // so does every frame of a run that draws only on demand (no next frame may come).
-    mPresentPending = true;
-    if (mFrameDrawn && !mEngine.Config().renderOnDemand) glFlush();
-    else PresentNow();
+    if (mFrameDrawn && !mEngine.Config().renderOnDemand) {
+        glFlush();
+        mPresentPending = true;
+    } else {
+        PresentNow();
+    }
     times.Move(FramePhase::Present, SecondsSince(presentStart));
     detail::ShaderCompiler::ReleaseWhenIdle();
     times.drawn = true;
