@@ -10,6 +10,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "support/VariantTemp.h"
 
 using namespace eng;
 
@@ -98,7 +99,7 @@ TEST(ParticleRenderTest, StoneDustBurstShowsAFewFramesAfterItStarts) {
     floorR->SetMaterial(floorMat);
 
     engine.Step(1.0 / 60);
-    auto dir = std::filesystem::temp_directory_path() / "crumble_particles";
+    auto dir = test::VariantTempPath("crumble_particles");
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(renderer->SaveLastFrame(dir / "before_burst.png"));
 

@@ -4,6 +4,7 @@
 
 #include "RenderFixture.h"
 #include "engine/render/RenderTexture.h"
+#include "support/VariantTemp.h"
 
 using namespace eng;
 using namespace rendertest;
@@ -230,7 +231,7 @@ TEST_F(RenderGlTest, ScreenshotOfTheLastFrameHasTheScreenSize) {
     MakeCamera({0, 2, -6}, {0, 0.5f, 0});
     MakeSun({0.4f, -1, 0.3f}, true);
     MakeBox({0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.6f, 0.2f, 1});
-    auto file = std::filesystem::temp_directory_path() / "crumble_render_shot.png";
+    auto file = test::VariantTempPath("crumble_render_shot", ".png");
     std::filesystem::remove(file);
     renderer->SaveScreenshot(file);  // during the frame: written once it is drawn
     engine.Step(1.0 / 60);

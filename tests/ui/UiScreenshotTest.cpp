@@ -1,5 +1,6 @@
 // The UI drawn through a real GL context (SDL's offscreen driver); skipped where none can be
-// made. Leaves its picture in the temp folder for a look: crumble_ui_canvas.png.
+// made. Leaves its picture in the temp folder for a look: crumble_ui_canvas.png
+// (crumble_ui_canvas_gles.png from the GLES run).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "support/VariantTemp.h"
 
 using namespace eng;
 
@@ -87,7 +89,7 @@ TEST_F(UiScreenshotTest, ButtonLabelAndProgressBarDrawCleanly) {
     btn->Owner()->AddComponent<Button>();
     Label("PLAY", btn->Owner(), {0, 6}, {520, 180}, 80);
 
-    auto file = std::filesystem::temp_directory_path() / "crumble_ui_canvas.png";
+    auto file = test::VariantTempPath("crumble_ui_canvas", ".png");
     std::filesystem::remove(file);
     engine.Step(1.0 / 60);
     Renderer* r = engine.GetSystem<Renderer>();
