@@ -42,6 +42,29 @@ TEST(FrameStats, PercentilesAndCountsOverTheFrames) {
     EXPECT_EQ(eng::FrameStatsRecorder::Percentile({7}, 99), 7);
 }
 
+TEST(FrameStats, SceneStartsGiveTheirSlowestFrameAgainstTheScenesMedian) {
+    eng::FrameStatsRecorder rec;
+    auto add = [&](double ms, const char* scene) {
+        eng::FrameTimes f;
+        f.frame = ms / 1000.0;
+        rec.Add(f, 0, scene);
+    };
+    for (int i = 0; i < 40; ++i) add(2, "A");
+    add(12, "B");  // frame 40: the load frame of B
+    for (int i = 41; i < 80; ++i) add(i == 45 ? 10 : 4, "B");
+    for (int i = 80; i < 120; ++i) add(i == 80 + eng::FrameStatsRecorder::START_WINDOW + 1 ? 20 : 2, "A");
+    json starts = rec.Summary()["scene_starts"];
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[1]["scene"], "B");
+    EXPECT_EQ(starts[1]["frame"], 40);
+    EXPECT_EQ(starts[1]["max_frame"], 40);
+    EXPECT_DOUBLE_EQ(starts[1]["ratio"].get<double>(), 3);  // 12 ms over B's median of 4
+    // A slow frame past the window is not the start's.
+    EXPECT_EQ(starts[2]["frame"], 80);
+    EXPECT_DOUBLE_EQ(starts[2]["max_ms"].get<double>(), 2);
+    EXPECT_DOUBLE_EQ(starts[2]["ratio"].get<double>(), 1);
+}
+
 TEST(FrameStats, HeadlessRunDrawingEveryFrameWritesTheSummary) {
     auto dir = std::filesystem::temp_directory_path() /
                ("crumble_framestats_" + std::to_string(::getpid()));

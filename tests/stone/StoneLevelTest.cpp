@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/data/Resources.h"
+#include "engine/data/Template.h"
+#include "engine/physics/CollisionMesh.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/FreeLookCamera.h"
 #include "engine/ui/Button.h"
@@ -144,6 +149,30 @@ TEST_F(StoneLevel, NextTwiceInARowAdvancesTheStageOnce) {
     s.Seconds(2);
     EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 5);
     EXPECT_EQ(s.Scene()->homePanel->mLevelNumText->GetText(), "LEVEL 5");
+}
+
+TEST_F(StoneLevel, TheNextLevelIsReadAheadWhileTheCoverComesDown) {
+    s.Boot(2);
+    s.TapUi(s.Scene()->homePanel->mHomeButton->Owner());
+    s.Seconds(0.5);
+    while (!s.Scene()->Won()) s.BreakOne();
+    s.Seconds(1);
+    StoneScene* before = s.Scene();
+    s.TapUi(before->winPanel->mNextBtn->Owner());
+    // Level 3's layout and the pieces' meshes, for drawing and for collisions.
+    auto readAhead = [] {
+        return eng::Resources::IsCached<eng::Template>("Entities/Prefabs/StoneLevel/Level3") &&
+               eng::Resources::IsCached<eng::Mesh>("Meshes/Stone/Level3/piece_00") &&
+               eng::Resources::IsCached<eng::CollisionMesh>("Meshes/Stone/Level3/piece_00");
+    };
+    // Loading threads read it without a frame going by.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!readAhead() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(readAhead());
+    EXPECT_EQ(s.Scene(), before);
+    s.Seconds(2);
+    EXPECT_EQ(s.Scene()->currentLevelNo, 3);
 }
 
 TEST_F(StoneLevel, RetryPlaysTheSameStageAgain) {

@@ -41,6 +41,7 @@ public:
 
     // Resource hooks.
     static std::vector<std::string> Extensions() { return {".wav", ".ogg"}; }
+    static constexpr bool LOADS_OFF_THREAD = true;
     static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file,
                                                const std::string& path);
 

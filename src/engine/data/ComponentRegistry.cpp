@@ -11,6 +11,8 @@ namespace {
 struct Registry {
     std::map<std::string, ComponentRegistry::Factory, std::less<>> factories;
     std::map<std::string, std::vector<std::string>, std::less<>> fieldNames;
+    std::map<std::string, ComponentRegistry::PreloadFn, std::less<>> preloads;
+    std::mutex fieldNamesMutex;  // templates are parsed on loading threads too
 };
 Registry& R() {
     static Registry r;
@@ -66,13 +68,28 @@ bool ComponentRegistry::Has(std::string_view name) {
 
 const std::vector<std::string>& ComponentRegistry::FieldNames(std::string_view name) {
     static const std::vector<std::string> none;
+    std::lock_guard lock(R().fieldNamesMutex);
     auto cached = R().fieldNames.find(name);
-    if (cached != R().fieldNames.end()) return cached->second;
+    if (cached != R().fieldNames.end()) return cached->second;  // map entries never move
     auto c = Create(name);
     if (!c) return none;
     NameCollector nc;
     c->Reflect(nc);
     return R().fieldNames[std::string(name)] = std::move(nc.names);
+}
+
+void ComponentRegistry::CacheAllFieldNames() {
+    for (auto& [name, factory] : R().factories) FieldNames(name);
+}
+
+bool ComponentRegistry::RegisterPreload(std::string name, PreloadFn fn) {
+    R().preloads[std::move(name)] = fn;
+    return true;
+}
+
+ComponentRegistry::PreloadFn ComponentRegistry::PreloadOf(std::string_view name) {
+    auto it = R().preloads.find(name);
+    return it == R().preloads.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> ComponentRegistry::TypeNames() {

@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace eng {
 
 class Component;
+struct ResourceRequest;
 
 class ComponentRegistry {
 public:
@@ -27,6 +30,22 @@ public:
     // Field names that a type declares (from its Reflect), cached.
     static const std::vector<std::string>& FieldNames(std::string_view name);
     static std::vector<std::string> TypeNames();
+    // Fills the field-name cache for every type, on the calling (main) thread, so that
+    // templates parsed on a loading thread only read it.
+    static void CacheAllFieldNames();
+
+    // What a component's file fields name for loading ahead (a mesh, a sprite). The function
+    // reads only `fields` and may run on a loading thread.
+    using PreloadFn = void (*)(const nlohmann::json& fields, std::vector<ResourceRequest>& out);
+    static bool RegisterPreload(std::string name, PreloadFn fn);
+    static PreloadFn PreloadOf(std::string_view name);
 };
+
+// Registers what a component type's fields name for loading ahead; in the type's .cpp.
+#define ENG_REGISTER_PRELOAD(Type, Fn)                                       \
+    static const bool ENG_PRELOAD_CONCAT(sPreload_, __LINE__) =             \
+        ::eng::ComponentRegistry::RegisterPreload(Type::STATIC_TYPE_NAME, Fn)
+#define ENG_PRELOAD_CONCAT_(a, b) a##b
+#define ENG_PRELOAD_CONCAT(a, b) ENG_PRELOAD_CONCAT_(a, b)
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #include "engine/data/Resources.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cstdio>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -10,6 +11,15 @@ namespace {
 std::filesystem::path& Root() {
     static std::filesystem::path root;
     return root;
+}
+
+struct Recorder {
+    std::vector<ResourceRequest>* into = nullptr;
+    std::thread::id thread;
+};
+Recorder& Recording() {
+    static Recorder r;
+    return r;
 }
 
 std::filesystem::path DefaultRoot() {
@@ -46,11 +56,39 @@ const std::filesystem::path& Resources::AssetsRoot() {
 }
 
 std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    // One read into a buffer of the file's size: a level start reads dozens of small files.
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!f) return std::nullopt;
+    std::string out;
+    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+        long size = std::ftell(f.get());
+        if (size > 0) out.resize(size_t(size));
+        std::rewind(f.get());
+    }
+    size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f.get());
+    if (std::ferror(f.get())) return std::nullopt;
+    out.resize(got);
+    // Anything the size did not cover (a file still growing, a pipe).
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) out.append(buf, n);
+    if (std::ferror(f.get())) return std::nullopt;
+    return out;
+}
+
+void Resources::RecordLoads(std::vector<ResourceRequest>* into) {
+    std::lock_guard lock(Mutex());
+    Recording().into = into;
+    Recording().thread = std::this_thread::get_id();
+}
+
+void Resources::NoteLoad(ResourceRequest::LoadFn load, ResourceRequest::CachedFn cached,
+                         const std::string& path) {
+    std::lock_guard lock(Mutex());
+    Recorder& r = Recording();
+    if (!r.into || r.thread != std::this_thread::get_id()) return;
+    ResourceRequest req{load, cached, path};
+    if (std::find(r.into->begin(), r.into->end(), req) == r.into->end())
+        r.into->push_back(std::move(req));
 }
 
 std::filesystem::path Resources::Resolve(const std::string& path,

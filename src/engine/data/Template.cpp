@@ -1,6 +1,7 @@
 #include "engine/data/Template.h"
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -27,6 +28,8 @@ struct LayerTable {
 
 LayerTable& Layers() {
     static LayerTable t;
+    static std::mutex m;  // templates are parsed on loading threads too
+    std::lock_guard lock(m);
     auto root = Resources::AssetsRoot();
     if (t.loadedFrom != root) {
         t.loadedFrom = root;
@@ -489,6 +492,38 @@ void RunJobs(BuildContext& ctx) {
     for (auto& e : errors) Log::Error("{}", e);
 }
 }  // namespace
+
+namespace {
+void CollectFrom(const ObjectDesc& d, std::vector<ResourceRequest>& out) {
+    for (const auto& cd : d.components)
+        if (auto fn = ComponentRegistry::PreloadOf(cd.type)) fn(cd.fields, out);
+    if (d.nested) {
+        d.nested->CollectPreloads(out);
+        for (auto& [type, fields] : d.set.items())
+            if (auto fn = ComponentRegistry::PreloadOf(type)) fn(fields, out);
+    }
+    for (const auto& child : d.children) CollectFrom(child, out);
+}
+
+bool Has(const ObjectDesc& d, std::string_view type) {
+    for (const auto& cd : d.components)
+        if (cd.type == type) return true;
+    if (d.nested && d.nested->HasComponent(type)) return true;
+    for (const auto& child : d.children)
+        if (Has(child, type)) return true;
+    return false;
+}
+}  // namespace
+
+void Template::CollectPreloads(std::vector<ResourceRequest>& out) const {
+    for (const auto& d : mObjects) CollectFrom(d, out);
+}
+
+bool Template::HasComponent(std::string_view type) const {
+    for (const auto& d : mObjects)
+        if (Has(d, type)) return true;
+    return false;
+}
 
 std::vector<SceneObject*> Template::Instantiate(SceneObject* parent, Scene* scene) const {
     BuildContext ctx;

@@ -26,12 +26,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
 
 class Scene;
 class SceneObject;
+struct ResourceRequest;
 
 struct ComponentDesc {
     std::string type;
@@ -65,9 +67,19 @@ public:
     static std::shared_ptr<Template> Parse(const std::string& text, const std::string& fileLabel,
                                            std::vector<std::string>* errors = nullptr);
     static std::vector<std::string> Extensions() { return {".json"}; }
+    static constexpr bool LOADS_OFF_THREAD = true;
 
     const std::string& Label() const { return mLabel; }
     const std::vector<ObjectDesc>& Objects() const { return mObjects; }
+
+    // What its components' fields name for loading ahead (ComponentRegistry::RegisterPreload),
+    // nested templates included. Reads only the parsed file, so any thread may call it.
+    void CollectPreloads(std::vector<ResourceRequest>& out) const;
+    static void AddPreloads(const Template& t, std::vector<ResourceRequest>& more) {
+        t.CollectPreloads(more);
+    }
+    // Whether a component of this type is anywhere in the file (nested templates included).
+    bool HasComponent(std::string_view type) const;
 
     // Builds the objects. The template's roots go under `parent` (local placement from the
     // file) or at the top of `scene` (nullptr: active scene). Components are created and

@@ -29,6 +29,7 @@ struct CollisionMesh {
 
     // Resource interface (Resources::Load<CollisionMesh>("Meshes/...")).
     static std::vector<std::string> Extensions() { return {".mesh", ".obj"}; }
+    static constexpr bool LOADS_OFF_THREAD = true;
     static std::shared_ptr<CollisionMesh> LoadFile(const std::filesystem::path& file,
                                                    const std::string& path);
 };

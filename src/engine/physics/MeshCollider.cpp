@@ -13,6 +13,11 @@
 namespace eng {
 
 ENG_REGISTER_COMPONENT(MeshCollider);
+ENG_REGISTER_PRELOAD(MeshCollider, [](const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
+    auto it = fields.find("mesh");
+    if (it != fields.end() && it->is_string() && !it->get<std::string>().empty())
+        out.push_back(Resources::Request<CollisionMesh>(it->get<std::string>()));
+});
 
 // Hulls keep a thin margin: Bullet grows convex hulls by it, and stone chips are small.
 static constexpr float HULL_MARGIN = 0.01f;

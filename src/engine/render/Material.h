@@ -47,6 +47,7 @@ public:
 
     // Resource hooks: Resources::Load<Material>("Materials/Sandstone").
     static std::vector<std::string> Extensions() { return {".json"}; }
+    static constexpr bool LOADS_OFF_THREAD = true;
     static std::shared_ptr<Material> LoadFile(const std::filesystem::path& file, const std::string& path);
     // File material or a registered one; nullptr (logged) when missing.
     static std::shared_ptr<Material> Find(const std::string& path);

@@ -84,6 +84,7 @@ public:
 
     // ---- loading -----------------------------------------------------------------------
     static std::vector<std::string> Extensions() { return {".mesh", ".obj", ".json"}; }
+    static constexpr bool LOADS_OFF_THREAD = true;
     static std::shared_ptr<Mesh> LoadFile(const std::filesystem::path& file, const std::string& path);
     // Wavefront OBJ: v (optionally with r g b), vt, vn, f with polygons (triangulated as fans),
     // negative indices, usemtl starts a sub-mesh. Malformed lines are logged and skipped.

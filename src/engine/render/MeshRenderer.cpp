@@ -1,12 +1,43 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
 
 ENG_REGISTER_COMPONENT(MeshRenderer);
 ENG_REGISTER_COMPONENT(SkinnedMeshRenderer);
+
+namespace {
+// Built-in shapes and meshes made in code have no file to read ahead.
+bool NamesAFile(const std::string& path) {
+    return !path.empty() && path.rfind("Builtin/", 0) != 0 && path.rfind("Runtime/", 0) != 0;
+}
+
+std::string StringField(const nlohmann::json& fields, const char* name) {
+    auto it = fields.find(name);
+    return it != fields.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void PreloadRendererFields(const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
+    if (auto mesh = StringField(fields, "mesh"); NamesAFile(mesh))
+        out.push_back(Resources::Request<Mesh>(mesh));
+    if (auto material = StringField(fields, "material"); NamesAFile(material))
+        out.push_back(Resources::Request<Material>(material));
+    if (auto it = fields.find("materials"); it != fields.end() && it->is_array())
+        for (const auto& m : *it)
+            if (m.is_string() && NamesAFile(m.get<std::string>()))
+                out.push_back(Resources::Request<Material>(m.get<std::string>()));
+    if (auto texture = StringField(fields, "texture"); NamesAFile(texture))
+        out.push_back(Resources::Request<Texture2D>(texture));
+}
+}  // namespace
+
+ENG_REGISTER_PRELOAD(MeshRenderer, PreloadRendererFields);
+ENG_REGISTER_PRELOAD(SkinnedMeshRenderer, PreloadRendererFields);
 
 void MeshRendererBase::Reflect(FieldVisitor& v) {
     v.Field("mesh", static_cast<ResourceRefBase&>(mMesh));

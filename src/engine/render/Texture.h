@@ -77,6 +77,7 @@ public:
 
     // Resource hooks: Resources::Load<Texture2D>("Textures/wood").
     static std::vector<std::string> Extensions() { return {".png", ".jpg", ".jpeg", ".tga", ".bmp"}; }
+    static constexpr bool LOADS_OFF_THREAD = true;
     static std::shared_ptr<Texture2D> LoadFile(const std::filesystem::path& file, const std::string& path);
     // File texture or a registered one; nullptr (logged) when missing.
     static std::shared_ptr<Texture2D> Find(const std::string& path);

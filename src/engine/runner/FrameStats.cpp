@@ -82,6 +82,30 @@ nlohmann::ordered_json FrameStatsRecorder::Summary() const {
                          {"phases_ms", parts}});
     }
     j["worst"] = worst;
+
+    std::vector<double> sceneMedian(mScenes.size());
+    for (size_t s = 0; s < mScenes.size(); ++s) {
+        std::vector<double> v;
+        for (auto& f : mFrames)
+            if (f.scene == int(s)) v.push_back(f.times.frame * 1e3);
+        sceneMedian[s] = Percentile(v, 50);
+    }
+    nlohmann::ordered_json starts = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < mFrames.size(); ++i) {
+        if (i > 0 && mFrames[i].scene == mFrames[i - 1].scene) continue;
+        size_t end = std::min(mFrames.size(), i + 1 + START_WINDOW), at = i;
+        for (size_t k = i; k < end; ++k)
+            if (mFrames[k].times.frame > mFrames[at].times.frame) at = k;
+        double maxMs = mFrames[at].times.frame * 1e3;
+        double median = sceneMedian[size_t(mFrames[i].scene)];
+        starts.push_back({{"scene", mScenes[size_t(mFrames[i].scene)]},
+                          {"frame", i},
+                          {"t", Round(mFrames[i].t)},
+                          {"max_ms", Round(maxMs)},
+                          {"max_frame", at},
+                          {"ratio", median > 0 ? Round(maxMs / median) : 0.0}});
+    }
+    j["scene_starts"] = starts;
     return j;
 }
 

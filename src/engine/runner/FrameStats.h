@@ -4,7 +4,12 @@
 //    "over_16_7ms": n, "over_700ms": n,
 //    "phases_ms": {"input": {"mean", "median", "p99"}, "physics": ..., "update": ...,
 //                  "ui": ..., "render": ..., "present": ...},
-//    "worst": [{"frame", "t", "ms", "scene", "phases_ms": {phase: ms}}], ...what the run adds (renderer, size)}
+//    "worst": [{"frame", "t", "ms", "scene", "phases_ms": {phase: ms}}],
+//    "scene_starts": [{"scene", "frame", "t", "max_ms", "max_frame", "ratio"}],
+//    ...what the run adds (renderer, size)}
+// A scene start is a frame whose scene differs from the frame before; max_ms is the slowest
+// of it and the START_WINDOW frames after, ratio that over the median frame of the scene in
+// the whole run (a level start that hitches has a high ratio).
 // Frame time is the CPU time of one engine step (the sleep to the frame rate excluded).
 
 #include <string>
@@ -21,6 +26,8 @@ public:
     void Add(const FrameTimes& f, double gameTime, const std::string& scene);
     size_t Count() const { return mFrames.size(); }
     nlohmann::ordered_json Summary() const;
+
+    static constexpr size_t START_WINDOW = 30;
 
     // Nearest-rank percentile (0..100) of `v`; 0 when empty.
     static double Percentile(std::vector<double> v, double pct);

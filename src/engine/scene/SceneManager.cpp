@@ -4,6 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/ResourcePreload.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 
@@ -26,7 +28,9 @@ SceneManager::SceneManager(Engine& engine) : mEngine(engine) {
     mScenes.push_back(std::move(initial));
 }
 
-SceneManager::~SceneManager() = default;
+SceneManager::~SceneManager() {
+    if (mRecording) Resources::RecordLoads(nullptr);
+}
 
 std::string SceneManager::CheckSceneName(const std::string& name) {
     if (name.empty()) return "a scene name is not empty";
@@ -90,7 +94,7 @@ bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
         mLastErrors = {"no scene named '" + name + "'"};
         return false;
     }
-    mPending.push_back({name, mode, std::make_shared<AsyncOperation>(), nullptr, 0});
+    mPending.push_back({name, mode, std::make_shared<AsyncOperation>(), nullptr, 0, nullptr});
     return true;
 }
 
@@ -103,8 +107,28 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     }
     auto op = std::make_shared<AsyncOperation>();
     // Parse in the first frame, build in the second: the load spans frames like a real one.
-    mPending.push_back({name, mode, op, nullptr, 2});
+    mPending.push_back({name, mode, op, nullptr, 2, nullptr});
     return op;
+}
+
+bool SceneManager::PreloadScene(const std::string& name) {
+    mPreloaded = {};
+    if (!SceneExists(name)) return false;
+    std::vector<std::string> errors;
+    auto parsed = ParseScene(name, errors);
+    if (!parsed) return false;  // the load itself reports the errors
+    mPreloaded.name = name;
+    mPreloaded.parsed = parsed;
+    mPreloaded.preload = StartPreload(name, *parsed);
+    return true;
+}
+
+bool SceneManager::TakePreloaded(const std::string& name, PendingLoad& into) {
+    if (!mPreloaded.parsed || mPreloaded.name != name) return false;
+    into.parsed = std::move(mPreloaded.parsed);
+    into.preload = std::move(mPreloaded.preload);
+    mPreloaded = {};
+    return true;
 }
 
 Scene* SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
@@ -118,6 +142,7 @@ Scene* SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
         mLastErrors = errors;
         return nullptr;
     }
+    StartRecording(name);
     Scene* s = Instantiate(name, *t, mode);
     mEngine.RunPendingDestroysForLoad();
     return s;
@@ -151,7 +176,47 @@ Scene* SceneManager::Instantiate(const std::string& name, const Template& t, Loa
     return raw;
 }
 
+std::vector<ResourceRequest> SceneManager::LearnedLoads(const std::string& scene) const {
+    auto it = mLearned.find(scene);
+    if (it == mLearned.end()) return {};
+    const SceneLoads& l = it->second;
+    if (l.before.empty()) return l.last;
+    std::vector<ResourceRequest> both;
+    for (const auto& r : l.last)
+        if (std::find(l.before.begin(), l.before.end(), r) != l.before.end()) both.push_back(r);
+    return both;
+}
+
+std::shared_ptr<ResourcePreload> SceneManager::StartPreload(const std::string& name,
+                                                            const Template& t) {
+    static const bool fieldNamesCached = (ComponentRegistry::CacheAllFieldNames(), true);
+    (void)fieldNamesCached;
+    std::vector<ResourceRequest> requests = LearnedLoads(name);
+    t.CollectPreloads(requests);
+    for (auto& fn : onPreload) fn(name, t, requests);
+
+    return std::make_shared<ResourcePreload>(std::move(requests));
+}
+
+void SceneManager::StartRecording(const std::string& name) {
+    FinishRecording();
+    mRecordingScene = name;
+    mRecording = std::make_unique<std::vector<ResourceRequest>>();
+    mRecordFramesLeft = 2;  // this frame (or the next, outside a frame) and the one after
+    Resources::RecordLoads(mRecording.get());
+}
+
+void SceneManager::FinishRecording() {
+    if (!mRecording) return;
+    Resources::RecordLoads(nullptr);
+    SceneLoads& l = mLearned[mRecordingScene];
+    l.before = std::move(l.last);
+    l.last = std::move(*mRecording);
+    mRecording.reset();
+}
+
 bool SceneManager::ProcessLoads() {
+    if (mRecording && --mRecordFramesLeft == 0) FinishRecording();
     // Drop scenes that were unloaded and are now empty.
     mScenes.erase(
         std::remove_if(
@@ -163,6 +228,7 @@ bool SceneManager::ProcessLoads() {
     auto pending = std::move(mPending);
     mPending.clear();
     for (auto& p : pending) {
+        if (!p.parsed && TakePreloaded(p.name, p)) p.op->SetProgress(0.9f);
         if (!p.parsed) {
             std::vector<std::string> errors;
             p.parsed = ParseScene(p.name, errors);
@@ -173,12 +239,16 @@ bool SceneManager::ProcessLoads() {
                 continue;
             }
             p.op->SetProgress(0.9f);
+            if (p.framesLeft > 1) p.preload = StartPreload(p.name, *p.parsed);
         }
         if (--p.framesLeft > 0) {
             mPending.push_back(std::move(p));
             continue;
         }
+        if (p.preload) p.preload->Wait();
+        StartRecording(p.name);
         Instantiate(p.name, *p.parsed, p.mode);
+        p.preload.reset();  // the cache holds what was read until the next release
         instantiated = true;
         p.op->Complete();
     }

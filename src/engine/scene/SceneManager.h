@@ -2,18 +2,27 @@
 // Loads scenes by name from assets/Scenes/<name>.json: replacing every loaded scene (objects
 // that survive loads stay, in the persistent scene) or additively; synchronously (completes
 // at the end of the current frame) or asynchronously (completes over later frames).
+//
+// An asynchronous load reads the scene's resources ahead on a loading thread between the
+// frame that parses the file and the frame that builds the objects: what the file's fields
+// name, what the game's onPreload adds, and what the scene loaded from the cache or from
+// files in its load frame and the frame after, the last two times it was loaded (so what code
+// picks at run time is read ahead too, but not what one load alone needed).
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Routine.h"
+#include "engine/data/Resources.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
 
 class Engine;
+class ResourcePreload;
 class Template;
 
 enum class LoadSceneMode { Single, Additive };
@@ -29,6 +38,11 @@ public:
     // Starts a load that completes over the next frames; nullptr when the scene is unknown.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                    LoadSceneMode mode = LoadSceneMode::Single);
+    // Parses the scene now and starts reading its resources ahead, for a load of it that comes
+    // later (after a loading screen has faded in): that load then builds it from what is read.
+    // One scene at a time; what is read is held until that scene loads or another is named.
+    // False when no scene of that name exists or it does not parse (its load will say why).
+    bool PreloadScene(const std::string& name);
     // Loads at once, inside the call (tests and the first scene of the app).
     Scene* LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     // Whether a scene file of that name exists; false for a name that is not a scene name.
@@ -53,6 +67,14 @@ public:
 
     // Observers: (scene name, mode) after a scene finished loading.
     std::vector<std::function<void(const std::string&, LoadSceneMode)>> onSceneLoaded;
+    // Called on the main thread when an asynchronous load starts, with the parsed scene: adds
+    // what the game will load while the scene is built (the level that the game will pick).
+    std::vector<std::function<void(const std::string& scene, const Template& parsed,
+                                   std::vector<ResourceRequest>& out)>>
+        onPreload;
+    // What the next asynchronous load of `scene` will read ahead, besides its file's fields and
+    // onPreload (for tests and diagnostics).
+    std::vector<ResourceRequest> LearnedLoads(const std::string& scene) const;
 
     // Releases cached resources that nothing references any more, and runs the collection
     // hooks (the "full collection" of a managed runtime; here: engine caches).
@@ -72,8 +94,29 @@ private:
         std::shared_ptr<AsyncOperation> op;
         std::shared_ptr<const Template> parsed;
         int framesLeft;
+        std::shared_ptr<ResourcePreload> preload;
+    };
+    // What a scene loaded, the last time and the time before.
+    struct SceneLoads {
+        std::vector<ResourceRequest> last, before;
     };
     Scene* Instantiate(const std::string& name, const Template& t, LoadSceneMode mode);
+    std::shared_ptr<ResourcePreload> StartPreload(const std::string& name, const Template& t);
+    void StartRecording(const std::string& name);
+    void FinishRecording();
+
+    // Takes the scene read ahead by PreloadScene when it is `name`.
+    bool TakePreloaded(const std::string& name, PendingLoad& into);
+
+    std::unordered_map<std::string, SceneLoads> mLearned;
+    struct {
+        std::string name;
+        std::shared_ptr<const Template> parsed;
+        std::shared_ptr<ResourcePreload> preload;
+    } mPreloaded;
+    std::string mRecordingScene;
+    std::unique_ptr<std::vector<ResourceRequest>> mRecording;  // while a load is recorded
+    int mRecordFramesLeft = 0;  // ProcessLoads calls until the recording ends
 
     Engine& mEngine;
     std::unique_ptr<Scene> mPersistent;

@@ -8,10 +8,20 @@
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Reflect.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
 
 ENG_REGISTER_COMPONENT(Image);
+// A sprite by its own file, or "atlas:name" from an atlas (as LoadSpriteRef reads it).
+ENG_REGISTER_PRELOAD(Image, [](const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
+    auto it = fields.find("sprite");
+    if (it == fields.end() || !it->is_string() || it->get<std::string>().empty()) return;
+    const std::string& ref = it->get_ref<const std::string&>();
+    auto colon = ref.rfind(':');
+    out.push_back(colon == std::string::npos ? Resources::Request<Sprite>(ref)
+                                             : Resources::Request<SpriteAtlas>(ref.substr(0, colon)));
+});
 ENG_REGISTER_COMPONENT(RawImage);
 
 // ---- Graphic -------------------------------------------------------------------------------

@@ -46,6 +46,7 @@ public:
 
     // Resource hooks: Resources::Load<Sprite>("GameTexture/ui/button").
     static std::vector<std::string> Extensions() { return {".png", ".jpg"}; }
+    static constexpr bool LOADS_OFF_THREAD = true;
     static std::shared_ptr<Sprite> LoadFile(const std::filesystem::path& file,
                                             const std::string& path);
 };
@@ -60,6 +61,7 @@ public:
 
     // Resource hooks: Resources::Load<SpriteAtlas>("UI/Game") reads UI/Game.atlas.json.
     static std::vector<std::string> Extensions() { return {".atlas.json"}; }
+    static constexpr bool LOADS_OFF_THREAD = true;
     static std::shared_ptr<SpriteAtlas> LoadFile(const std::filesystem::path& file,
                                                  const std::string& path);
 

@@ -29,6 +29,8 @@ void LoadingScene::GotoScene(const std::string& nextSceneName,
     }
     Loading = true;
     NextScene = nextSceneName;
+    // Its files are read while the cover fades in, so the frame that builds it stays short.
+    eng::Engine::Current().Scenes().PreloadScene(nextSceneName);
     if (!eng::Engine::Current().Scenes().LoadScene(loadingSceneName,
                                                    eng::LoadSceneMode::Additive)) {
         // Without a loading screen nothing would ever clear the flag and every later move

@@ -36,6 +36,13 @@ public:
         return _instance.Get();
     }
 
+    // The instance when there is one; never creates it (for code that only looks ahead).
+    static T* Existing() {
+        if (applicationIsQuitting) return nullptr;
+        std::lock_guard<std::recursive_mutex> guard(_lock);
+        return _instance.Get();
+    }
+
     // A fresh run (a new engine in tests): forgets the instance and the quitting flag.
     static void ResetStatics() {
         std::lock_guard<std::recursive_mutex> guard(_lock);

@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/Template.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FreeLookCamera.h"
@@ -78,6 +79,16 @@ void CrashScene::OnHomeClick() {
     if (homePanel) homePanel->HomeClickEvent.Clear();
     mStarted = true;
     if (crashGamePanel) crashGamePanel->GameObject().SetActive(true);
+}
+
+void CrashScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
+    if (sEditorMode) return;  // a debug level may be picked
+    GameManager* gm = GameManager::Existing();
+    if (!gm) return;
+    int stage = gm->GetCurrentStageLevel();
+    if (stage <= MAX_CRASH_LEVEL_COUNT)
+        out.push_back(eng::Resources::Request<eng::Template>(
+            fmt::format(fmt::runtime(LAYOUT_PATH), std::max(stage, 1))));
 }
 
 void CrashScene::LoadLevel() {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/data/Ref.h"
+#include "engine/data/Resources.h"
 #include "game/ui/CrashGamePanel.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
@@ -21,6 +22,9 @@ class CrashScene : public eng::Component {
 public:
     static constexpr int MAX_CRASH_LEVEL_COUNT = 5;
     static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/CrashLevel/Level{}";
+    // Adds the layout that LoadLevel will pick for the current stage, to read it ahead while
+    // the scene loads (nothing for the stages past the last, whose level is drawn at random).
+    static void PreloadLevel(std::vector<eng::ResourceRequest>& out);
     // Seconds between the last tap and the stars.
     static constexpr float SCORE_DELAY = 2.0f;
     // Solver passes per physics step while a crash level runs: towers of stacked blocks

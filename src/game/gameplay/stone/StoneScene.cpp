@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/Template.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
@@ -65,8 +66,16 @@ void StoneScene::OnDestroy() {
     if (homePanel) homePanel->HomeClickEvent.Unsubscribe(this, &StoneScene::OnGameStart);
 }
 
+void StoneScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
+    GameManager* gm = GameManager::Existing();
+    int stage = gm ? gm->GetCurrentStageLevel() : 0;
+    if (stage >= 1 && stage <= MAX_STONE_LEVEL_COUNT)
+        out.push_back(eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), stage)));
+}
+
 void StoneScene::LoadLevel() {
-    currentStageNo = GameManager::Instance()->GetCurrentStageLevel();
+    GameManager* gm = GameManager::Instance();  // none while the app shuts down
+    currentStageNo = gm ? gm->GetCurrentStageLevel() : 1;
     currentLevelNo = currentStageNo <= MAX_STONE_LEVEL_COUNT
                          ? currentStageNo
                          : eng::Random::Range(1, MAX_STONE_LEVEL_COUNT);

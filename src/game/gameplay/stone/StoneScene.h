@@ -6,9 +6,11 @@
 // ("LevelFinish" with the play time) and the rest of the stone shatters.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/data/Ref.h"
+#include "engine/data/Resources.h"
 
 namespace crumble {
 
@@ -26,6 +28,10 @@ public:
     static constexpr float WIN_SHARE = 0.8f;
     static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/StoneLevel/Level{}";
     static constexpr const char* BREAK_EFFECT_PATH = "Effect/BreakParticleStone";
+
+    // Adds the layout that LoadLevel will pick for the current stage, to read it ahead while
+    // the scene loads (nothing for the stages past the last, whose level is drawn at random).
+    static void PreloadLevel(std::vector<eng::ResourceRequest>& out);
 
     // Scene-set references.
     eng::Ref<eng::SceneObject> mCenterGo;
