@@ -59,6 +59,7 @@ TEST(FrameStats, SceneStartsGiveTheirSlowestFrameAgainstTheScenesMedian) {
     EXPECT_EQ(starts[1]["frame"], 40);
     EXPECT_EQ(starts[1]["max_frame"], 40);
     EXPECT_DOUBLE_EQ(starts[1]["ratio"].get<double>(), 3);  // 12 ms over B's median of 4
+    EXPECT_EQ(starts[1]["first_ms"], json::parse("[12, 4, 4]"));
     // A slow frame past the window is not the start's.
     EXPECT_EQ(starts[2]["frame"], 80);
     EXPECT_DOUBLE_EQ(starts[2]["max_ms"].get<double>(), 2);

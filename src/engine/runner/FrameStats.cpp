@@ -69,17 +69,20 @@ nlohmann::ordered_json FrameStatsRecorder::Summary() const {
     std::partial_sort(order.begin(), order.begin() + long(top), order.end(), [&](size_t a, size_t b) {
         return mFrames[a].times.frame > mFrames[b].times.frame;
     });
-    nlohmann::ordered_json worst = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < top; ++i) {
-        auto& f = mFrames[order[i]];
+    auto phasesOf = [](const Frame& f) {
         nlohmann::ordered_json parts = nlohmann::ordered_json::object();
         for (int p = 0; p < kFramePhaseCount; ++p)
             parts[FramePhaseName(FramePhase(p))] = Round(std::max(0.0, f.times.seconds[size_t(p)]) * 1e3);
+        return parts;
+    };
+    nlohmann::ordered_json worst = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < top; ++i) {
+        auto& f = mFrames[order[i]];
         worst.push_back({{"frame", order[i]},
                          {"t", Round(f.t)},
                          {"ms", Round(f.times.frame * 1e3)},
                          {"scene", mScenes[size_t(f.scene)]},
-                         {"phases_ms", parts}});
+                         {"phases_ms", phasesOf(f)}});
     }
     j["worst"] = worst;
 
@@ -98,12 +101,16 @@ nlohmann::ordered_json FrameStatsRecorder::Summary() const {
             if (mFrames[k].times.frame > mFrames[at].times.frame) at = k;
         double maxMs = mFrames[at].times.frame * 1e3;
         double median = sceneMedian[size_t(mFrames[i].scene)];
+        nlohmann::ordered_json first = nlohmann::ordered_json::array();
+        for (size_t k = i; k < std::min(end, i + 3); ++k) first.push_back(Round(mFrames[k].times.frame * 1e3));
         starts.push_back({{"scene", mScenes[size_t(mFrames[i].scene)]},
                           {"frame", i},
                           {"t", Round(mFrames[i].t)},
+                          {"first_ms", first},
                           {"max_ms", Round(maxMs)},
                           {"max_frame", at},
-                          {"ratio", median > 0 ? Round(maxMs / median) : 0.0}});
+                          {"ratio", median > 0 ? Round(maxMs / median) : 0.0},
+                          {"phases_ms", phasesOf(mFrames[at])}});
     }
     j["scene_starts"] = starts;
     return j;

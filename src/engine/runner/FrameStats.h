@@ -5,11 +5,13 @@
 //    "phases_ms": {"input": {"mean", "median", "p99"}, "physics": ..., "update": ...,
 //                  "ui": ..., "render": ..., "present": ...},
 //    "worst": [{"frame", "t", "ms", "scene", "phases_ms": {phase: ms}}],
-//    "scene_starts": [{"scene", "frame", "t", "max_ms", "max_frame", "ratio"}],
+//    "scene_starts": [{"scene", "frame", "t", "first_ms", "max_ms", "max_frame", "ratio",
+//                      "phases_ms"}],
 //    ...what the run adds (renderer, size)}
-// A scene start is a frame whose scene differs from the frame before; max_ms is the slowest
-// of it and the START_WINDOW frames after, ratio that over the median frame of the scene in
-// the whole run (a level start that hitches has a high ratio).
+// A scene start is a frame whose scene differs from the frame before (the frame that built it);
+// first_ms are it and the next two, max_ms is the slowest of it and the START_WINDOW frames
+// after, ratio that over the median frame of the scene in the whole run, phases_ms that
+// frame's phases (a level start that hitches has a high ratio).
 // Frame time is the CPU time of one engine step (the sleep to the frame rate excluded).
 
 #include <string>
