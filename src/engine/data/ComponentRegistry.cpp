@@ -79,7 +79,11 @@ const std::vector<std::string>& ComponentRegistry::FieldNames(std::string_view n
 }
 
 void ComponentRegistry::CacheAllFieldNames() {
-    for (auto& [name, factory] : R().factories) FieldNames(name);
+    // Types register before main; one registered later is cached when first asked for.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (auto& [name, factory] : R().factories) FieldNames(name);
+    });
 }
 
 bool ComponentRegistry::RegisterPreload(std::string name, PreloadFn fn) {

@@ -30,8 +30,8 @@ public:
     // Field names that a type declares (from its Reflect), cached.
     static const std::vector<std::string>& FieldNames(std::string_view name);
     static std::vector<std::string> TypeNames();
-    // Fills the field-name cache for every type, on the calling (main) thread, so that
-    // templates parsed on a loading thread only read it.
+    // Fills the field-name cache for every type (once; later calls return at once), on the
+    // main thread, so that templates parsed on a loading thread only read it.
     static void CacheAllFieldNames();
 
     // What a component's file fields name for loading ahead (a mesh, a sprite). The function

@@ -189,8 +189,7 @@ std::vector<ResourceRequest> SceneManager::LearnedLoads(const std::string& scene
 
 std::shared_ptr<ResourcePreload> SceneManager::StartPreload(const std::string& name,
                                                             const Template& t) {
-    static const bool fieldNamesCached = (ComponentRegistry::CacheAllFieldNames(), true);
-    (void)fieldNamesCached;
+    ComponentRegistry::CacheAllFieldNames();
     std::vector<ResourceRequest> requests = LearnedLoads(name);
     t.CollectPreloads(requests);
     for (auto& fn : onPreload) fn(name, t, requests);

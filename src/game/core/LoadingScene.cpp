@@ -29,8 +29,6 @@ void LoadingScene::GotoScene(const std::string& nextSceneName,
     }
     Loading = true;
     NextScene = nextSceneName;
-    // Its files are read while the cover fades in, so the frame that builds it stays short.
-    eng::Engine::Current().Scenes().PreloadScene(nextSceneName);
     if (!eng::Engine::Current().Scenes().LoadScene(loadingSceneName,
                                                    eng::LoadSceneMode::Additive)) {
         // Without a loading screen nothing would ever clear the flag and every later move
@@ -49,6 +47,9 @@ void LoadingScene::ResetStatics() {
 
 void LoadingScene::OnCreate() {
     eng::DontDestroyOnLoad(Owner());
+    // The next scene's files are read while the cover comes down, so the frame that builds it
+    // stays short. Not earlier: the app's first frame would wait for the parse.
+    eng::Engine::Current().Scenes().PreloadScene(NextScene);
     Init();
     Enter([h = eng::Handle<LoadingScene>(this)] {
         if (h) h->StartRoutine(h->LoadingRoutine());
