@@ -104,7 +104,5 @@ private:
     std::vector<AtlasPage> mPages;
 };
 
-// Decodes UTF-8; malformed bytes become U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
 
 }  // namespace eng

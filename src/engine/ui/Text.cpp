@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Utf8.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace crumble::jni {
 
@@ -26,38 +27,12 @@ struct Attachment {
 thread_local Attachment tAttachment;
 
 // ---- UTF-8 <-> UTF-16 ----
-constexpr char32_t REPLACEMENT = 0xFFFD;
+constexpr char32_t REPLACEMENT = eng::UTF8_REPLACEMENT;
 
 std::u16string Utf8ToUtf16(const std::string& s) {
     std::u16string out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp = REPLACEMENT;
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) {
-            ++i;  // a stray or truncated byte
-        } else {
-            cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-            bool ok = true;
-            for (size_t k = 1; k < len; ++k) {
-                unsigned char cc = static_cast<unsigned char>(s[i + k]);
-                if ((cc >> 6) != 0x2) {
-                    ok = false;
-                    break;
-                }
-                cp = (cp << 6) | (cc & 0x3F);
-            }
-            // Overlong forms, surrogates and values past U+10FFFF are not characters.
-            static constexpr char32_t MIN[] = {0, 0, 0x80, 0x800, 0x10000};
-            if (!ok || cp < MIN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-                cp = REPLACEMENT;
-                i += ok ? len : 1;
-            } else {
-                i += len;
-            }
-        }
+    for (char32_t cp : eng::DecodeUtf8(s)) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(char16_t(0xD800 + (cp >> 10)));
@@ -67,24 +42,6 @@ std::u16string Utf8ToUtf16(const std::string& s) {
         }
     }
     return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | (cp >> 6)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
 }
 
 std::string Utf16ToUtf8(const jchar* s, size_t n) {
@@ -98,7 +55,7 @@ std::string Utf16ToUtf8(const jchar* s, size_t n) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = REPLACEMENT;  // a lone surrogate
         }
-        AppendUtf8(out, cp);
+        eng::AppendUtf8(out, cp);
     }
     return out;
 }
