@@ -1,6 +1,7 @@
 #include "engine/data/Resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -14,6 +15,7 @@ std::filesystem::path& Root() {
 }
 
 struct Recorder {
+    std::atomic<bool> on{false};  // read without the lock: most loads are not recorded
     std::vector<ResourceRequest>* into = nullptr;
     std::thread::id thread;
 };
@@ -79,12 +81,14 @@ void Resources::RecordLoads(std::vector<ResourceRequest>* into) {
     std::lock_guard lock(Mutex());
     Recording().into = into;
     Recording().thread = std::this_thread::get_id();
+    Recording().on = into != nullptr;
 }
 
 void Resources::NoteLoad(ResourceRequest::LoadFn load, ResourceRequest::CachedFn cached,
                          const std::string& path) {
-    std::lock_guard lock(Mutex());
     Recorder& r = Recording();
+    if (!r.on) return;
+    std::lock_guard lock(Mutex());
     if (!r.into || r.thread != std::this_thread::get_id()) return;
     ResourceRequest req{load, cached, path};
     if (std::find(r.into->begin(), r.into->end(), req) == r.into->end())

@@ -4,15 +4,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/input/Input.h"
 #include "engine/data/Template.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
-#include "game/gameplay/crash/CrashScene.h"
-#include "game/gameplay/stone/StoneScene.h"
 #include "game/audio/SampleSound2D.h"
 #include "game/audio/Sound2DKey2AudioProxy.h"
 #include "game/config/StringTemplate.h"
 #include "game/core/LoadingScene.h"
+#include "game/gameplay/crash/CrashScene.h"
+#include "game/gameplay/stone/StoneScene.h"
 
 namespace crumble {
 

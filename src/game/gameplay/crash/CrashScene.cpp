@@ -85,18 +85,21 @@ void CrashScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
     if (sEditorMode) return;  // a debug level may be picked
     GameManager* gm = GameManager::Existing();
     if (!gm) return;
-    int stage = gm->GetCurrentStageLevel();
-    if (stage <= MAX_CRASH_LEVEL_COUNT)
-        out.push_back(eng::Resources::Request<eng::Template>(
-            fmt::format(fmt::runtime(LAYOUT_PATH), std::max(stage, 1))));
+    if (auto level = FixedLayout(gm->GetCurrentStageLevel()))
+        out.push_back(eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
+}
+
+std::optional<int> CrashScene::FixedLayout(int stage) {
+    if (stage > MAX_CRASH_LEVEL_COUNT) return std::nullopt;
+    return std::max(stage, 1);
 }
 
 void CrashScene::LoadLevel() {
     GameManager* gm = GameManager::Instance();
     currentStageNo = gm ? gm->GetCurrentStageLevel() : 1;
-    int level = currentStageNo <= MAX_CRASH_LEVEL_COUNT
-                    ? std::max(currentStageNo, 1)
-                    : eng::Random::Range(1, MAX_CRASH_LEVEL_COUNT);
+    // Drawn only past the last stage: a draw moves every later random one.
+    auto fixed = FixedLayout(currentStageNo);
+    int level = fixed ? *fixed : eng::Random::Range(1, MAX_CRASH_LEVEL_COUNT);
     if (sEditorMode && isDebugLevel) level = debugLevel;
     currentLevelNo = level;
 

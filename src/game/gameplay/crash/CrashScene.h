@@ -6,6 +6,9 @@
 // still alive then). End conditions are checked again at every later tap or death, so a
 // figure dying during those 2 s lowers the score that is about to be shown.
 
+#include <optional>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/data/Ref.h"
 #include "engine/data/Resources.h"
@@ -25,6 +28,8 @@ public:
     // Adds the layout that LoadLevel will pick for the current stage, to read it ahead while
     // the scene loads (nothing for the stages past the last, whose level is drawn at random).
     static void PreloadLevel(std::vector<eng::ResourceRequest>& out);
+    // The layout a stage plays, or none for the stages past the last (drawn at random).
+    static std::optional<int> FixedLayout(int stage);
     // Seconds between the last tap and the stars.
     static constexpr float SCORE_DELAY = 2.0f;
     // Solver passes per physics step while a crash level runs: towers of stacked blocks

@@ -68,17 +68,22 @@ void StoneScene::OnDestroy() {
 
 void StoneScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
     GameManager* gm = GameManager::Existing();
-    int stage = gm ? gm->GetCurrentStageLevel() : 0;
-    if (stage >= 1 && stage <= MAX_STONE_LEVEL_COUNT)
-        out.push_back(eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), stage)));
+    if (!gm) return;
+    if (auto level = FixedLayout(gm->GetCurrentStageLevel()))
+        out.push_back(eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
+}
+
+std::optional<int> StoneScene::FixedLayout(int stage) {
+    if (stage > MAX_STONE_LEVEL_COUNT) return std::nullopt;
+    return stage;
 }
 
 void StoneScene::LoadLevel() {
     GameManager* gm = GameManager::Instance();  // none while the app shuts down
     currentStageNo = gm ? gm->GetCurrentStageLevel() : 1;
-    currentLevelNo = currentStageNo <= MAX_STONE_LEVEL_COUNT
-                         ? currentStageNo
-                         : eng::Random::Range(1, MAX_STONE_LEVEL_COUNT);
+    // Drawn only past the last stage: a draw moves every later random one.
+    auto fixed = FixedLayout(currentStageNo);
+    currentLevelNo = fixed ? *fixed : eng::Random::Range(1, MAX_STONE_LEVEL_COUNT);
     std::string path = fmt::format(fmt::runtime(LAYOUT_PATH), currentLevelNo);
     eng::SceneObject* layout = nullptr;
     if (mCenterGo)

@@ -5,6 +5,7 @@
 // counted, and at four fifths of the pieces the level is won with three stars
 // ("LevelFinish" with the play time) and the rest of the stone shatters.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     // Adds the layout that LoadLevel will pick for the current stage, to read it ahead while
     // the scene loads (nothing for the stages past the last, whose level is drawn at random).
     static void PreloadLevel(std::vector<eng::ResourceRequest>& out);
+    // The layout a stage plays, or none for the stages past the last (drawn at random).
+    static std::optional<int> FixedLayout(int stage);
 
     // Scene-set references.
     eng::Ref<eng::SceneObject> mCenterGo;
