@@ -54,4 +54,10 @@ std::string JsonSnippet(const nlohmann::json& value, size_t maxChars) {
     return s;
 }
 
+std::string JsonStringField(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) return {};
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 }  // namespace eng

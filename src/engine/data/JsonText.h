@@ -24,6 +24,9 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* erro
 // (strings and escapes are skipped; the text need not be valid JSON).
 int JsonNestingDepth(std::string_view text, int limit = MAX_JSON_DEPTH);
 
+// The string at `key` of an object, or "" when it is missing or not a string.
+std::string JsonStringField(const nlohmann::json& object, const char* key);
+
 // The value's text for a log line: at most `maxChars` characters of its compact dump, with
 // bytes that are not UTF-8 replaced, so a log line about a bad value never throws.
 std::string JsonSnippet(const nlohmann::json& value, size_t maxChars = 60);

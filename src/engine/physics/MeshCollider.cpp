@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/Resources.h"
 #include "engine/physics/BulletMath.h"
@@ -14,9 +15,8 @@ namespace eng {
 
 ENG_REGISTER_COMPONENT(MeshCollider);
 ENG_REGISTER_PRELOAD(MeshCollider, [](const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
-    auto it = fields.find("mesh");
-    if (it != fields.end() && it->is_string() && !it->get<std::string>().empty())
-        out.push_back(Resources::Request<CollisionMesh>(it->get<std::string>()));
+    if (auto mesh = JsonStringField(fields, "mesh"); !mesh.empty())
+        out.push_back(Resources::Request<CollisionMesh>(mesh));
 });
 
 // Hulls keep a thin margin: Bullet grows convex hulls by it, and stone chips are small.

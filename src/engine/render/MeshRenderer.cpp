@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 
 namespace eng {
@@ -17,21 +18,16 @@ bool NamesAFile(const std::string& path) {
     return !path.empty() && path.rfind("Builtin/", 0) != 0 && path.rfind("Runtime/", 0) != 0;
 }
 
-std::string StringField(const nlohmann::json& fields, const char* name) {
-    auto it = fields.find(name);
-    return it != fields.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 void PreloadRendererFields(const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
-    if (auto mesh = StringField(fields, "mesh"); NamesAFile(mesh))
+    if (auto mesh = JsonStringField(fields, "mesh"); NamesAFile(mesh))
         out.push_back(Resources::Request<Mesh>(mesh));
-    if (auto material = StringField(fields, "material"); NamesAFile(material))
+    if (auto material = JsonStringField(fields, "material"); NamesAFile(material))
         out.push_back(Resources::Request<Material>(material));
     if (auto it = fields.find("materials"); it != fields.end() && it->is_array())
         for (const auto& m : *it)
             if (m.is_string() && NamesAFile(m.get<std::string>()))
                 out.push_back(Resources::Request<Material>(m.get<std::string>()));
-    if (auto texture = StringField(fields, "texture"); NamesAFile(texture))
+    if (auto texture = JsonStringField(fields, "texture"); NamesAFile(texture))
         out.push_back(Resources::Request<Texture2D>(texture));
 }
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/Resources.h"
 
@@ -15,9 +16,8 @@ namespace eng {
 ENG_REGISTER_COMPONENT(Image);
 // A sprite by its own file, or "atlas:name" from an atlas (as LoadSpriteRef reads it).
 ENG_REGISTER_PRELOAD(Image, [](const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
-    auto it = fields.find("sprite");
-    if (it == fields.end() || !it->is_string() || it->get<std::string>().empty()) return;
-    const std::string& ref = it->get_ref<const std::string&>();
+    std::string ref = JsonStringField(fields, "sprite");
+    if (ref.empty()) return;
     auto colon = ref.rfind(':');
     out.push_back(colon == std::string::npos ? Resources::Request<Sprite>(ref)
                                              : Resources::Request<SpriteAtlas>(ref.substr(0, colon)));
