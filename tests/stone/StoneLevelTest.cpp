@@ -138,11 +138,7 @@ TEST_F(StoneLevel, EveryBreakSoundsAndTheWinShattersWithOneMore) {
 }
 
 TEST_F(StoneLevel, NextTwiceInARowAdvancesTheStageOnce) {
-    s.Boot(4);
-    s.TapUi(s.Scene()->homePanel->mHomeButton->Owner());
-    s.Seconds(0.5);
-    while (!s.Scene()->Won()) s.BreakOne();
-    s.Seconds(1);
+    s.PlayToWin(4);
     eng::SceneObject* next = s.Scene()->winPanel->mNextBtn->Owner();
     s.TapUi(next);
     s.TapUi(next);
@@ -152,11 +148,7 @@ TEST_F(StoneLevel, NextTwiceInARowAdvancesTheStageOnce) {
 }
 
 TEST_F(StoneLevel, TheNextLevelIsReadAheadWhileTheCoverComesDown) {
-    s.Boot(2);
-    s.TapUi(s.Scene()->homePanel->mHomeButton->Owner());
-    s.Seconds(0.5);
-    while (!s.Scene()->Won()) s.BreakOne();
-    s.Seconds(1);
+    s.PlayToWin(2);
     StoneScene* before = s.Scene();
     s.TapUi(before->winPanel->mNextBtn->Owner());
     // Level 3's layout and the pieces' meshes, for drawing and for collisions.
@@ -176,11 +168,7 @@ TEST_F(StoneLevel, TheNextLevelIsReadAheadWhileTheCoverComesDown) {
 }
 
 TEST_F(StoneLevel, RetryPlaysTheSameStageAgain) {
-    s.Boot(7);
-    s.TapUi(s.Scene()->homePanel->mHomeButton->Owner());
-    s.Seconds(0.5);
-    while (!s.Scene()->Won()) s.BreakOne();
-    s.Seconds(1);
+    s.PlayToWin(7);
     StoneScene* before = s.Scene();
     s.TapUi(before->winPanel->mRetryBtn->Owner());
     s.Seconds(2);

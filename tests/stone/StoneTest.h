@@ -13,11 +13,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/AutoPlayer.h"
 #include "game/gameplay/stone/StoneCheck.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
 #include "game/gameplay/stone/StoneScene.h"
+#include "game/ui/HomePanel.h"
 #include "game_core/GameTest.h"
 
 namespace stonetest {
@@ -87,6 +89,15 @@ struct StoneWorld {
         auto [piece, at] = ReachablePiece();
         Tap(at);
         return at;
+    }
+    // Boots at `stage`, starts the level and breaks pieces until it is won; the win panel is
+    // up when this returns.
+    void PlayToWin(int stage) {
+        Boot(stage);
+        TapUi(Scene()->homePanel->mHomeButton->Owner());
+        Seconds(0.5);
+        while (!Scene()->Won()) BreakOne();
+        Seconds(1);
     }
 };
 
