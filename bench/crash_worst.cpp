@@ -35,7 +35,8 @@ std::unique_ptr<crumble::CrashLevelSim> BreakEverything(int* chips, bool figures
         for (auto* p : sim->Layout()->GetComponentsInChildren<crumble::Player>())
             eng::Destroy(&p->GameObject());
     sim->Run(0.5);
-    for (auto* item : sim->Layout()->GetComponentsInChildren<crumble::ItemBase>()) item->BreakToChip();
+    for (auto* item : sim->Layout()->GetComponentsInChildren<crumble::ItemBase>())
+        item->BreakToChip();
     sim->Engine().Step(DT);  // the blocks leave, the chips come in with their push
     *chips = sim->Engine().GetSystem<eng::PhysicsWorld>()->BodyCount();
     return sim;
@@ -66,8 +67,8 @@ struct RawWorld {
             if (auto* rb = btRigidBody::upcast(src)) {
                 btScalar mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
                 btVector3 inertia = rb->getLocalInertia();
-                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, rb->getCollisionShape(),
-                                                              inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr,
+                                                              rb->getCollisionShape(), inertia);
                 auto body = std::make_unique<btRigidBody>(info);
                 body->setCollisionFlags(rb->getCollisionFlags());
                 body->setWorldTransform(rb->getWorldTransform());
@@ -115,7 +116,8 @@ struct RawWorld {
                 c = std::move(d);
             } else if (src->getConstraintType() == HINGE_CONSTRAINT_TYPE) {
                 auto* h = static_cast<btHingeConstraint*>(src);
-                auto d = std::make_unique<btHingeConstraint>(*a, *b, h->getAFrame(), h->getBFrame(), false);
+                auto d = std::make_unique<btHingeConstraint>(*a, *b, h->getAFrame(), h->getBFrame(),
+                                                             false);
                 d->setLimit(h->getLowerLimit(), h->getUpperLimit());
                 c = std::move(d);
             } else {
@@ -168,8 +170,8 @@ void BM_RawBullet(benchmark::State& st) {
     for (auto _ : st) {
         st.PauseTiming();
         auto sim = BreakEverything(&chips, st.range(0) != 0);
-        auto raw = std::make_unique<RawWorld>(
-            sim->Engine().GetSystem<eng::PhysicsWorld>()->BulletWorld());
+        auto raw =
+            std::make_unique<RawWorld>(sim->Engine().GetSystem<eng::PhysicsWorld>()->BulletWorld());
         joints = raw->world.getNumConstraints();
         st.ResumeTiming();
         for (int f = 0; f < FRAMES; ++f) raw->world.stepSimulation(DT, 0, DT);
@@ -192,6 +194,6 @@ BENCHMARK(BM_RawBullet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return benchreport::Main(argc, argv,
-                             {{"BM_OurFrame/0", "BM_RawBullet/0"}, {"BM_OurFrame/1", "BM_RawBullet/1"}});
+    return benchreport::Main(
+        argc, argv, {{"BM_OurFrame/0", "BM_RawBullet/0"}, {"BM_OurFrame/1", "BM_RawBullet/1"}});
 }

@@ -24,7 +24,8 @@
 int main() {
     namespace fs = std::filesystem;
     const double budgetMs = 1000.0 / 60.0;
-    fs::path dir = fs::temp_directory_path() / ("crumble_level_frame_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("crumble_level_frame_" + std::to_string(::getpid()));
     struct Mode {
         const char* name;
         const char* scene;
@@ -35,7 +36,8 @@ int main() {
         fs::create_directories(dir);
         crumble::ResetGameStatics();  // each run starts the game afresh
         eng::NativeBridge::Clear();
-        eng::NativeBridge::Register(std::make_shared<eng::RecordingNativeClass>("com.vudeve.UBridge"));
+        eng::NativeBridge::Register(
+            std::make_shared<eng::RecordingNativeClass>("com.vudeve.UBridge"));
         eng::RunOptions opt;
         opt.headless = true;
         opt.renderAll = true;
@@ -58,7 +60,8 @@ int main() {
             status = 1;
             continue;
         }
-        double median = j["frame_ms"]["median"], p99 = j["frame_ms"]["p99"], mean = j["frame_ms"]["mean"];
+        double median = j["frame_ms"]["median"], p99 = j["frame_ms"]["p99"],
+               mean = j["frame_ms"]["mean"];
         std::printf("bench level_frame/%s/median %.3f ms\n", m.name, median);
         std::printf("bench level_frame/%s/p99 %.3f ms\n", m.name, p99);
         std::printf("bench level_frame/%s/frames %d frames\n", m.name, j["frames"].get<int>());

@@ -35,7 +35,8 @@ void BuildScene(int count) {
     auto* sun = SceneObject::Create("Sun");
     sun->LookAt({0.6f, -1, 0.4f});
     sun->AddComponent<Light>()->shadows = true;
-    const char* meshes[] = {"Builtin/Cube", "Builtin/Sphere", "Builtin/Capsule", "Builtin/Cylinder"};
+    const char* meshes[] = {"Builtin/Cube", "Builtin/Sphere", "Builtin/Capsule",
+                            "Builtin/Cylinder"};
     auto floor = SceneObject::Create("Floor");
     floor->SetLocalScale({30, 1, 30});
     auto* fr = floor->AddComponent<MeshRenderer>();
@@ -95,5 +96,6 @@ void BM_Frame300(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame300)->Iterations(3)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
-    return benchreport::Main(argc, argv, {{"BM_Frame300/iterations:3", "BM_EmptyFrame/iterations:3"}});
+    return benchreport::Main(argc, argv,
+                             {{"BM_Frame300/iterations:3", "BM_EmptyFrame/iterations:3"}});
 }

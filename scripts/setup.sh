@@ -13,6 +13,7 @@ PACKAGES=(build-essential cmake pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev zlib1g-dev
   libcpp-httplib-dev  # the promotion tests' loopback HTTPS server
   libvorbis-dev  # tools/sfx encodes the music loop (the game decodes it with stb_vorbis)
+  clang-format-14  # .ci/run fails on a file off the format (scripts/format.sh)
   xdg-utils  # windowed runs open the rate, privacy, rules and feedback pages with xdg-open
   openjdk-17-jdk-headless)  # the JNI bridge test runs our Java side in a real JVM
 # The fuzz preset needs clang and its sanitizer and libFuzzer runtimes.
@@ -30,14 +31,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-JOBS="$(nproc)"
+JOBS="${CRUMBLE_JOBS:-$(nproc)}"
+# One compiler cache for every checkout of the tree: paths are hashed relative to the root.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR=true
 cd "$ROOT"
-EXTRA=()
-[ "${CI:-}" = "true" ] && EXTRA+=(-DCRUMBLE_WERROR=ON)
+# Warnings are errors in every build (CRUMBLE_WERROR defaults on).
 if [ ! -f "build/$PRESET/CMakeCache.txt" ]; then
-  cmake --preset "$PRESET" "${EXTRA[@]}" >/dev/null
-elif [ ${#EXTRA[@]} -gt 0 ]; then
-  cmake --preset "$PRESET" "${EXTRA[@]}" >/dev/null
+  cmake --preset "$PRESET" >/dev/null
 fi
 TARGETS=()
 if [ "$PRESET" = fuzz ]; then TARGETS=(--target fuzz_all); fi

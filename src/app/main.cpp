@@ -9,8 +9,8 @@
 
 #include "app/GameHooks.h"
 #include "engine/platform/WebRequest.h"
-#include "game/core/GameApplication.h"
 #include "engine/runner/Runner.h"
+#include "game/core/GameApplication.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Crumble: tap the stone apart, topple the tower, keep the little ones alive."};
@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
     app.add_option("--safe-area", safeArea,
                    "simulate a notch: safe-area insets TOP,BOTTOM in pixels");
     app.add_option("--data-dir", opt.dataDir, "persistent data and cache under this folder");
-    app.add_option("--assets", opt.assetsDir,
-                   "assets folder to run from (Scenes/, Resources/; default: found from the binary)");
+    app.add_option(
+        "--assets", opt.assetsDir,
+        "assets folder to run from (Scenes/, Resources/; default: found from the binary)");
     app.add_option("--language", opt.language,
                    "language instead of the system's (english, chinese, ...)");
     app.add_option("--remote-settings", opt.remoteSettings, "JSON file of remote settings");
@@ -86,8 +87,8 @@ int main(int argc, char** argv) {
     }
     if (!safeArea.empty()) {
         float top = 0, bottom = 0;
-        if (std::sscanf(safeArea.c_str(), "%f,%f", &top, &bottom) != 2 || top < 0 ||
-            bottom < 0 || top + bottom >= float(opt.height)) {
+        if (std::sscanf(safeArea.c_str(), "%f,%f", &top, &bottom) != 2 || top < 0 || bottom < 0 ||
+            top + bottom >= float(opt.height)) {
             std::fprintf(stderr, "--safe-area expects TOP,BOTTOM pixels, for example 132,68\n");
             return 2;
         }

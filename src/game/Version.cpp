@@ -2,5 +2,7 @@
 
 namespace crumble {
 // Anchors the game library so that it always has an object file.
-const char* GameVersion() { return GAME_VERSION; }
+const char* GameVersion() {
+    return GAME_VERSION;
+}
 }  // namespace crumble

@@ -16,8 +16,8 @@
 #include "game/config/ConfigManager.h"
 #include "game/config/LocalizedLabels.h"
 #include "game/config/StringTemplate.h"
-#include "game/core/TolvaUtils.h"
 #include "game/core/GameStatics.h"
+#include "game/core/TolvaUtils.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
 
@@ -28,14 +28,17 @@ namespace {
 const fs::path ROOT = fs::path(CRUMBLE_SOURCE_DIR) / "assets";
 
 // "@key" -> where it was found, from the live objects of the engine.
-void CollectKeys(eng::Engine& engine, const std::string& where, std::map<std::string, std::string>& keys) {
+void CollectKeys(eng::Engine& engine, const std::string& where,
+                 std::map<std::string, std::string>& keys) {
     for (auto* label : engine.FindComponentsOfType<eng::Text>(true)) {
         const std::string& name = label->Owner()->Name();
-        if (!name.empty() && name[0] == '@') keys.emplace(name, where + ": " + label->Owner()->Path());
+        if (!name.empty() && name[0] == '@')
+            keys.emplace(name, where + ": " + label->Owner()->Path());
     }
     for (auto* win : engine.FindComponentsOfType<crumble::WinPanel>(true))
         for (const std::string* key : {&win->failTitle, &win->failMessage, &win->savedMessage})
-            if (!key->empty()) keys.emplace(*key, where + ": " + win->Owner()->Path() + " (result texts)");
+            if (!key->empty())
+                keys.emplace(*key, where + ": " + win->Owner()->Path() + " (result texts)");
 }
 
 bool IsTemplate(const fs::path& file) {
@@ -74,8 +77,8 @@ TEST(LocalizedLabels, EveryAtLabelOfEverySceneAndTemplateHasARowInBothTables) {
     keys.emplace(crumble::HomePanel::LEVEL_FORMAT_KEY, "HomePanel (level number format)");
 
     // The panels of both modes are localized, not only a corner of them.
-    for (const char* expected : {"@start", "@next", "@result:complete", "@stone:pieces", "@crash:taps",
-                                 "@loading", "@result:fail_title"})
+    for (const char* expected : {"@start", "@next", "@result:complete", "@stone:pieces",
+                                 "@crash:taps", "@loading", "@result:fail_title"})
         EXPECT_TRUE(keys.count(expected)) << expected << " is no longer used by any panel";
 
     for (const char* table : {"StringTemplate", "StringTemplate_Chinese"}) {
@@ -84,11 +87,13 @@ TEST(LocalizedLabels, EveryAtLabelOfEverySceneAndTemplateHasARowInBothTables) {
         crumble::StringTemplate::SetSerializeCsv(text, table);
         for (auto& [key, where] : keys) {
             auto row = crumble::StringTemplate::Tem(key);
-            EXPECT_TRUE(row && !row->text.empty()) << table << " has no row " << key << " (used by " << where << ")";
+            EXPECT_TRUE(row && !row->text.empty())
+                << table << " has no row " << key << " (used by " << where << ")";
         }
         auto level = crumble::StringTemplate::Tem(crumble::HomePanel::LEVEL_FORMAT_KEY);
         ASSERT_TRUE(level);
-        EXPECT_NE(level->text.find("{0}"), std::string::npos) << table << ": the level format needs {0}";
+        EXPECT_NE(level->text.find("{0}"), std::string::npos)
+            << table << ": the level format needs {0}";
     }
     crumble::ConfigManager::Reset();
 }
@@ -120,11 +125,13 @@ TEST(LocalizedLabels, EveryLabelFitsItsBoxInEnglishAndChinese) {
                 auto* overlay = t->InstantiateRoot(nullptr);
                 crumble::TolvaUtils::AutoSetLabel(overlay);
             }
-            for (auto* home : engine.FindComponentsOfType<crumble::HomePanel>(true)) home->InitWithLevelProperty(9999);
+            for (auto* home : engine.FindComponentsOfType<crumble::HomePanel>(true))
+                home->InitWithLevelProperty(9999);
             int checked = 0;
             for (auto* label : engine.FindComponentsOfType<eng::Text>(true)) {
                 if (label->Owner()->Name() == "@start") {
-                    EXPECT_EQ(label->GetText(), language == std::string_view("chinese") ? "开始" : "START");
+                    EXPECT_EQ(label->GetText(),
+                              language == std::string_view("chinese") ? "开始" : "START");
                 }
                 // The lost-level texts replace the result heading and message: try them too.
                 std::vector<std::string> texts{label->GetText()};

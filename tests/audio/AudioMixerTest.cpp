@@ -73,14 +73,26 @@ TEST_F(AudioMixerTest, LevelsFollowGainAndPan) {
         {"spatial, left", 1, {.spatial = true, .position = {-3, 0, 0}}, ahead, 1, 0},
         {"spatial, ahead", 1, {.spatial = true, .position = {0, 0, 4}}, ahead, c, c},
         // 45 degrees right: the pan follows the sideways part of the direction (0.71).
-        {"spatial, ahead right", 1, {.spatial = true, .position = {2, 0, 2}}, ahead, 0.228f,
+        {"spatial, ahead right",
+         1,
+         {.spatial = true, .position = {2, 0, 2}},
+         ahead,
+         0.228f,
          0.9737f},
         {"spatial, on the listener", 1, {.spatial = true, .position = {0, 0, 0}}, ahead, c, c},
-        {"listener facing +X hears +Z on its left", 1,
-         {.spatial = true, .position = {0, 0, 5}}, {1, 0, 0}, 1, 0},
+        {"listener facing +X hears +Z on its left",
+         1,
+         {.spatial = true, .position = {0, 0, 5}},
+         {1, 0, 0},
+         1,
+         0},
         {"stereo plays as it is", 2, {}, ahead, 1, -0.5f},
-        {"stereo is not panned", 2, {.gain = 0.5f, .spatial = true, .position = {3, 0, 0}},
-         ahead, 0.5f, -0.25f},
+        {"stereo is not panned",
+         2,
+         {.gain = 0.5f, .spatial = true, .position = {3, 0, 0}},
+         ahead,
+         0.5f,
+         -0.25f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -167,8 +179,8 @@ TEST_F(AudioMixerTest, PitchResamplesByLinearInterpolation) {
     };
     for (Case k : {Case{kRate, 0.5f}, Case{kRate, 1.5f}, Case{kRate / 2, 1}, Case{11025, 1},
                    Case{kRate, 1}, Case{kRate, 1.7f, true}}) {
-        SCOPED_TRACE(testing::Message() << k.clipRate << " Hz at pitch " << k.pitch
-                                        << (k.loop ? ", looping" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << k.clipRate << " Hz at pitch " << k.pitch << (k.loop ? ", looping" : ""));
         auto clip = std::make_shared<AudioClip>("Audio/line", 2, k.clipRate, s);
         unsigned v = Voice({.pitch = k.pitch, .loop = k.loop});
         dev.Start(v, clip, 0);
@@ -299,8 +311,11 @@ TEST(AudioOutputTest, PlaysOnTheAudioThreadAndClosesWhilePlaying) {
     for (int round = 0; round < 300; ++round) {
         unsigned v = voices[size_t(round) % voices.size()];
         dev.SetListener({0, 0, float(round)}, {0, 0, 1}, {0, 1, 0});
-        dev.SetVoice(v, {.gain = 0.5f, .pitch = 1.0f + float(round % 5) / 4,
-                         .loop = round % 3 == 0, .spatial = true, .position = {1, 0, 0}});
+        dev.SetVoice(v, {.gain = 0.5f,
+                         .pitch = 1.0f + float(round % 5) / 4,
+                         .loop = round % 3 == 0,
+                         .spatial = true,
+                         .position = {1, 0, 0}});
         dev.Start(v, Constant(size_t(100 + round), 22050, {500}), 0);
         if (round % 4 == 1) dev.Pause(v);
         if (round % 4 == 2) dev.Resume(v);

@@ -25,8 +25,10 @@ struct RuleCase {
 
 eng::SceneObject* MakeOther(eng::SceneObject* level, Other kind) {
     switch (kind) {
-        case Other::Block: return crashtest::MakeBlock(level, Kind::Square, {3, 0, 0});
-        case Other::SturdyBlock: return crashtest::MakeBlock(level, Kind::Square, {3, 0, 0}, true);
+        case Other::Block:
+            return crashtest::MakeBlock(level, Kind::Square, {3, 0, 0});
+        case Other::SturdyBlock:
+            return crashtest::MakeBlock(level, Kind::Square, {3, 0, 0}, true);
         case Other::Ground: {
             auto* g = crashtest::NewObject("Floor", level);
             g->SetTag("Ground");
@@ -148,9 +150,9 @@ TEST(CrashBreaks, TwoRequestsInOneFrameGiveOneEffectAndOneSound) {
                       crashtest::CountChildren(level, "Roof_Break");
         EXPECT_EQ(effects, 1);
         EXPECT_EQ(crashtest::SoundsPlayed() - sounds, 1);
-        EXPECT_EQ(crashtest::CountChildren(level, c.firstToChips ? "Roof_Break"
-                                                                   : "BreakParticle_Roof"),
-                  1);
+        EXPECT_EQ(
+            crashtest::CountChildren(level, c.firstToChips ? "Roof_Break" : "BreakParticle_Roof"),
+            1);
     }
 }
 

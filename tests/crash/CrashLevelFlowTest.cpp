@@ -143,7 +143,8 @@ TEST(CrashLevel, TheResultPanelSpeaksOfTheSavedAndMakesItsEntranceOnce) {
     for (int i = 0; i < 3; ++i) figures[size_t(i)]->Die();
     while (level.scene->mLeftChanceCount > 0) level.scene->UseOneStep();
     ASSERT_TRUE(level.ResultShown());
-    EXPECT_EQ(text("Bottom/@crash:win_message"), "How many did you save?") << "before the stars come";
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "How many did you save?")
+        << "before the stars come";
     level.Run(2.2);
     EXPECT_EQ(level.Stars(), 1);  // 2 / 5 x 3 = 1.2
     EXPECT_EQ(text("Bottom/@crash:win_message"), "2 of 5 saved");

@@ -21,7 +21,9 @@
 
 namespace crashtest {
 
-inline std::filesystem::path TestAssets() { return std::filesystem::path(CRUMBLE_TEST_DATA); }
+inline std::filesystem::path TestAssets() {
+    return std::filesystem::path(CRUMBLE_TEST_DATA);
+}
 
 // A game world with its application root (which carries the sound players).
 struct World : gametest::GameWorld {
@@ -107,6 +109,8 @@ inline void RunInFrame(World& world, std::function<void()> fn, double dt = 0.02)
 }
 
 // Sounds started so far (each effect gets the next id).
-inline int SoundsPlayed() { return crumble::Sound2D::sAutomaticId; }
+inline int SoundsPlayed() {
+    return crumble::Sound2D::sAutomaticId;
+}
 
 }  // namespace crashtest

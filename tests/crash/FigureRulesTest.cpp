@@ -62,7 +62,9 @@ eng::SceneObject* Floor() {
     return g;
 }
 
-eng::SceneObject* Stone() { return eng::SceneObject::Create("Stone"); }
+eng::SceneObject* Stone() {
+    return eng::SceneObject::Create("Stone");
+}
 
 }  // namespace
 
@@ -154,7 +156,7 @@ TEST(CrashFigures, BalanceForcesOnlyWhileAliveAndStanding) {
     auto* slab = eng::SceneObject::Create("Slab");
     slab->SetPosition({0, -0.5f, 0});
     slab->AddComponent<eng::BoxCollider>()->SetSize({4, 1, 4});
-    FigureRig rig({0, -0.04f, 0});  // soles 4 cm above the origin, as the figures are built
+    FigureRig rig({0, -0.04f, 0});    // soles 4 cm above the origin, as the figures are built
     rig.player->layerMask.bits = 1u;  // Default only: the figure is on it too, the ray skips
     rig.body->SetLayer(10);           // its own body and limb on the Figure layer
     rig.limb->SetLayer(10);

@@ -25,7 +25,8 @@ std::string Name(const ::testing::TestParamInfo<LayoutAtFrameTime>& info) {
 std::vector<LayoutAtFrameTime> AllLayoutsAt(std::initializer_list<double> frameTimes) {
     std::vector<LayoutAtFrameTime> out;
     for (double ft : frameTimes)
-        for (int n = 1; n <= crumble::CrashScene::MAX_CRASH_LEVEL_COUNT; ++n) out.push_back({n, ft});
+        for (int n = 1; n <= crumble::CrashScene::MAX_CRASH_LEVEL_COUNT; ++n)
+            out.push_back({n, ft});
     return out;
 }
 

@@ -12,7 +12,9 @@
 using crumble::RotateItem;
 
 namespace {
-float YawOf(eng::SceneObject* o) { return crumble::QuatToEulerZXY(o->LocalRotation()).y; }
+float YawOf(eng::SceneObject* o) {
+    return crumble::QuatToEulerZXY(o->LocalRotation()).y;
+}
 }  // namespace
 
 TEST(CrashTurntable, SpinsPerPhysicsStepAndTiltsTowardTheHeldFingerAtABoundedSpeed) {

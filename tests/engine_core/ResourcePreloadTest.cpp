@@ -52,7 +52,8 @@ struct Probe {
         return out;
     }
 
-    static std::shared_ptr<Probe> LoadFile(const std::filesystem::path& file, const std::string& path) {
+    static std::shared_ptr<Probe> LoadFile(const std::filesystem::path& file,
+                                           const std::string& path) {
         {
             std::lock_guard lock(Mutex());
             Reads().push_back({path, std::this_thread::get_id() == MainThread()});
@@ -81,8 +82,10 @@ public:
     }
 };
 ENG_REGISTER_COMPONENT(ProbeUser);
-ENG_REGISTER_PRELOAD(ProbeUser, [](const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
-    if (fields.contains("probe")) out.push_back(Resources::Request<Probe>(fields["probe"].get<std::string>()));
+ENG_REGISTER_PRELOAD(ProbeUser, [](const nlohmann::json& fields,
+                                   std::vector<ResourceRequest>& out) {
+    if (fields.contains("probe"))
+        out.push_back(Resources::Request<Probe>(fields["probe"].get<std::string>()));
 });
 
 class ReadAheadTest : public ::testing::Test {
@@ -127,27 +130,34 @@ protected:
 TEST_F(ReadAheadTest, LoadingThreadsReadEachResourceOnceFollowWhatItNamesAndHoldItThroughARelease) {
     LogCapture log;
     {
-        ResourcePreload preload({Resources::Request<Probe>("Probe/A"), Resources::Request<Probe>("Probe/Chain"),
-                                 Resources::Request<Probe>("Probe/A"), Resources::Request<Probe>("Probe/Missing")},
-                                3);
+        ResourcePreload preload(
+            {Resources::Request<Probe>("Probe/A"), Resources::Request<Probe>("Probe/Chain"),
+             Resources::Request<Probe>("Probe/A"), Resources::Request<Probe>("Probe/Missing")},
+            3);
         preload.Wait();
         EXPECT_TRUE(preload.Done());
-        EXPECT_EQ(preload.HeldCount(), 3u) << "A, Chain and the C that Chain names; nothing for Missing";
+        EXPECT_EQ(preload.HeldCount(), 3u)
+            << "A, Chain and the C that Chain names; nothing for Missing";
         EXPECT_TRUE(ReadOnceOffTheMainThread("Probe/A"));
         EXPECT_TRUE(ReadOnceOffTheMainThread("Probe/Chain"));
         EXPECT_TRUE(ReadOnceOffTheMainThread("Probe/C"));
 
         Resources::ReleaseUnused();
         EXPECT_TRUE(Resources::Load<Probe>("Probe/C"));
-        EXPECT_EQ(Probe::ReadsOf("Probe/C").size(), 1u) << "held through the release, not read again";
+        EXPECT_EQ(Probe::ReadsOf("Probe/C").size(), 1u)
+            << "held through the release, not read again";
     }
-    EXPECT_TRUE(log.Lines().empty()) << "a missing file is for its real use to report: " << log.Lines().front();
+    EXPECT_TRUE(log.Lines().empty())
+        << "a missing file is for its real use to report: " << log.Lines().front();
     Resources::ReleaseUnused();
     Resources::Load<Probe>("Probe/C");
     EXPECT_EQ(Probe::ReadsOf("Probe/C").size(), 2u) << "let go once the read-ahead is dropped";
 
     // Dropped before it finishes: it stops and joins.
-    { ResourcePreload abandoned({Resources::Request<Probe>("Probe/B"), Resources::Request<Probe>("Probe/Chain")}); }
+    {
+        ResourcePreload abandoned(
+            {Resources::Request<Probe>("Probe/B"), Resources::Request<Probe>("Probe/Chain")});
+    }
 }
 
 TEST_F(ReadAheadTest, AnAsynchronousLoadBuildsFromWhatItsFieldsNameAndWhatItLoadedTheLastTwoTimes) {
@@ -162,7 +172,8 @@ TEST_F(ReadAheadTest, AnAsynchronousLoadBuildsFromWhatItsFieldsNameAndWhatItLoad
     ProbeUser::sCodeProbe = "Probe/C";
     LoadAsync("ProbeScene");
     EXPECT_TRUE(ReadOnceOffTheMainThread("Probe/A"));
-    EXPECT_TRUE(ReadOnceOffTheMainThread("Probe/B")) << "what the scene loaded last time is read ahead";
+    EXPECT_TRUE(ReadOnceOffTheMainThread("Probe/B"))
+        << "what the scene loaded last time is read ahead";
     ASSERT_EQ(Probe::ReadsOf("Probe/C").size(), 1u);
     EXPECT_TRUE(Probe::ReadsOf("Probe/C")[0].onMainThread);
 

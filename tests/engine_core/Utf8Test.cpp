@@ -14,11 +14,21 @@ TEST(Utf8, MalformedInputBecomesReplacementsAndTheRestSurvives) {
     };
     const Case cases[] = {
         {"ascii", "ab", U"ab"},
-        {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", U"\u00E9\u4E2D\U0001F600"},
-        {"a stray continuation byte", "a\x80" "b", {U'a', R, U'b'}},
+        {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80",
+         U"\u00E9\u4E2D\U0001F600"},
+        {"a stray continuation byte",
+         "a\x80"
+         "b",
+         {U'a', R, U'b'}},
         {"a sequence cut off at the end", "a\xE4\xB8", {U'a', R, R}},
-        {"a lead byte followed by ascii", "\xC3" "a", {R, U'a'}},
-        {"an overlong slash", "\xC0\xAF" "x", {R, U'x'}},
+        {"a lead byte followed by ascii",
+         "\xC3"
+         "a",
+         {R, U'a'}},
+        {"an overlong slash",
+         "\xC0\xAF"
+         "x",
+         {R, U'x'}},
         {"an encoded surrogate", "\xED\xA0\x80", {R}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", {R}},
         {"a byte no sequence starts with", "\xFF", {R}},
@@ -28,7 +38,8 @@ TEST(Utf8, MalformedInputBecomesReplacementsAndTheRestSurvives) {
 
 TEST(Utf8, EncodingRoundTripsCharactersAndReplacesWhatIsNone) {
     std::string out;
-    for (char32_t cp : {U'a', char32_t(0xE9), char32_t(0x4E2D), char32_t(0x1F600)}) eng::AppendUtf8(out, cp);
+    for (char32_t cp : {U'a', char32_t(0xE9), char32_t(0x4E2D), char32_t(0x1F600)})
+        eng::AppendUtf8(out, cp);
     EXPECT_EQ(eng::DecodeUtf8(out), U"a\u00E9\u4E2D\U0001F600");
     std::string bad;
     eng::AppendUtf8(bad, 0xD800);

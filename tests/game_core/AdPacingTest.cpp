@@ -140,8 +140,8 @@ TEST_F(AdPacingTest, WatchedVideoPaysOnceWithItsEvents) {
     EXPECT_EQ(paid, 0) << "nothing before the video";
     PlayVideo(true);
     EXPECT_EQ(paid, 1);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"rewardedVideoFinish", "AdImpression",
-                                                  "rewardedVideo"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"rewardedVideoFinish", "AdImpression", "rewardedVideo"}));
     EXPECT_EQ(eng::ToJson(Last().params).dump(),
               R"({"type":"doubleCoins","action":"ok","level":3})");
     Message("callback_didHideAdWithTag");
@@ -164,8 +164,9 @@ TEST_F(AdPacingTest, NoVideoShowsTheTipEveryTimeAndReportsOncePerType) {
     Rewarded(false);
     gm->WatchVideo([&] { ++paid; }, "coins", nullptr);
     EXPECT_EQ(Events(), std::vector<std::string>{"rewardedVideo"});
-    EXPECT_EQ(eng::ToJson(Last().params).dump(),
-              R"({"action":"fail","reason":"notready","network":"ReachableViaCarrierDataNetwork"})");
+    EXPECT_EQ(
+        eng::ToJson(Last().params).dump(),
+        R"({"action":"fail","reason":"notready","network":"ReachableViaCarrierDataNetwork"})");
     gm->WatchVideo([&] { ++paid; }, "coins", nullptr);
     EXPECT_TRUE(Events().empty()) << "the same type again is not reported again";
     gm->WatchVideo([&] { ++paid; }, "skin", nullptr);
@@ -187,8 +188,8 @@ TEST_F(AdPacingTest, DevelopmentSwitchGrantsWithoutVideoExceptInChinese) {
     Rewarded(false);
     gm->WatchVideo([&] { ++paid; }, "coins", nullptr);
     EXPECT_EQ(paid, 1);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"rewardedVideoFinish", "AdImpression",
-                                                  "rewardedVideo"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"rewardedVideoFinish", "AdImpression", "rewardedVideo"}));
     EXPECT_EQ(Param(Last(), "action"), "\"ok\"");
     EXPECT_EQ(world.bridge->CallsTo("ShowIncentivizedAdForTag").size(), 0u);
 

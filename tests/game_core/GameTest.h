@@ -49,7 +49,8 @@ struct GameWorld {
         crumble::ResetGameStatics();
         eng::Log::SetEnabled(true);  // the root's start-up switched it off
         // The next test (or tool) finds the assets where it left them.
-        if (eng::Resources::AssetsRoot() != savedAssetsRoot) eng::Resources::SetAssetsRoot(savedAssetsRoot);
+        if (eng::Resources::AssetsRoot() != savedAssetsRoot)
+            eng::Resources::SetAssetsRoot(savedAssetsRoot);
     }
     // Frames of 1/60 s until `seconds` of real time have passed.
     void Run(double seconds) { engine->Advance(seconds); }

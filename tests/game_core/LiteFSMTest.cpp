@@ -53,8 +53,8 @@ TEST(LiteFSM, SwitchesAtTheNextUpdateExitBeforeEnter) {
 
     j.fsm.SetNextState("B");
     j.fsm.Update(0.02f);
-    EXPECT_EQ(j.Take(), (std::vector<std::string>{"exit A",
-                                                  "enter B from A tick 0.000000 loops 0"}))
+    EXPECT_EQ(j.Take(),
+              (std::vector<std::string>{"exit A", "enter B from A tick 0.000000 loops 0"}))
         << "no update callback in the frame of a switch";
     EXPECT_EQ(j.fsm.CurState()->Name, "B");
     EXPECT_EQ(j.fsm.CurState()->LastState, "A");
@@ -161,8 +161,10 @@ TEST(LiteFSM, CallerErrorsAreLoggedAndChangeNothing) {
     });
     LiteFSM fsm;
     int firstEntered = 0, secondEntered = 0;
-    fsm.Add("A", [&](LiteFSMState&) { ++firstEntered; }, nullptr, nullptr);
-    fsm.Add("A", [&](LiteFSMState&) { ++secondEntered; }, nullptr, nullptr);
+    fsm.Add(
+        "A", [&](LiteFSMState&) { ++firstEntered; }, nullptr, nullptr);
+    fsm.Add(
+        "A", [&](LiteFSMState&) { ++secondEntered; }, nullptr, nullptr);
     EXPECT_EQ(errors, 1);
     fsm.SetNextState("A");
     fsm.Update(0.02f);
@@ -183,7 +185,8 @@ TEST(LiteFSM, CallbackThatClearsTheMachineRunsToItsEnd) {
     LiteFSM fsm;
     std::vector<std::string> log;
     fsm.Add(
-        "A", nullptr, [&](LiteFSMState& s) {
+        "A", nullptr,
+        [&](LiteFSMState& s) {
             fsm.Clear();
             log.push_back("update " + s.Name);
         },
@@ -191,7 +194,8 @@ TEST(LiteFSM, CallbackThatClearsTheMachineRunsToItsEnd) {
             fsm.Clear();
             log.push_back("exit " + s.Name);
         });
-    fsm.Add("B", [&](LiteFSMState&) { log.push_back("enter B"); }, nullptr, nullptr);
+    fsm.Add(
+        "B", [&](LiteFSMState&) { log.push_back("enter B"); }, nullptr, nullptr);
     fsm.SetNextState("A");
     fsm.Update(0.02f);
     fsm.SetNextState("B");
@@ -199,10 +203,13 @@ TEST(LiteFSM, CallbackThatClearsTheMachineRunsToItsEnd) {
     EXPECT_EQ(log, std::vector<std::string>{"exit A"});
     EXPECT_EQ(fsm.CurState(), nullptr);
 
-    fsm.Add("A", nullptr, [&](LiteFSMState& s) {
-        fsm.Clear();
-        log.push_back("update " + s.Name);
-    }, nullptr);
+    fsm.Add(
+        "A", nullptr,
+        [&](LiteFSMState& s) {
+            fsm.Clear();
+            log.push_back("update " + s.Name);
+        },
+        nullptr);
     fsm.SetNextState("A");
     fsm.Update(0.02f);
     fsm.Update(0.02f);

@@ -15,7 +15,9 @@ namespace {
 
 // A real GL context with no display, so that the snapshot is a rendered picture.
 struct SnapshotWorld {
-    SnapshotWorld() : engine(rendertest::Config(eng::RenderMode::Offscreen, 64, 96)) { crumble::ResetGameStatics(); }
+    SnapshotWorld() : engine(rendertest::Config(eng::RenderMode::Offscreen, 64, 96)) {
+        crumble::ResetGameStatics();
+    }
     ~SnapshotWorld() { crumble::ResetGameStatics(); }
     eng::Engine engine;
 };
@@ -60,7 +62,8 @@ TEST(MediaSnapshot, DoSnapshotIsAPictureOfTheLastFrame) {
     w.engine.Step(1.0 / 60);
     auto again = TolvaUtils::DoSnapshot();
     EXPECT_EQ(again.get(), snap.get());
-    EXPECT_GT(snap->GetPixel(32, 48).b, snap->GetPixel(32, 48).r) << "the box is gone from the shared texture";
+    EXPECT_GT(snap->GetPixel(32, 48).b, snap->GetPixel(32, 48).r)
+        << "the box is gone from the shared texture";
 
     // A new screen size gives a texture of that size, filled completely.
     eng::Screen::SetSize(40, 50);
@@ -106,7 +109,8 @@ protected:
 std::shared_ptr<eng::Texture2D> Checker(int w, int h) {
     auto t = std::make_shared<eng::Texture2D>(w, h, eng::TextureFormat::RGBA8);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) t->SetPixel(x, y, {float(x) / float(w), float(y) / float(h), (x + y) % 2, 1});
+        for (int x = 0; x < w; ++x)
+            t->SetPixel(x, y, {float(x) / float(w), float(y) / float(h), (x + y) % 2, 1});
     return t;
 }
 
@@ -167,7 +171,8 @@ TEST_F(MediaFilesTest, ImagesSaveLoadRenameAndRemoveInTheDataFolder) {
     EXPECT_EQ(TolvaUtils::GetTextureFrom("moved")->Pixels(), tex->Pixels());
     EXPECT_FALSE(TolvaUtils::RenameTexturePersistent("shot", "again")) << "the source is gone";
     ASSERT_TRUE(TolvaUtils::SaveTextureToPersistent(Checker(2, 2).get(), "other"));
-    EXPECT_FALSE(TolvaUtils::RenameTexturePersistent("other", "moved")) << "never over another picture";
+    EXPECT_FALSE(TolvaUtils::RenameTexturePersistent("other", "moved"))
+        << "never over another picture";
     EXPECT_EQ(TolvaUtils::GetTextureFrom("moved")->Width(), 6);
 
     EXPECT_TRUE(TolvaUtils::RemoveTextureToPersistent("moved"));
@@ -176,7 +181,8 @@ TEST_F(MediaFilesTest, ImagesSaveLoadRenameAndRemoveInTheDataFolder) {
     EXPECT_EQ(TolvaUtils::GetSprite("moved"), nullptr);
     std::ofstream(File("junk.png")) << "not a picture";
     EXPECT_EQ(TolvaUtils::GetTextureFrom("junk"), nullptr);
-    EXPECT_FALSE(TolvaUtils::SaveTextureToPersistent(tex.get(), "../outside")) << "stays in the folder";
+    EXPECT_FALSE(TolvaUtils::SaveTextureToPersistent(tex.get(), "../outside"))
+        << "stays in the folder";
 }
 
 TEST_F(MediaFilesTest, TakePhotoSavesTheViewAsScreenShot) {
@@ -273,19 +279,23 @@ TEST(MediaLabels, AutoSetLabelFillsAtNamesAndWarnsAboutMissingKeys) {
     TolvaUtils::AutoSetLabel(nullptr);
     eng::Log::RemoveSink(sink);
     EXPECT_EQ(next->GetText(), "NEXT");
-    EXPECT_EQ(hint->GetText(), "Bring the tower down,\nbut keep the little folks safe!") << "inactive, /n as a break";
+    EXPECT_EQ(hint->GetText(), "Bring the tower down,\nbut keep the little folks safe!")
+        << "inactive, /n as a break";
     EXPECT_EQ(plain->GetText(), "plain");
     EXPECT_EQ(missing->GetText(), "kept");
-    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "The String Key @no_such_key is missing"), warnings.end());
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "The String Key @no_such_key is missing"),
+              warnings.end());
 }
 
 TEST(MediaAngles, ConversionsTable) {
     struct Case {
         float in, out;
-    } wraps[] = {{540, 180}, {-190, 170}, {180, 180}, {-180, -180}, {181, -179}, {-540, -180}, {725, 5}, {0, 0}};
+    } wraps[] = {{540, 180},  {-190, 170},  {180, 180}, {-180, -180},
+                 {181, -179}, {-540, -180}, {725, 5},   {0, 0}};
     for (auto& c : wraps) EXPECT_FLOAT_EQ(TolvaUtils::AngleTo180Angle(c.in), c.out) << c.in;
     EXPECT_EQ(TolvaUtils::AngleTo180Angle(TolvaUtils::NO_ANGLE), TolvaUtils::NO_ANGLE);
-    EXPECT_TRUE(std::isinf(TolvaUtils::AngleTo180Angle(INFINITY))) << "returns instead of looping forever";
+    EXPECT_TRUE(std::isinf(TolvaUtils::AngleTo180Angle(INFINITY)))
+        << "returns instead of looping forever";
 
     glm::vec2 up = TolvaUtils::AngleToVector2(90);
     EXPECT_NEAR(up.x, 0, 1e-6f);
@@ -293,8 +303,10 @@ TEST(MediaAngles, ConversionsTable) {
     struct Dir {
         glm::vec2 d;
         float angle;
-    } dirs[] = {{{0, 1}, -90}, {{0, -1}, 90}, {{1, 0}, 0}, {{-1, 0}, 180}, {{1, 1}, -45}, {{-2, -2}, 135}};
-    for (auto& c : dirs) EXPECT_NEAR(TolvaUtils::Vector2ToAngle(c.d), c.angle, 1e-4f) << c.d.x << "," << c.d.y;
+    } dirs[] = {{{0, 1}, -90},  {{0, -1}, 90}, {{1, 0}, 0},
+                {{-1, 0}, 180}, {{1, 1}, -45}, {{-2, -2}, 135}};
+    for (auto& c : dirs)
+        EXPECT_NEAR(TolvaUtils::Vector2ToAngle(c.d), c.angle, 1e-4f) << c.d.x << "," << c.d.y;
 }
 
 TEST(MediaUiPoints, WorldAndScreenPointsLandOnTheCanvas) {

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
-#include "game/gameplay/crash/CrashScene.h"
 #include "game/core/LoadingScene2.h"
 #include "game/core/LoadingSceneFade.h"
 #include "game/core/PoolManager.h"
+#include "game/gameplay/crash/CrashScene.h"
 #include "game_core/GameTest.h"
 
 using crumble::GameApplication;
@@ -56,12 +56,12 @@ protected:
 TEST_F(StartUpTest, ApplicationLogsInThenMovesToTheLevelThroughTheLoadingScene) {
     world.engine->Scenes().LoadSceneNow("Application");
     world.Run(2);
-    EXPECT_EQ(journal.lines,
-              (std::vector<std::string>{"call Login", "scene Application", "scene LoadingScene +",
-                                        "scene LoadingBlankScene", "call IsLeaderboardSupported",
-                                        "call IsNeedShowPrivacy", "call IsNeedShowPrivacy",
-                                        "call IsNeedShowFeedBack", "scene GameScene2",
-                                        "call IsNeedShowMoreGame"}))
+    EXPECT_EQ(
+        journal.lines,
+        (std::vector<std::string>{
+            "call Login", "scene Application", "scene LoadingScene +", "scene LoadingBlankScene",
+            "call IsLeaderboardSupported", "call IsNeedShowPrivacy", "call IsNeedShowPrivacy",
+            "call IsNeedShowFeedBack", "scene GameScene2", "call IsNeedShowMoreGame"}))
         << "the root logs in while its scene is being built; the level's settings menu asks "
            "which pages there are as it is built, its more-games button when it starts";
     EXPECT_EQ(world.engine->Scenes().ActiveSceneName(), "GameScene2");

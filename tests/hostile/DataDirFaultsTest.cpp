@@ -66,8 +66,8 @@ TEST_F(DataDirFaultsTest, AStoreFileWithoutThePreferenceTableIsMovedAsideLikeACo
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE scores(v); INSERT INTO scores VALUES(1);",
-                               nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE scores(v); INSERT INTO scores VALUES(1);", nullptr,
+                               nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }

@@ -54,7 +54,8 @@ struct TemplateCase {
 
 TEST_F(LoaderLimitsTest, BrokenTemplatesAreRefusedWithFileObjectAndField) {
     const std::vector<TemplateCase> cases = {
-        {"number out of range", R"({"objects": [{"name": "Far", "position": [1e999, 0, 0]}]})",
+        {"number out of range",
+         R"({"objects": [{"name": "Far", "position": [1e999, 0, 0]}]})",
          {"case.json: not valid JSON: number overflow parsing '1e999'"}},
         {"float field beyond a float",
          R"({"objects": [{"name": "Cam", "components": [{"type": "FreeLookCamera", "bottomHeight": 1e300}]}]})",
@@ -62,9 +63,11 @@ TEST_F(LoaderLimitsTest, BrokenTemplatesAreRefusedWithFileObjectAndField) {
         {"int field beyond an int",
          R"({"objects": [{"name": "Cam", "components": [{"type": "Text", "minSize": 99999999999}]}]})",
          {"case.json: Cam Text, field 'minSize': integer out of range"}},
-        {"set of null", R"({"objects": [{"name": "L", "children": [{"template": "Loops/Leaf", "set": {"Light": null}}]}]})",
+        {"set of null",
+         R"({"objects": [{"name": "L", "children": [{"template": "Loops/Leaf", "set": {"Light": null}}]}]})",
          {"case.json: L/Leaf Light: \"set\" needs an object of fields, not null"}},
-        {"set of a number", R"({"objects": [{"name": "L", "children": [{"template": "Loops/Leaf", "set": {"Light": 5}}]}]})",
+        {"set of a number",
+         R"({"objects": [{"name": "L", "children": [{"template": "Loops/Leaf", "set": {"Light": 5}}]}]})",
          {"L/Leaf Light: \"set\" needs an object of fields, not 5"}},
         {"reference path not a string",
          R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "FreeLookCamera", "target": {"ref": 1, "path": 5}}]}]})",
@@ -76,13 +79,17 @@ TEST_F(LoaderLimitsTest, BrokenTemplatesAreRefusedWithFileObjectAndField) {
          "{\"objects\": [" + Nested("{\"name\": \"n\", \"children\": [", "]}", 20000) + "]}",
          {"case.json: not valid JSON: nested deeper than 128 levels"}},
         {"200,000 arrays deep in a field",
-         "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"FreeLookCamera\", \"target\": " +
+         "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"FreeLookCamera\", "
+         "\"target\": " +
              Nested("[", "]", 200000) + "}]}]}",
          {"nested deeper than 128 levels"}},
-        {"template that includes itself", R"({"objects": [{"template": "Loops/Self"}]})",
-         {"Loops/Self.json: Self/Loops/Self: template 'Loops/Self' includes itself (Loops/Self -> Loops/Self)",
+        {"template that includes itself",
+         R"({"objects": [{"template": "Loops/Self"}]})",
+         {"Loops/Self.json: Self/Loops/Self: template 'Loops/Self' includes itself (Loops/Self -> "
+          "Loops/Self)",
           "case.json: Loops/Self: template 'Loops/Self' is missing or broken"}},
-        {"templates including each other", R"({"objects": [{"template": "Loops/A"}]})",
+        {"templates including each other",
+         R"({"objects": [{"template": "Loops/A"}]})",
          {"template 'Loops/A' includes itself (Loops/A -> Loops/B -> Loops/A)"}},
     };
     for (auto& c : cases) {
@@ -92,7 +99,8 @@ TEST_F(LoaderLimitsTest, BrokenTemplatesAreRefusedWithFileObjectAndField) {
         LogCapture log;
         EXPECT_EQ(Template::Parse(c.text, "case.json", &errors), nullptr);
         std::string all = Joined(errors) + Joined(log.Lines());
-        for (auto& e : c.expected) EXPECT_NE(all.find(e), std::string::npos) << e << "\nin:\n" << all;
+        for (auto& e : c.expected)
+            EXPECT_NE(all.find(e), std::string::npos) << e << "\nin:\n" << all;
     }
 }
 
@@ -119,9 +127,11 @@ TEST_F(LoaderLimitsTest, JsonDepthCountsOutsideStringsOnly) {
 
 TEST_F(LoaderLimitsTest, RemoteSettingsRefuseDeepValuesAndLogOddOnesShortly) {
     LogCapture log;
-    EXPECT_FALSE(RemoteSettings::LoadJson("{\"CanAdsByRemote\": " + Nested("[", "]", 200000) + "}", "deep.json"));
+    EXPECT_FALSE(RemoteSettings::LoadJson("{\"CanAdsByRemote\": " + Nested("[", "]", 200000) + "}",
+                                          "deep.json"));
     EXPECT_TRUE(log.Contains("deep.json is not valid JSON (nested deeper than 128 levels)"));
-    ASSERT_TRUE(RemoteSettings::LoadJson(R"({"CanAdsByRemote": [[[true]]], "a": 1e300})", "odd.json"));
+    ASSERT_TRUE(
+        RemoteSettings::LoadJson(R"({"CanAdsByRemote": [[[true]]], "a": 1e300})", "odd.json"));
     EXPECT_TRUE(RemoteSettings::GetBool("CanAdsByRemote", true));
     EXPECT_EQ(RemoteSettings::GetFloat("a", 0.5f), 0.5f);
     EXPECT_TRUE(log.Contains("'CanAdsByRemote' in odd.json is array ([[[true]]]), not a bool"));
@@ -136,17 +146,23 @@ TEST_F(LoaderLimitsTest, AnimationClipsAndControllersReportWrongTypes) {
     };
     const std::vector<Case> cases = {
         {R"({"loop": 0, "curves": [{"property": "localScale", "path": 5, "keys": [[0, 1, 2, 3]]}]})",
-         true, {"clip: 'loop' must be true or false, not 0", "curve 0 (localScale): 'path' must be an object path"}},
-        {R"({"length": 1e39, "events": [{"function": "F", "time": 1e39}]})", true,
+         true,
+         {"clip: 'loop' must be true or false, not 0",
+          "curve 0 (localScale): 'path' must be an object path"}},
+        {R"({"length": 1e39, "events": [{"function": "F", "time": 1e39}]})",
+         true,
          {"clip: 'length' must be a number >= 0", "event 0: 'time' out of range"}},
         {R"({"parameters": [{"name": "p", "type": "float", "default": "x"}],
             "states": [{"name": "A", "speed": "fast", "loop": 1,
                         "transitions": [{"to": "A", "hasExitTime": 1, "exitTime": "x"}]}],
             "defaultState": 3})",
          false,
-         {"ctl: parameter 'p': default must be a number or a bool", "ctl: state 'A': 'speed' must be a number",
-          "ctl: state 'A': 'loop' must be true or false", "state 'A', transition 0: 'hasExitTime' must be true or false",
-          "state 'A', transition 0: 'exitTime' must be a number", "defaultState '3' is not a state"}},
+         {"ctl: parameter 'p': default must be a number or a bool",
+          "ctl: state 'A': 'speed' must be a number",
+          "ctl: state 'A': 'loop' must be true or false",
+          "state 'A', transition 0: 'hasExitTime' must be true or false",
+          "state 'A', transition 0: 'exitTime' must be a number",
+          "defaultState '3' is not a state"}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -158,7 +174,8 @@ TEST_F(LoaderLimitsTest, AnimationClipsAndControllersReportWrongTypes) {
         else
             AnimatorController::Parse(*doc, "ctl", &errors);
         std::string all = Joined(errors);
-        for (auto& e : c.expected) EXPECT_NE(all.find(e), std::string::npos) << e << "\nin:\n" << all;
+        for (auto& e : c.expected)
+            EXPECT_NE(all.find(e), std::string::npos) << e << "\nin:\n" << all;
     }
 }
 
@@ -173,21 +190,26 @@ TEST_F(LoaderLimitsTest, MeshIndicesOutOfRangeAreRefused) {
         {"[0, 1, -2]", "", false, "index -2 out of range (vertices: 3)"},
         {"[0, 1, 1e30]", "", false, "index 1e+30 out of range (vertices: 3)"},
         {"[0, 1, 1.5]", "", false, "index 1.5 out of range"},
-        {"[0, 1, 2]", R"(, "boneIndices": [0,0,0,0, 300,0,0,0, 0,0,0,0], "boneWeights": [1,0,0,0, 1,0,0,0, 1,0,0,0])",
+        {"[0, 1, 2]",
+         R"(, "boneIndices": [0,0,0,0, 300,0,0,0, 0,0,0,0], "boneWeights": [1,0,0,0, 1,0,0,0, 1,0,0,0])",
          true, "bone index 300 at vertex 1 is not 0 to 255; the mesh is not skinned"},
-        {"[0, 1, 2]", R"(, "subMeshes": [[-1, 3], [1e30, 1e30], [0, 3]])", true, "sub-mesh [-1, 3] beyond the indices"},
+        {"[0, 1, 2]", R"(, "subMeshes": [[-1, 3], [1e30, 1e30], [0, 3]])", true,
+         "sub-mesh [-1, 3] beyond the indices"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.indices + std::string(c.extra));
         LogCapture log;
-        auto mesh = Mesh::ParseJson(std::string(R"({"positions": [0,0,0, 1,0,0, 0,1,0], "indices": )") +
-                                        c.indices + c.extra + "}",
-                                    "m.json");
+        auto mesh =
+            Mesh::ParseJson(std::string(R"({"positions": [0,0,0, 1,0,0, 0,1,0], "indices": )") +
+                                c.indices + c.extra + "}",
+                            "m.json");
         EXPECT_EQ(mesh != nullptr, c.loads);
-        EXPECT_TRUE(log.Contains(std::string("Mesh: m.json: ") + c.expected)) << Joined(log.Lines());
+        EXPECT_TRUE(log.Contains(std::string("Mesh: m.json: ") + c.expected))
+            << Joined(log.Lines());
         if (mesh) {
             EXPECT_TRUE(mesh->boneIndices.empty());
-            for (auto& s : mesh->subMeshes) EXPECT_LE(size_t(s.start) + s.count, mesh->indices.size());
+            for (auto& s : mesh->subMeshes)
+                EXPECT_LE(size_t(s.start) + s.count, mesh->indices.size());
         }
     }
 }

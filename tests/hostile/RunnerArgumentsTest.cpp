@@ -49,7 +49,8 @@ TEST_F(RunnerArgumentsTest, BadValuesExitWithStatusTwo) {
         {"scene path leaving the scenes", [](auto& o) { o.scene = "../Scenes/Plain"; }, 2},
         {"absolute scene path", [](auto& o) { o.scene = "/etc/passwd"; }, 2},
         {"unknown scene", [](auto& o) { o.scene = "Nowhere"; }, 2},
-        {"script event at 1e300 s, no length", [&](auto& o) { o.script = farScript, o.frames = -1; }, 2},
+        {"script event at 1e300 s, no length",
+         [&](auto& o) { o.script = farScript, o.frames = -1; }, 2},
         {"the same with --seconds", [&](auto& o) { o.script = farScript, o.seconds = 0.1; }, 0},
         {"assets folder without scenes", [&](auto& o) { o.assetsDir = mDir.Path().string(); }, 2},
     };
@@ -64,7 +65,8 @@ TEST_F(RunnerArgumentsTest, BadValuesExitWithStatusTwo) {
 }
 
 TEST_F(RunnerArgumentsTest, RemoteSettingsFromAUrlArriveOnceTheEngineRuns) {
-    auto file = WriteFile("remote.json", R"({"EnableBanner": true, "InterstitialAd_FinishAd_intervaltime": 5})");
+    auto file = WriteFile("remote.json",
+                          R"({"EnableBanner": true, "InterstitialAd_FinishAd_intervaltime": 5})");
     auto opt = Options();
     opt.remoteSettings = "file://" + file;
     opt.frames = 30;

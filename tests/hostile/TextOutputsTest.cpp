@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "engine/core/Engine.h"
-#include "engine/data/Resources.h"
 #include "engine/data/JsonText.h"
+#include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
 #include "engine/runner/EventLog.h"
 #include "engine/runner/Runner.h"

@@ -53,14 +53,16 @@ std::string TakeJvmOutput() {
 JNIEnv* Vm() {
     static JNIEnv* env = [] {
         std::string cp = std::string("-Djava.class.path=") + CRUMBLE_JAVA_CLASSPATH;
-        JavaVMOption options[] = {{const_cast<char*>(cp.c_str()), nullptr},
-                                  {const_cast<char*>("-Xcheck:jni"), nullptr},
-                                  {const_cast<char*>("-Xss2m"), nullptr},
-                                  {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&JvmPrint)}};
+        JavaVMOption options[] = {
+            {const_cast<char*>(cp.c_str()), nullptr},
+            {const_cast<char*>("-Xcheck:jni"), nullptr},
+            {const_cast<char*>("-Xss2m"), nullptr},
+            {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&JvmPrint)}};
         JavaVMInitArgs args{JNI_VERSION_1_6, int(std::size(options)), options, JNI_FALSE};
         JavaVM* vm = nullptr;
         JNIEnv* e = nullptr;
-        if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&e), &args) != JNI_OK) return (JNIEnv*)nullptr;
+        if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&e), &args) != JNI_OK)
+            return (JNIEnv*)nullptr;
         jni::JavaVm::Set(vm);
         return e;
     }();
@@ -191,47 +193,127 @@ TEST_F(JniBridgeTest, EveryCallOfTheTableReachesJavaWithItsSignatureAndValues) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> answers;  // Java method -> answer
-        std::function<std::string()> call;                        // the facade's result, printed
-        std::vector<std::string> java;                            // what Java saw
+        std::function<std::string()> call;                         // the facade's result, printed
+        std::vector<std::string> java;                             // what Java saw
         std::string result = "";
     };
     auto b = [](bool v) { return std::string(v ? "true" : "false"); };
     const Case cases[] = {
-        {"banner", {}, [&] { app->ShowBanner(false, "Top"); return ""; },
+        {"banner",
+         {},
+         [&] {
+             app->ShowBanner(false, "Top");
+             return "";
+         },
          {R"(ShowBanner(ZLjava/lang/String;)V false "Top")"}},
-        {"banner, no remote switch", {}, [&] { app->ShowBannerNoRemote(true); return ""; },
+        {"banner, no remote switch",
+         {},
+         [&] {
+             app->ShowBannerNoRemote(true);
+             return "";
+         },
          {R"(ShowBanner(ZLjava/lang/String;)V true "Banner")"}},
-        {"hide banner", {}, [&] { app->HideBanner(); return ""; }, {"HideBanner()V"}},
-        {"interstitial", {{"IsInterstitialAdAvailableForTag", "true"}},
-         [&] { app->ShowInterstitialAd(); return ""; },
+        {"hide banner",
+         {},
+         [&] {
+             app->HideBanner();
+             return "";
+         },
+         {"HideBanner()V"}},
+        {"interstitial",
+         {{"IsInterstitialAdAvailableForTag", "true"}},
+         [&] {
+             app->ShowInterstitialAd();
+             return "";
+         },
          {R"(IsInterstitialAdAvailableForTag(Ljava/lang/String;)Z "Interstitial")",
           R"(ShowInterstitialAdForTag(Ljava/lang/String;)V "Interstitial")"}},
-        {"static interstitial", {{"IsStaticInterstitialAdAvailableForTag", "true"}},
-         [&] { app->ShowStaticInterstitialAdForTag("Pause"); return ""; },
+        {"static interstitial",
+         {{"IsStaticInterstitialAdAvailableForTag", "true"}},
+         [&] {
+             app->ShowStaticInterstitialAdForTag("Pause");
+             return "";
+         },
          {R"(IsStaticInterstitialAdAvailableForTag(Ljava/lang/String;)Z "Pause")",
           R"(ShowStaticInterstitialAdForTag(Ljava/lang/String;)V "Pause")"}},
-        {"rewarded availability", {{"IsIncentivizedAdAvailableForTag", "true"}},
+        {"rewarded availability",
+         {{"IsIncentivizedAdAvailableForTag", "true"}},
          [&] { return b(app->IsIncentivizedAdAvailable()); },
-         {R"(IsIncentivizedAdAvailableForTag(Ljava/lang/String;)Z "")"}, "true"},
-        {"rewarded", {}, [&] { app->ShowIncentivizedAd([](bool) {}); return ""; },
+         {R"(IsIncentivizedAdAvailableForTag(Ljava/lang/String;)Z "")"},
+         "true"},
+        {"rewarded",
+         {},
+         [&] {
+             app->ShowIncentivizedAd([](bool) {});
+             return "";
+         },
          {R"(ShowIncentivizedAdForTag(Ljava/lang/String;)V "")"}},
-        {"gif ads", {}, [&] { app->ShowGifAds(-1, 2, 90, 0.5f); return ""; },
+        {"gif ads",
+         {},
+         [&] {
+             app->ShowGifAds(-1, 2, 90, 0.5f);
+             return "";
+         },
          {"ShowGifAds(IIIF)V -1 2 90 0.5"}},
-        {"hide gif ads", {}, [&] { app->HideGifAds(); return ""; }, {"HideGifAds()V"}},
-        {"e-mail", {}, [&] { app->SendEmail("Hi", "a@b.c", "line\nnext"); return ""; },
-         {"SendEmail(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V \"Hi\" \"a@b.c\" \"line\nnext\""}},
-        {"quit", {}, [&] { app->QuitApp(); return ""; }, {"QuitApp()V"}},
-        {"rate", {}, [&] { app->RateByUrl(); return ""; }, {"RateByUrl()V"}},
-        {"haptics", {}, [&] { app->TapticImpact(T::Medium); return ""; }, {"TapticImpact(I)V 1"}},
-        {"share", {}, [&] { app->Share("text", "/data/temp_share_image.png"); return ""; },
+        {"hide gif ads",
+         {},
+         [&] {
+             app->HideGifAds();
+             return "";
+         },
+         {"HideGifAds()V"}},
+        {"e-mail",
+         {},
+         [&] {
+             app->SendEmail("Hi", "a@b.c", "line\nnext");
+             return "";
+         },
+         {"SendEmail(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V \"Hi\" \"a@b.c\" "
+          "\"line\nnext\""}},
+        {"quit",
+         {},
+         [&] {
+             app->QuitApp();
+             return "";
+         },
+         {"QuitApp()V"}},
+        {"rate",
+         {},
+         [&] {
+             app->RateByUrl();
+             return "";
+         },
+         {"RateByUrl()V"}},
+        {"haptics",
+         {},
+         [&] {
+             app->TapticImpact(T::Medium);
+             return "";
+         },
+         {"TapticImpact(I)V 1"}},
+        {"share",
+         {},
+         [&] {
+             app->Share("text", "/data/temp_share_image.png");
+             return "";
+         },
          {R"(Share(Ljava/lang/String;)V "/data/temp_share_image.png")"}},
-        {"share image", {},
-         [&] { app->FBShareImage("#crumble", "/i.png", [&](const std::string& r) { shared = r; }); return ""; },
+        {"share image",
+         {},
+         [&] {
+             app->FBShareImage("#crumble", "/i.png", [&](const std::string& r) { shared = r; });
+             return "";
+         },
          {R"(FBShareImage(Ljava/lang/String;Ljava/lang/String;)V "#crumble" "/i.png")"}},
-        {"share text", {},
-         [&] { app->FBShareText("Stone 7 ☆", "#crumble", [&](const std::string& r) { shared = r; }); return ""; },
+        {"share text",
+         {},
+         [&] {
+             app->FBShareText("Stone 7 ☆", "#crumble", [&](const std::string& r) { shared = r; });
+             return "";
+         },
          {R"(FBShareText(Ljava/lang/String;Ljava/lang/String;)V "Stone 7 ☆" "#crumble")"}},
-        {"analytics map", {},
+        {"analytics map",
+         {},
          [&] {
              AnalyticsMap m;
              m.Add("type", "finish").Add("won", true);
@@ -239,61 +321,173 @@ TEST_F(JniBridgeTest, EveryCallOfTheTableReachesJavaWithItsSignatureAndValues) {
              return "";
          },
          {R"(AnalyticsCustom(Ljava/lang/String;Ljava/lang/String;)V "interstitial" "type,finish,won,True")"}},
-        {"analytics, no map is null", {}, [&] { app->AnalyticsCustom("AdImpression"); return ""; },
+        {"analytics, no map is null",
+         {},
+         [&] {
+             app->AnalyticsCustom("AdImpression");
+             return "";
+         },
          {R"(AnalyticsCustom(Ljava/lang/String;Ljava/lang/String;)V "AdImpression" null)"}},
-        {"analytics single", {}, [&] { app->AnalyticsCustomSingleParam("p", 12); return ""; },
+        {"analytics single",
+         {},
+         [&] {
+             app->AnalyticsCustomSingleParam("p", 12);
+             return "";
+         },
          {R"(AnalyticsCustomSingleParam(Ljava/lang/String;Ljava/lang/String;)V "p" "12")"}},
-        {"level start", {}, [&] { app->UmengLevelStart("3"); return ""; },
+        {"level start",
+         {},
+         [&] {
+             app->UmengLevelStart("3");
+             return "";
+         },
          {R"(UmengLevelStart(Ljava/lang/String;)V "3")"}},
-        {"level fail", {}, [&] { app->UmengLevelFail("3"); return ""; },
+        {"level fail",
+         {},
+         [&] {
+             app->UmengLevelFail("3");
+             return "";
+         },
          {R"(UmengLevelFail(Ljava/lang/String;)V "3")"}},
-        {"level fail, score", {}, [&] { app->UmengLevelFail("3", -7); return ""; },
+        {"level fail, score",
+         {},
+         [&] {
+             app->UmengLevelFail("3", -7);
+             return "";
+         },
          {R"(UmengLevelFail(Ljava/lang/String;I)V "3" -7)"}},
-        {"level finish", {}, [&] { app->UmengLevelFinish("4"); return ""; },
+        {"level finish",
+         {},
+         [&] {
+             app->UmengLevelFinish("4");
+             return "";
+         },
          {R"(UmengLevelFinish(Ljava/lang/String;)V "4")"}},
-        {"level finish, score", {}, [&] { app->UmengLevelFinish("4", 2147483647); return ""; },
+        {"level finish, score",
+         {},
+         [&] {
+             app->UmengLevelFinish("4", 2147483647);
+             return "";
+         },
          {R"(UmengLevelFinish(Ljava/lang/String;I)V "4" 2147483647)"}},
-        {"user level", {}, [&] { app->UmengSetUserLevel(9); return ""; }, {"UmengSetUserLevel(I)V 9"}},
-        {"tracking", {}, [&] { app->ReYunTrackEvent("open"); return ""; },
+        {"user level",
+         {},
+         [&] {
+             app->UmengSetUserLevel(9);
+             return "";
+         },
+         {"UmengSetUserLevel(I)V 9"}},
+        {"tracking",
+         {},
+         [&] {
+             app->ReYunTrackEvent("open");
+             return "";
+         },
          {R"(ReYunTrackEvent(Ljava/lang/String;)V "open")"}},
-        {"reminder permission", {}, [&] { app->RegisterLocalNotification(); return ""; },
+        {"reminder permission",
+         {},
+         [&] {
+             app->RegisterLocalNotification();
+             return "";
+         },
          {"RegisterLocalNotification()V"}},
-        {"reminder", {}, [&] { app->AddLocalNotification("Come back 🎁", 3600.5f); return ""; },
+        {"reminder",
+         {},
+         [&] {
+             app->AddLocalNotification("Come back 🎁", 3600.5f);
+             return "";
+         },
          {R"(AddLocalNotification(Ljava/lang/String;F)V "Come back 🎁" 3600.5)"}},
-        {"clear reminders", {}, [&] { app->ClearAllLocalNotifications(); return ""; },
+        {"clear reminders",
+         {},
+         [&] {
+             app->ClearAllLocalNotifications();
+             return "";
+         },
          {"ClearAllLocalNotifications()V"}},
-        {"channel", {{"GetChannel", "OPPO"}},
-         [&] { return std::to_string(int(app->channel())); }, {"GetChannel()Ljava/lang/String;"}, "2"},
-        {"device id", {{"GetUDID", "dev-42-é"}}, [&] { return app->udid(); },
-         {"GetUDID()Ljava/lang/String;"}, "dev-42-é"},
-        {"device id, null", {{"GetUDID", "null"}}, [&] { return "[" + app->udid() + "]"; },
-         {"GetUDID()Ljava/lang/String;"}, "[]"},
-        {"log-in", {}, [&] { app->Login(); return ""; }, {"Login()V"}},
-        {"leaderboard", {{"IsLeaderboardSupported", "true"}},
-         [&] { return b(app->leaderboardSupported()); }, {"IsLeaderboardSupported()Z"}, "true"},
-        {"score beyond int", {},
-         [&] { app->ReportScoreToLeaderboard(std::int64_t(1) << 40, "best"); return ""; },
+        {"channel",
+         {{"GetChannel", "OPPO"}},
+         [&] { return std::to_string(int(app->channel())); },
+         {"GetChannel()Ljava/lang/String;"},
+         "2"},
+        {"device id",
+         {{"GetUDID", "dev-42-é"}},
+         [&] { return app->udid(); },
+         {"GetUDID()Ljava/lang/String;"},
+         "dev-42-é"},
+        {"device id, null",
+         {{"GetUDID", "null"}},
+         [&] { return "[" + app->udid() + "]"; },
+         {"GetUDID()Ljava/lang/String;"},
+         "[]"},
+        {"log-in",
+         {},
+         [&] {
+             app->Login();
+             return "";
+         },
+         {"Login()V"}},
+        {"leaderboard",
+         {{"IsLeaderboardSupported", "true"}},
+         [&] { return b(app->leaderboardSupported()); },
+         {"IsLeaderboardSupported()Z"},
+         "true"},
+        {"score beyond int",
+         {},
+         [&] {
+             app->ReportScoreToLeaderboard(std::int64_t(1) << 40, "best");
+             return "";
+         },
          {R"(ReportScoreToLeaderboard(JLjava/lang/String;)V 1099511627776 "best")"}},
-        {"show leaderboard", {{"IsLeaderboardSupported", "true"}},
+        {"show leaderboard",
+         {{"IsLeaderboardSupported", "true"}},
          [&] { return b(app->ShowLeaderboard()); },
-         {"ShowLeaderboard()V", "IsLeaderboardSupported()Z"}, "true"},
-        {"achievements", {{"IsLeaderboardSupported", "false"}},
+         {"ShowLeaderboard()V", "IsLeaderboardSupported()Z"},
+         "true"},
+        {"achievements",
+         {{"IsLeaderboardSupported", "false"}},
          [&] { return b(app->ShowAchievements()); },
-         {"ShowAchievement()V", "IsLeaderboardSupported()Z"}, "false"},
-        {"achievement", {{"IsLeaderboardSupported", "true"}},
+         {"ShowAchievement()V", "IsLeaderboardSupported()Z"},
+         "false"},
+        {"achievement",
+         {{"IsLeaderboardSupported", "true"}},
          [&] { return b(app->ReportAchievement(5, "first")); },
-         {R"(ReportAchievement(JLjava/lang/String;)V 5 "first")", "IsLeaderboardSupported()Z"}, "true"},
-        {"more games", {{"IsNeedShowMoreGame", "true"}}, [&] { return b(app->IsNeedShowMoreGame()); },
-         {"IsNeedShowMoreGame()Z"}, "true"},
-        {"more games click", {}, [&] { app->MoreGameClick(); return ""; }, {"MoreGameClick()V"}},
-        {"privacy shown", {{"IsNeedShowPrivacy", "true"}}, [&] { return b(app->IsNeedShowPrivacy()); },
-         {"IsNeedShowPrivacy()Z"}, "true"},
-        {"feedback shown", {}, [&] { return b(app->IsNeedShowFeedBack()); },
-         {"IsNeedShowFeedBack()Z"}, "false"},
-        {"feedback page", {}, [&] { app->ShowPrivacy(VXApplication::PrivacyType::Feedback); return ""; },
+         {R"(ReportAchievement(JLjava/lang/String;)V 5 "first")", "IsLeaderboardSupported()Z"},
+         "true"},
+        {"more games",
+         {{"IsNeedShowMoreGame", "true"}},
+         [&] { return b(app->IsNeedShowMoreGame()); },
+         {"IsNeedShowMoreGame()Z"},
+         "true"},
+        {"more games click",
+         {},
+         [&] {
+             app->MoreGameClick();
+             return "";
+         },
+         {"MoreGameClick()V"}},
+        {"privacy shown",
+         {{"IsNeedShowPrivacy", "true"}},
+         [&] { return b(app->IsNeedShowPrivacy()); },
+         {"IsNeedShowPrivacy()Z"},
+         "true"},
+        {"feedback shown",
+         {},
+         [&] { return b(app->IsNeedShowFeedBack()); },
+         {"IsNeedShowFeedBack()Z"},
+         "false"},
+        {"feedback page",
+         {},
+         [&] {
+             app->ShowPrivacy(VXApplication::PrivacyType::Feedback);
+             return "";
+         },
          {"ShowPrivacy(I)V 3"}},
-        {"system version", {{"GetAndroidSDKVersion", "34"}},
-         [&] { return std::to_string(app->GetSystemVersion()); }, {"GetAndroidSDKVersion()I"}, "34"},
+        {"system version",
+         {{"GetAndroidSDKVersion", "34"}},
+         [&] { return std::to_string(app->GetSystemVersion()); },
+         {"GetAndroidSDKVersion()I"},
+         "34"},
     };
     std::set<std::string> reached;
     size_t javaCalls = 0;
@@ -309,9 +503,10 @@ TEST_F(JniBridgeTest, EveryCallOfTheTableReachesJavaWithItsSignatureAndValues) {
     // Every method the desktop side implements for the table was entered in Java.
     auto table = crumble::desktop::DesktopBridge::Instance()->Signatures();
     EXPECT_EQ(reached, std::set<std::string>(table.begin(), table.end()));
-    std::printf("[ JNI      ] %zu facade operations, %zu Java calls checked (method, descriptor, "
-                "values), %zu of %zu bridge methods\n",
-                std::size(cases), javaCalls, reached.size(), table.size());
+    std::printf(
+        "[ JNI      ] %zu facade operations, %zu Java calls checked (method, descriptor, "
+        "values), %zu of %zu bridge methods\n",
+        std::size(cases), javaCalls, reached.size(), table.size());
     EXPECT_EQ(TakeJvmOutput(), "") << "-Xcheck:jni found faults";
 }
 
@@ -324,8 +519,9 @@ TEST_F(JniBridgeTest, NullStringsExceptionsAndMissingMethodsAreHandled) {
     // A Java exception is cleared and logged; the caller gets the default and the next call works.
     probe->ThrowOn("GetChannel");
     EXPECT_EQ(bridge.CallStatic<std::optional<std::string>>("GetChannel"), std::nullopt);
-    EXPECT_TRUE(log.Contains("com.vudeve.UBridge.GetChannel()Ljava/lang/String; threw "
-                             "java.lang.IllegalStateException: probe failure in GetChannel"));
+    EXPECT_TRUE(
+        log.Contains("com.vudeve.UBridge.GetChannel()Ljava/lang/String; threw "
+                     "java.lang.IllegalStateException: probe failure in GetChannel"));
     probe->Answer("GetChannel", "vivo");
     EXPECT_EQ(bridge.CallStatic<std::string>("GetChannel"), "vivo");
 
@@ -376,8 +572,9 @@ TEST_F(JniBridgeTest, MessagesFromAJavaThreadArriveOnTheMainThreadInOrder) {
     }
     EXPECT_EQ(delivered.back().method, "callback_fbShareResult");
     EXPECT_EQ(delivered.back().arg, "分享 ok 😀");
-    std::printf("[ JNI      ] %zu messages from a Java thread delivered on the main thread in order\n",
-                delivered.size());
+    std::printf(
+        "[ JNI      ] %zu messages from a Java thread delivered on the main thread in order\n",
+        delivered.size());
 
     // Garbage from Java: logged, dropped, and the game goes on.
     eng::LogCapture log;
@@ -431,7 +628,10 @@ TEST_F(JniBridgeTest, BrokenTextCrossesAsReplacementCharacters) {
     // Game to Java: bytes that are not UTF-8 become U+FFFD; good characters stay.
     const std::pair<std::string, std::u16string> toJava[] = {
         {"plain", u"plain"},
-        {"a\xff" "b", u"a\uFFFD" "b"},
+        {"a\xff"
+         "b",
+         u"a\uFFFD"
+         "b"},
         {"\xc0\xaf", u"\uFFFD"},              // an overlong "/", one sequence
         {"x\xe4\xb8", u"x\uFFFD\uFFFD"},      // cut inside a character
         {"\xed\xa0\x80", u"\uFFFD"},          // a surrogate spelled in UTF-8
@@ -449,7 +649,9 @@ TEST_F(JniBridgeTest, BrokenTextCrossesAsReplacementCharacters) {
     const jchar lone[] = {'a', 0xD800, 'b', 0xDE00};
     const jchar pair[] = {0xD83D, 0xDE00};
     jstring a = env->NewString(lone, 4), b = env->NewString(pair, 2);
-    EXPECT_EQ(jni::FromJavaString(env, a), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(jni::FromJavaString(env, a),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd");
     EXPECT_EQ(jni::FromJavaString(env, b), "\xf0\x9f\x98\x80");
     env->DeleteLocalRef(a);
     env->DeleteLocalRef(b);

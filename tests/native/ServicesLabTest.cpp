@@ -20,7 +20,7 @@ const char* LAB = "UIRoot/Canvas/Lab/";
 
 struct LabRun {
     std::vector<nlohmann::ordered_json> events;  // the events log, line by line, keys in order
-    nlohmann::json dump;                 // the scenes at the end
+    nlohmann::json dump;                         // the scenes at the end
     int status = -1;
 
     // Analytics events in order: "name" or "name {params}".
@@ -65,8 +65,8 @@ struct LabRun {
 
 // Plays `script` in the lab; `extra` adds flags. Each run has its own data directory
 // unless `dataDir` is given (to carry the preferences over to a next run).
-LabRun Play(const std::vector<nlohmann::json>& script, double seconds, const std::string& extra = "",
-            const std::filesystem::path& dataDir = {}) {
+LabRun Play(const std::vector<nlohmann::json>& script, double seconds,
+            const std::string& extra = "", const std::filesystem::path& dataDir = {}) {
     LabRun run;
     test::TempDir dir;
     auto scriptFile = dir.Path() / "script.json", events = dir.Path() / "events.jsonl",
@@ -74,13 +74,14 @@ LabRun Play(const std::vector<nlohmann::json>& script, double seconds, const std
     std::ofstream(scriptFile) << nlohmann::json(script).dump();
     auto data = dataDir.empty() ? dir.Path() / "data" : dataDir;
     std::string cmd = "'" + GameBinary().string() + "' --headless --scene GameScene --seconds " +
-                      std::to_string(seconds) + " --data-dir '" + data.string() +
-                      "' --script '" + scriptFile.string() + "' --events-out '" +
-                      events.string() + "' --dump-scene '" + dump.string() + "' " + extra +
-                      " > '" + (dir.Path() / "out.txt").string() + "' 2>&1";
+                      std::to_string(seconds) + " --data-dir '" + data.string() + "' --script '" +
+                      scriptFile.string() + "' --events-out '" + events.string() +
+                      "' --dump-scene '" + dump.string() + "' " + extra + " > '" +
+                      (dir.Path() / "out.txt").string() + "' 2>&1";
     run.status = std::system(cmd.c_str());
     std::ifstream in(events);
-    for (std::string line; std::getline(in, line);) run.events.push_back(nlohmann::ordered_json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        run.events.push_back(nlohmann::ordered_json::parse(line));
     std::ifstream d(dump);
     if (d) run.dump = nlohmann::json::parse(d);
     return run;
@@ -96,7 +97,8 @@ nlohmann::json Ads(double t, nlohmann::json what) {
 class ServicesLab : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(GameBinary())) GTEST_SKIP() << "no game binary next to the tests";
+        if (!std::filesystem::exists(GameBinary()))
+            GTEST_SKIP() << "no game binary next to the tests";
     }
     static int Coins(const LabRun& run) {
         auto gm = run.Component("(singleton) GameManager", "GameManager");
@@ -157,9 +159,10 @@ TEST_F(ServicesLab, NoVideoShowsTheTipInThePlayersLanguageAndReportsOnce) {
                          Tap(1.5, "RewardedVideoButton")},
                         2, std::string("--language ") + c.language);
         ASSERT_EQ(run.status, 0);
-        EXPECT_EQ(run.Analytics(),
-                  std::vector<std::string>{
-                      R"(rewardedVideo {"action":"fail","reason":"notready","network":"ReachableViaLocalAreaNetwork"})"});
+        EXPECT_EQ(
+            run.Analytics(),
+            std::vector<std::string>{
+                R"(rewardedVideo {"action":"fail","reason":"notready","network":"ReachableViaLocalAreaNetwork"})"});
         EXPECT_EQ(run.Tips(), (std::vector<std::string>{c.tip, c.tip})) << "a tip each time";
         EXPECT_EQ(Coins(run), 0);
     }
@@ -169,12 +172,15 @@ TEST_F(ServicesLab, DevelopmentSwitchGrantsWithoutVideoUnlessChinese) {
     test::TempDir dir;
     auto remote = dir.Path() / "remote.json";
     std::ofstream(remote) << R"({"IsDebugEnglishVideo": true})";
-    std::vector<nlohmann::json> script{Ads(0.5, {{"rewarded", "none"}}), Tap(1, "RewardedVideoButton")};
-    auto english = Play(script, 3, "--language english --remote-settings '" + remote.string() + "'");
+    std::vector<nlohmann::json> script{Ads(0.5, {{"rewarded", "none"}}),
+                                       Tap(1, "RewardedVideoButton")};
+    auto english =
+        Play(script, 3, "--language english --remote-settings '" + remote.string() + "'");
     EXPECT_EQ(english.Analytics().size(), 3u);
     EXPECT_EQ(english.NativeCalls("ShowIncentivizedAdForTag"), 0u);
     EXPECT_EQ(Coins(english), 50);
-    auto chinese = Play(script, 3, "--language chinese --remote-settings '" + remote.string() + "'");
+    auto chinese =
+        Play(script, 3, "--language chinese --remote-settings '" + remote.string() + "'");
     EXPECT_EQ(chinese.Analytics().size(), 1u);
     EXPECT_EQ(Coins(chinese), 0);
     EXPECT_EQ(chinese.Tips().size(), 1u);
@@ -218,9 +224,11 @@ TEST_F(ServicesLab, FinishInterstitialKeepsItsIntervalAndTheVideoCoolDown) {
 }
 
 TEST_F(ServicesLab, NoReadyInterstitialIsReported) {
-    auto run = Play({Ads(0.5, {{"interstitial", "none"}}), Tap(61, "FinishInterstitialButton")}, 62);
-    EXPECT_EQ(run.Analytics(), std::vector<std::string>{
-                                   R"(interstitialFail {"network":"ReachableViaLocalAreaNetwork"})"});
+    auto run =
+        Play({Ads(0.5, {{"interstitial", "none"}}), Tap(61, "FinishInterstitialButton")}, 62);
+    EXPECT_EQ(
+        run.Analytics(),
+        std::vector<std::string>{R"(interstitialFail {"network":"ReachableViaLocalAreaNetwork"})"});
 }
 
 TEST_F(ServicesLab, GrantedCoinsCountUpAndStayForTheNextRun) {
@@ -246,12 +254,14 @@ TEST_F(ServicesLab, ScriptedNativeMessagesReachTheRoot) {
         if (e["kind"] == "native_message")
             got.push_back(e["object"].get<std::string>() + " " + e["method"].get<std::string>() +
                           " " + e["arg"].get<std::string>());
-    EXPECT_EQ(got, (std::vector<std::string>{"__vxapplication__ callback_didShowAdWithTag Rewarded",
-                                             "__vxapplication__ callback_didHideAdWithTag Rewarded"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"__vxapplication__ callback_didShowAdWithTag Rewarded",
+                                        "__vxapplication__ callback_didHideAdWithTag Rewarded"}));
 }
 
 TEST_F(ServicesLab, MalformedAdsOrNativeEventsStopTheRunBeforeItStarts) {
-    const nlohmann::json bad[] = {Ads(1, {{"rewarded", "maybe"}}), Ads(1, {{"banner", "ready"}}),
+    const nlohmann::json bad[] = {Ads(1, {{"rewarded", "maybe"}}),
+                                  Ads(1, {{"banner", "ready"}}),
                                   Ads(1, "ready"),
                                   {{"t", 1}, {"native", "onAdShow"}},
                                   {{"t", 1}, {"native", {"a", 2}}}};
@@ -267,14 +277,15 @@ TEST_F(ServicesLab, MalformedAdsOrNativeEventsStopTheRunBeforeItStarts) {
 namespace {
 
 TEST_F(ServicesLab, OtherButtonsReachTheirServices) {
-    auto run = Play({Tap(1, "MoreGamesButton"), Tap(2, "HapticsButton"), Tap(4, "SceneModeButton")},
-                    5);
+    auto run =
+        Play({Tap(1, "MoreGamesButton"), Tap(2, "HapticsButton"), Tap(4, "SceneModeButton")}, 5);
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.NativeCalls("MoreGameClick"), 1u) << "no panel without a manifest: the page";
     EXPECT_GE(run.NativeCalls("TapticImpact"), 4u) << "two patterns of pulses";
     auto lab = run.Component("UIRoot/Canvas/Lab", "ServicesLab");
     EXPECT_EQ(lab["sceneMode"], "LabPulseMode");
-    EXPECT_NE(run.Component("LabIdleMode", "LabIdleMode"), nullptr) << "each mode on its own object";
+    EXPECT_NE(run.Component("LabIdleMode", "LabIdleMode"), nullptr)
+        << "each mode on its own object";
 }
 
 }  // namespace

@@ -197,7 +197,9 @@ TEST_F(PhysicsTest, MoreContactsThanThePoolsHoldStillCollide) {
     std::vector<eng::SceneObject*> boxes;
     for (int i = 0; i < 30; ++i)
         for (int k = 0; k < 25; ++k)  // 750 boxes, each on the floor: 750 manifolds
-            boxes.push_back(Box("B", {-15.f + float(i), 0.3f, -12.5f + float(k)}, {0.5f, 0.5f, 0.5f}, 1));
+            boxes.push_back(
+                Box("B", {-15.f + float(i), 0.3f, -12.5f + float(k)}, {0.5f, 0.5f, 0.5f}, 1));
     Frames(30);
-    for (eng::SceneObject* b : boxes) ASSERT_NEAR(b->Position().y, 0.25f, 0.05f) << "a box fell through";
+    for (eng::SceneObject* b : boxes)
+        ASSERT_NEAR(b->Position().y, 0.25f, 0.05f) << "a box fell through";
 }

@@ -19,8 +19,13 @@ namespace {
 
 nlohmann::json Entry(const std::string& name, const std::string& gifUrl, const std::string& file,
                      const std::string& hash) {
-    return {{"name", name}, {"title", name + " title"}, {"buttonText", "PLAY"}, {"gif", gifUrl},
-            {"gifFileName", file}, {"gifHash", hash}, {"url", "https://store.example.com/" + name}};
+    return {{"name", name},
+            {"title", name + " title"},
+            {"buttonText", "PLAY"},
+            {"gif", gifUrl},
+            {"gifFileName", file},
+            {"gifHash", hash},
+            {"url", "https://store.example.com/" + name}};
 }
 
 std::string Manifest(const std::vector<nlohmann::json>& entries, bool enable = true) {
@@ -42,7 +47,8 @@ struct ErrorLines {
 }  // namespace
 
 TEST(MoreGameFetch, EachChannelAsksForItsOwnManifest) {
-    for (const char* channel : {"ios_appstore", "android_googleplay", "OPPO", "vivo", "m4399", "lumora", "oppo_mini"}) {
+    for (const char* channel :
+         {"ios_appstore", "android_googleplay", "OPPO", "vivo", "m4399", "lumora", "oppo_mini"}) {
         PromoWorld p(channel);
         std::string lower = channel;
         for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -71,8 +77,9 @@ TEST(MoreGameFetch, DisabledOrEmptyManifestShowsNothing) {
     for (bool disabled : {true, false}) {
         PromoWorld p;
         auto gif = p.ServeGif("a.gif");
-        p.ServeManifest(disabled ? Manifest({Entry("A", p.GifUrl("a.gif"), "a.gif", Md5Hex(gif))}, false)
-                                 : Manifest({}));
+        p.ServeManifest(disabled
+                            ? Manifest({Entry("A", p.GifUrl("a.gif"), "a.gif", Md5Hex(gif))}, false)
+                            : Manifest({}));
         auto* more = VXMoreGame::Instance();
         more->Fetch();
         more->Fetch();  // a second call in the same run does nothing
@@ -116,9 +123,11 @@ TEST(MoreGameFetch, PreviewsDownloadOnceAndAGoodCacheIsKept) {
     EXPECT_EQ(p.server.Requests("/gifs/b.gif"), 1) << "the good one is not";
     EXPECT_EQ(ReadBytes(p.cache / "a.gif"), a2);
     std::vector<std::string> left;
-    for (auto& e : std::filesystem::directory_iterator(p.cache)) left.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(p.cache))
+        left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"a.gif", "b.gif"})) << "no temporary file stays behind";
+    EXPECT_EQ(left, (std::vector<std::string>{"a.gif", "b.gif"}))
+        << "no temporary file stays behind";
 }
 
 TEST(MoreGameFetch, LowerCaseHashNeverMatchesAndAWrongHashNeverCompletes) {
@@ -139,7 +148,8 @@ TEST(MoreGameFetch, LowerCaseHashNeverMatchesAndAWrongHashNeverCompletes) {
     EXPECT_FALSE(more->Data()->info[0].Completed);
     EXPECT_FALSE(more->Data()->info[1].Completed);
     EXPECT_FALSE(more->CanShow());
-    EXPECT_FALSE(std::filesystem::exists(p.cache / "a.gif")) << "nothing unverified lands in the cache";
+    EXPECT_FALSE(std::filesystem::exists(p.cache / "a.gif"))
+        << "nothing unverified lands in the cache";
     EXPECT_FALSE(std::filesystem::exists(p.cache / "b.gif"));
     EXPECT_TRUE(std::filesystem::is_empty(p.cache));
     EXPECT_EQ(errors.lines.size(), 2u) << "each mismatch is logged";
@@ -148,7 +158,8 @@ TEST(MoreGameFetch, LowerCaseHashNeverMatchesAndAWrongHashNeverCompletes) {
 TEST(MoreGameFetch, ThreeFailedManifestsRetryAt8_16_32AndAPreviewFailureWaits64) {
     PromoWorld p;
     auto a = p.ServeGif("a.gif");
-    Route manifest{200, Manifest({Entry("A", p.GifUrl("a.gif"), "a.gif", Md5Hex(a))}), "application/json"};
+    Route manifest{200, Manifest({Entry("A", p.GifUrl("a.gif"), "a.gif", Md5Hex(a))}),
+                   "application/json"};
     manifest.failFirst = 3;
     p.server.Set(p.ManifestPath(), manifest);
     Route gif{200, Text(a), "image/gif"};
@@ -203,8 +214,8 @@ TEST(MoreGameFetch, PathUnsafeNamesNeverTouchTheDisk) {
     for (auto& e : std::filesystem::recursive_directory_iterator(p.dir.Path()))
         files.push_back(std::filesystem::relative(e.path(), p.dir.Path()).string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"ca.pem", "cache", "cache/good.gif", "server-cert.pem",
-                                                "server-key.pem"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"ca.pem", "cache", "cache/good.gif",
+                                               "server-cert.pem", "server-key.pem"}));
 }
 
 TEST(MoreGameFetch, AServerWithAnUntrustedCertificateIsRefused) {
@@ -233,11 +244,13 @@ TEST(MoreGameFetch, OversizedAndTruncatedBodiesAreCutOffAndNothingIsKept) {
     Route broken{200, Text(small), "image/gif"};
     broken.cutAfter = small.size() / 2;
     p.server.Set("/gifs/broken.gif", broken);
-    p.ServeManifest(Manifest({Entry("Huge", p.GifUrl("huge.gif"), "huge.gif", "X"),
-                              Entry("Broken", p.GifUrl("broken.gif"), "broken.gif", Md5Hex(small))}));
+    p.ServeManifest(
+        Manifest({Entry("Huge", p.GifUrl("huge.gif"), "huge.gif", "X"),
+                  Entry("Broken", p.GifUrl("broken.gif"), "broken.gif", Md5Hex(small))}));
     auto* more = VXMoreGame::Instance();
     more->Fetch();
-    ASSERT_TRUE(p.RunUntil([&] { return p.server.Requests("/gifs/huge.gif") == 1 && more->IsInvoking(); }));
+    ASSERT_TRUE(
+        p.RunUntil([&] { return p.server.Requests("/gifs/huge.gif") == 1 && more->IsInvoking(); }));
     EXPECT_EQ(more->NextReloadTime(), 16) << "an oversized preview fails like a network error";
     EXPECT_FALSE(more->Data()->info[0].Completed);
     EXPECT_TRUE(std::filesystem::is_empty(p.cache));
@@ -261,7 +274,8 @@ TEST(MoreGameFetch, ATruncatedPreviewIsRetriedAndNeverKeptHalfWritten) {
     p.ServeManifest(Manifest({Entry("A", p.GifUrl("a.gif"), "a.gif", Md5Hex(gif))}));
     auto* more = VXMoreGame::Instance();
     more->Fetch();
-    ASSERT_TRUE(p.RunUntil([&] { return p.server.Requests("/gifs/a.gif") == 1 && more->IsInvoking(); }));
+    ASSERT_TRUE(
+        p.RunUntil([&] { return p.server.Requests("/gifs/a.gif") == 1 && more->IsInvoking(); }));
     EXPECT_TRUE(std::filesystem::is_empty(p.cache));
     EXPECT_FALSE(more->CanShow());
     p.server.Set("/gifs/a.gif", {200, Text(gif), "image/gif"});  // the server recovers

@@ -78,7 +78,8 @@ TEST(GifDecoder, FramesComposeWithTransparencyAndEachDisposal) {
     using P = std::array<int, 4>;
     EXPECT_EQ(Pixel(*anim, 0, 3, 3), (P{255, 0, 0, 255}));
     EXPECT_EQ(Pixel(*anim, 1, 1, 1), (P{0, 255, 0, 255}));
-    EXPECT_EQ(Pixel(*anim, 1, 2, 2), (P{255, 0, 0, 255})) << "transparent pixel shows what is below";
+    EXPECT_EQ(Pixel(*anim, 1, 2, 2), (P{255, 0, 0, 255}))
+        << "transparent pixel shows what is below";
     // Frame 1 was disposed to background: its rectangle is clear in frame 2.
     EXPECT_EQ(Pixel(*anim, 2, 1, 1), (P{0, 0, 0, 0}));
     EXPECT_EQ(Pixel(*anim, 2, 0, 0), (P{0, 0, 255, 255}));
@@ -90,7 +91,8 @@ TEST(GifDecoder, FramesComposeWithTransparencyAndEachDisposal) {
 
 TEST(GifDecoder, BrokenInputIsRefusedOrKeepsWhatDecoded) {
     std::vector<GifWriterFrame> frames;
-    for (int i = 0; i < 6; ++i) frames.push_back(Solid(32, 32, static_cast<std::uint8_t>(i % 4), 5));
+    for (int i = 0; i < 6; ++i)
+        frames.push_back(Solid(32, 32, static_cast<std::uint8_t>(i % 4), 5));
     auto good = WriteGif(32, 32, kPalette, frames, 0);
     ASSERT_FALSE(good.empty());
     std::string error;
@@ -111,7 +113,8 @@ TEST(GifDecoder, BrokenInputIsRefusedOrKeepsWhatDecoded) {
     }
 
     // Cut in the middle of the fourth frame: the three whole frames stay.
-    std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 3 / 5));
+    std::vector<std::uint8_t> cut(good.begin(),
+                                  good.begin() + static_cast<std::ptrdiff_t>(good.size() * 3 / 5));
     auto partial = eng::GifDecoder::Decode(cut, error);
     ASSERT_TRUE(partial);
     EXPECT_GE(partial->frames.size(), 2u);
@@ -132,11 +135,13 @@ TEST(GifDecoder, BrokenInputIsRefusedOrKeepsWhatDecoded) {
 
 TEST(GifPlayer, ShowsEachFrameForItsOwnDelayInTheRawImage) {
     test::TempDir dir;
-    std::vector<GifWriterFrame> frames = {Solid(8, 8, 0, 50), Solid(8, 8, 1, 20), Solid(8, 8, 2, 30)};
+    std::vector<GifWriterFrame> frames = {Solid(8, 8, 0, 50), Solid(8, 8, 1, 20),
+                                          Solid(8, 8, 2, 30)};
     auto file = dir.Path() / "anim.gif";
     auto bytes = WriteGif(8, 8, kPalette, frames, 0);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 
     eng::Engine engine;
     auto* go = eng::SceneObject::Create("Preview");

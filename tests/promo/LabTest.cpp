@@ -18,8 +18,11 @@ TEST(MoreGameLab, TheButtonOpensThePageUntilAPreviewIsThereThenThePanel) {
     PromoWorld p;
     auto gif = p.ServeGif("lab.gif");
     p.ServeManifest(nlohmann::json{{"info",
-                                    {{{"name", "Lab Game"}, {"gif", p.GifUrl("lab.gif")}, {"gifFileName", "lab.gif"},
-                                      {"gifHash", Md5Hex(gif)}, {"url", "https://store.example.com/lab"}}}}}
+                                    {{{"name", "Lab Game"},
+                                      {"gif", p.GifUrl("lab.gif")},
+                                      {"gifFileName", "lab.gif"},
+                                      {"gifHash", Md5Hex(gif)},
+                                      {"url", "https://store.example.com/lab"}}}}}
                         .dump());
     // The preview is missing on the server until the button has been tried once.
     p.server.Set("/gifs/lab.gif", {404, "", "text/plain"});
@@ -30,7 +33,9 @@ TEST(MoreGameLab, TheButtonOpensThePageUntilAPreviewIsThereThenThePanel) {
     auto* more = VXMoreGame::Instance();
     EXPECT_NE(more->State(), crumble::VX::MoreGameState::none) << "the lab started the fetch";
 
-    ASSERT_TRUE(p.RunUntil([&] { return more->State() == crumble::VX::MoreGameState::fetching && more->IsInvoking(); }));
+    ASSERT_TRUE(p.RunUntil([&] {
+        return more->State() == crumble::VX::MoreGameState::fetching && more->IsInvoking();
+    }));
     lab->moreGamesButton->Click();
     EXPECT_EQ(p.world.bridge->CallsTo("MoreGameClick").size(), 1u) << "no preview yet: the page";
     EXPECT_FALSE(VXMoreGameView::LastMoreGameView.Get());

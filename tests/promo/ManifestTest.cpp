@@ -46,8 +46,14 @@ TEST(MoreGameManifest, KeysAreExactAndAbsentOnesKeepTheirDefaults) {
 }
 
 TEST(MoreGameManifest, BrokenBodiesAreRefusedAndBadFieldsWarned) {
-    const char* refused[] = {"", "not json", "[1, 2]", "\"text\"", R"({"info": {"name": "x"}})",
-                             R"({"info": [1]})", R"({"info": [{"name": "a"}, "b"]})", R"({"info": [)"};
+    const char* refused[] = {"",
+                             "not json",
+                             "[1, 2]",
+                             "\"text\"",
+                             R"({"info": {"name": "x"}})",
+                             R"({"info": [1]})",
+                             R"({"info": [{"name": "a"}, "b"]})",
+                             R"({"info": [)"};
     for (const char* body : refused) {
         std::string error;
         EXPECT_FALSE(VXMoreGameData::Parse(body, error)) << body;
@@ -70,12 +76,20 @@ TEST(MoreGameManifest, BrokenBodiesAreRefusedAndBadFieldsWarned) {
 }
 
 TEST(MoreGameManifest, OnlyBareFileNamesMayBeWritten) {
-    const std::map<std::string, bool> names = {
-        {"preview.gif", true},     {"Tower Tumble 2.gif", true}, {".hidden.gif", true},
-        {"", false},               {".", false},                 {"..", false},
-        {"../x.gif", false},       {"a/b.gif", false},           {"/etc/passwd", false},
-        {"a\\b.gif", false},       {"x..gif", false},            {"C:evil.gif", false},
-        {"new\nline.gif", false},  {std::string(201, 'a'), false}};
+    const std::map<std::string, bool> names = {{"preview.gif", true},
+                                               {"Tower Tumble 2.gif", true},
+                                               {".hidden.gif", true},
+                                               {"", false},
+                                               {".", false},
+                                               {"..", false},
+                                               {"../x.gif", false},
+                                               {"a/b.gif", false},
+                                               {"/etc/passwd", false},
+                                               {"a\\b.gif", false},
+                                               {"x..gif", false},
+                                               {"C:evil.gif", false},
+                                               {"new\nline.gif", false},
+                                               {std::string(201, 'a'), false}};
     for (const auto& [name, ok] : names) {
         MoreGameInfo m;
         m.gifFileName = name;

@@ -92,7 +92,9 @@ struct PromoWorld {
         double end = eng::Time::GameTime() + seconds;
         RunUntil([&] { return eng::Time::GameTime() >= end - 1e-9; }, 60);
     }
-    bool Settled(VXMoreGame* m) const { return m->State() == crumble::VX::MoreGameState::fetchsucceed; }
+    bool Settled(VXMoreGame* m) const {
+        return m->State() == crumble::VX::MoreGameState::fetchsucceed;
+    }
 
     test::TempDir dir;
     TestAuthority authority;

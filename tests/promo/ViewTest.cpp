@@ -33,12 +33,22 @@ protected:
     VXMoreGame* Ready(int priorityA, int priorityB,
                       const std::string& urlA = "https://store.example.com/alpha") {
         nlohmann::json info = nlohmann::json::array();
-        info.push_back({{"name", "Alpha"}, {"title", "First game"}, {"buttonText", "GO"},
-                        {"gif", p.GifUrl("a.gif")}, {"gifFileName", "a.gif"}, {"gifHash", Md5Hex(a)},
-                        {"url", urlA}, {"priority", priorityA}});
-        info.push_back({{"name", "Beta"}, {"title", "Second game"}, {"buttonText", "PLAY"},
-                        {"gif", p.GifUrl("b.gif")}, {"gifFileName", "b.gif"}, {"gifHash", Md5Hex(b)},
-                        {"url", "https://store.example.com/beta"}, {"priority", priorityB}});
+        info.push_back({{"name", "Alpha"},
+                        {"title", "First game"},
+                        {"buttonText", "GO"},
+                        {"gif", p.GifUrl("a.gif")},
+                        {"gifFileName", "a.gif"},
+                        {"gifHash", Md5Hex(a)},
+                        {"url", urlA},
+                        {"priority", priorityA}});
+        info.push_back({{"name", "Beta"},
+                        {"title", "Second game"},
+                        {"buttonText", "PLAY"},
+                        {"gif", p.GifUrl("b.gif")},
+                        {"gifFileName", "b.gif"},
+                        {"gifHash", Md5Hex(b)},
+                        {"url", "https://store.example.com/beta"},
+                        {"priority", priorityB}});
         p.ServeManifest(nlohmann::json{{"info", info}}.dump());
         auto* more = VXMoreGame::Instance();
         more->Fetch();
@@ -56,7 +66,8 @@ protected:
     std::vector<std::string> NativeEvents(const std::string& name) const {
         std::vector<std::string> out;
         for (auto& c : p.world.bridge->CallsTo("AnalyticsCustom"))
-            if (c.args[0] == eng::JValue(name)) out.push_back(c.args[1].AsString().value_or("<null>"));
+            if (c.args[0] == eng::JValue(name))
+                out.push_back(c.args[1].AsString().value_or("<null>"));
         return out;
     }
 
@@ -74,7 +85,9 @@ TEST_F(MoreGameViewTest, ShowFillsThePanelAndReportsOnceOnBothRoutes) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(VXMoreGameView::LastMoreGameView.Get(), view);
     EXPECT_EQ(view->Owner()->Parent(), canvas);
-    auto text = [&](const char* name) { return VXUtils::FindComponent<eng::Text>(view->Owner(), name)->GetText(); };
+    auto text = [&](const char* name) {
+        return VXUtils::FindComponent<eng::Text>(view->Owner(), name)->GetText();
+    };
     EXPECT_EQ(text("Name"), "Beta");
     EXPECT_EQ(text("Title"), "Second game");
     EXPECT_EQ(text("PlayText"), "PLAY");

@@ -161,26 +161,38 @@ TEST_F(ReminderScheduleTest, EveryReminderLandsAtItsWallClockTimeAcrossClockChan
     };
     const Case cases[] = {
         // Berlin, 25 Oct 2026: 03:00 summer time goes back to 02:00; 02:30 happens twice.
-        {"Europe/Berlin", utc(2026, 10, 25, 0, 30), "first 02:30 (summer time)",
+        {"Europe/Berlin",
+         utc(2026, 10, 25, 0, 30),
+         "first 02:30 (summer time)",
          {"Sun 25 22:00:00", "Mon 26 12:15:00", "Wed 28 12:15:00", "Fri 30 12:15:00",
           "Tue 27 18:15:00", "Thu 29 18:15:00", "Sat 31 18:15:00"}},
-        {"Europe/Berlin", utc(2026, 10, 25, 1, 30), "second 02:30 (winter time)",
+        {"Europe/Berlin",
+         utc(2026, 10, 25, 1, 30),
+         "second 02:30 (winter time)",
          {"Sun 25 22:00:00", "Mon 26 12:15:00", "Wed 28 12:15:00", "Fri 30 12:15:00",
           "Tue 27 18:15:00", "Thu 29 18:15:00", "Sat 31 18:15:00"}},
         // New York, 1 Nov 2026: 02:00 daylight time goes back to 01:00.
-        {"America/New_York", utc(2026, 11, 1, 5, 30), "first 01:30 (daylight time)",
+        {"America/New_York",
+         utc(2026, 11, 1, 5, 30),
+         "first 01:30 (daylight time)",
          {"Sun 01 22:00:00", "Mon 02 12:15:00", "Wed 04 12:15:00", "Fri 06 12:15:00",
           "Tue 03 18:15:00", "Thu 05 18:15:00", "Sat 07 18:15:00"}},
-        {"America/New_York", utc(2026, 11, 1, 6, 30), "second 01:30 (standard time)",
+        {"America/New_York",
+         utc(2026, 11, 1, 6, 30),
+         "second 01:30 (standard time)",
          {"Sun 01 22:00:00", "Mon 02 12:15:00", "Wed 04 12:15:00", "Fri 06 12:15:00",
           "Tue 03 18:15:00", "Thu 05 18:15:00", "Sat 07 18:15:00"}},
         // Spring: Berlin, 29 Mar 2026, 02:00 jumps to 03:00; leaving at 01:30.
-        {"Europe/Berlin", utc(2026, 3, 29, 0, 30), "01:30 before the spring jump",
+        {"Europe/Berlin",
+         utc(2026, 3, 29, 0, 30),
+         "01:30 before the spring jump",
          {"Sun 29 22:00:00", "Mon 30 12:15:00", "Wed 01 12:15:00", "Fri 03 12:15:00",
           "Tue 31 18:15:00", "Thu 02 18:15:00", "Sat 04 18:15:00"}},
         // The evening before the autumn change: the 24-hour rule spans it (one hour longer
         // on the wall clock is not asked for: the next-day reminder is 86400 s later).
-        {"Europe/Berlin", utc(2026, 10, 24, 8, 0), "10:00 the day before",
+        {"Europe/Berlin",
+         utc(2026, 10, 24, 8, 0),
+         "10:00 the day before",
          {"Sun 25 09:00:00", "Mon 26 12:15:00", "Wed 28 12:15:00", "Fri 30 12:15:00",
           "Tue 27 18:15:00", "Thu 29 18:15:00", "Sat 31 18:15:00"}},
     };

@@ -24,7 +24,8 @@ TEST_F(CameraMathTest, WorldToScreenAndBackRoundTrip) {
         Ray ray = cam->ScreenPointToRay(glm::vec2(s));
         glm::vec3 toP = p - ray.origin;
         float along = glm::dot(toP, ray.direction);
-        EXPECT_NEAR(glm::length(toP - ray.direction * along), 0, 1e-3f) << "the ray passes through the point";
+        EXPECT_NEAR(glm::length(toP - ray.direction * along), 0, 1e-3f)
+            << "the ray passes through the point";
         EXPECT_NEAR(glm::length(ray.direction), 1, 1e-5f);
     }
 }
@@ -35,7 +36,8 @@ TEST_F(CameraMathTest, ScreenAxesMatchThePointer) {
     EXPECT_NEAR(c.x, 270, 1e-3f);
     EXPECT_NEAR(c.y, 480, 1e-3f);
     EXPECT_NEAR(c.z, 10, 1e-4f);
-    EXPECT_GT(cam->WorldToScreenPoint({1, 0, 0}).x, 270) << "world +X is screen right for a camera looking +Z";
+    EXPECT_GT(cam->WorldToScreenPoint({1, 0, 0}).x, 270)
+        << "world +X is screen right for a camera looking +Z";
     EXPECT_LT(cam->WorldToScreenPoint({0, 1, 0}).y, 480) << "up is towards the top (smaller y)";
     Ray centre = cam->ScreenPointToRay({270, 480});
     EXPECT_NEAR(glm::distance(centre.direction, glm::vec3(0, 0, 1)), 0, 1e-4f);

@@ -57,7 +57,10 @@ TEST_P(CaptureTest, CullingMaskArgumentAppliesToOneCaptureOnly) {
     EXPECT_EQ(r->CaptureScreen(nullptr), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CaptureTest, ::testing::Values(RenderMode::Null, RenderMode::Offscreen),
-                         [](const auto& info) { return info.param == RenderMode::Null ? "Null" : "Offscreen"; });
+INSTANTIATE_TEST_SUITE_P(Modes, CaptureTest,
+                         ::testing::Values(RenderMode::Null, RenderMode::Offscreen),
+                         [](const auto& info) {
+                             return info.param == RenderMode::Null ? "Null" : "Offscreen";
+                         });
 
 }  // namespace

@@ -102,7 +102,8 @@ TEST(MeshBinary, BrokenFilesAreRefusedWithAReason) {
 }
 
 TEST(MeshBinary, CollidersReadPackedMeshes) {
-    auto dir = std::filesystem::temp_directory_path() / ("crumble_meshbin_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("crumble_meshbin_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "quad.mesh", std::ios::binary) << SkinnedQuad()->ToBinary();
     auto c = CollisionMesh::LoadFile(dir / "quad.mesh", "Meshes/quad");

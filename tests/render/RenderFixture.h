@@ -31,7 +31,8 @@ inline eng::Camera* MakeCamera(glm::vec3 pos, glm::vec3 lookAt, const char* name
     return c;
 }
 
-inline eng::MeshRenderer* MakeBox(glm::vec3 pos, glm::vec3 scale, eng::Color color, const char* mesh = "Builtin/Cube") {
+inline eng::MeshRenderer* MakeBox(glm::vec3 pos, glm::vec3 scale, eng::Color color,
+                                  const char* mesh = "Builtin/Cube") {
     auto* o = eng::SceneObject::Create("Box");
     o->SetPosition(pos);
     o->SetLocalScale(scale);
@@ -54,7 +55,8 @@ inline eng::Light* MakeSun(glm::vec3 direction, bool shadows) {
 
 // A unit cube skinned whole to one bone ("Hips", child of "Figure") standing at `bonePos`:
 // the figures' rigid skinning path.
-inline eng::SkinnedMeshRenderer* MakeOneBoneCube(glm::vec3 bonePos, std::shared_ptr<eng::Material> mat) {
+inline eng::SkinnedMeshRenderer* MakeOneBoneCube(glm::vec3 bonePos,
+                                                 std::shared_ptr<eng::Material> mat) {
     auto mesh = eng::Mesh::CreateCube();
     mesh->boneIndices.assign(mesh->positions.size(), {0, 0, 0, 0});
     mesh->boneWeights.assign(mesh->positions.size(), {1, 0, 0, 0});
@@ -75,6 +77,8 @@ inline eng::SkinnedMeshRenderer* MakeOneBoneCube(glm::vec3 bonePos, std::shared_
 }
 
 // Relative luminance of an sRGB pixel (good enough to compare light and shade).
-inline float Luma(const glm::vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+inline float Luma(const glm::vec4& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 }  // namespace rendertest

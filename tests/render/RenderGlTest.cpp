@@ -150,7 +150,8 @@ TEST_F(RenderGlTest, DrawHooksReachTheirPasses) {
 
     Texture2D screen(1, 1, TextureFormat::RGB8);
     ASSERT_TRUE(renderer->ReadScreen(screen));
-    glm::vec3 left = cam->WorldToScreenPoint({-1.2f, 0, 0}), right = cam->WorldToScreenPoint({1.2f, 0, 0});
+    glm::vec3 left = cam->WorldToScreenPoint({-1.2f, 0, 0}),
+              right = cam->WorldToScreenPoint({1.2f, 0, 0});
     glm::vec3 top = cam->WorldToScreenPoint({0, 1.5f, 0});
     EXPECT_GT(screen.GetPixel(int(left.x), int(left.y)).r, 0.8f);
     EXPECT_GT(screen.GetPixel(int(right.x), int(right.y)).b, 0.8f);
@@ -176,7 +177,8 @@ TEST_F(RenderGlTest, SkinnedMeshFollowsItsBone) {
     MakeOneBoneCube({1.5f, 0, 0}, mat);
     engine.Step(1.0 / 60);
     cam->SetTargetTexture(std::make_shared<RenderTexture>(64, 64));
-    glm::vec3 at = cam->WorldToScreenPoint({1.5f, 0, 0}), origin = cam->WorldToScreenPoint({0, 0, 0});
+    glm::vec3 at = cam->WorldToScreenPoint({1.5f, 0, 0}),
+              origin = cam->WorldToScreenPoint({0, 0, 0});
     cam->SetTargetTexture(nullptr);
     auto img = Shoot(*cam, 64, 64);
     EXPECT_GT(Luma(img->GetPixel(int(at.x), int(at.y))), 0.8f);
@@ -209,7 +211,8 @@ TEST_F(RenderGlTest, RigidAndBlendedSkinsLandWhereTheirBonesPutThem) {
         bool rigid;
         glm::vec3 expectAt;
     };
-    for (Case c : {Case{{1, 0, 0, 0}, true, {1.5f, 0, 0}}, Case{{0.5f, 0.5f, 0, 0}, false, {0, 0, 0}}}) {
+    for (Case c :
+         {Case{{1, 0, 0, 0}, true, {1.5f, 0, 0}}, Case{{0.5f, 0.5f, 0, 0}, false, {0, 0, 0}}}) {
         auto mesh = Mesh::CreateCube();
         mesh->boneIndices.assign(mesh->positions.size(), {0, 1, 0, 0});
         mesh->boneWeights.assign(mesh->positions.size(), c.weights);
@@ -219,7 +222,8 @@ TEST_F(RenderGlTest, RigidAndBlendedSkinsLandWhereTheirBonesPutThem) {
         smr->SetSharedMesh(mesh);
         engine.Step(1.0 / 60);
         cam->SetTargetTexture(std::make_shared<RenderTexture>(64, 64));
-        glm::vec3 at = cam->WorldToScreenPoint(c.expectAt), away = cam->WorldToScreenPoint(-c.expectAt + glm::vec3(-1.5f, 0, 0));
+        glm::vec3 at = cam->WorldToScreenPoint(c.expectAt),
+                  away = cam->WorldToScreenPoint(-c.expectAt + glm::vec3(-1.5f, 0, 0));
         cam->SetTargetTexture(nullptr);
         auto img = Shoot(*cam, 64, 64);
         EXPECT_GT(Luma(img->GetPixel(int(at.x), int(at.y))), 0.8f) << "rigid " << c.rigid;
@@ -237,7 +241,8 @@ TEST_F(RenderGlTest, ScreenshotOfTheLastFrameHasTheScreenSize) {
     engine.Step(1.0 / 60);
     ASSERT_TRUE(std::filesystem::exists(file));
     std::ifstream f(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
     auto img = Texture2D::Decode(bytes);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->Width(), Screen::Width());

@@ -95,21 +95,28 @@ TEST(RenderQuality, AWindowWithoutMultisamplingDrawsIntoItsBackBuffer) {
         Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
         cam->clearFlags = CameraClear::SolidColor;
         cam->backgroundColor = {0.1f, 0.2f, 0.8f, 1};
-        int ui = r->AddDrawCallback(RenderPass::Screen, [](Painter& p) { p.DrawRect({0, 0, 20, 10}, {1, 1, 0, 1}); });
-        auto shot = std::filesystem::temp_directory_path() / ("crumble_backbuffer_" + std::to_string(::getpid()) + "_" +
-                                                                std::to_string(int(q)) + ".png");
+        int ui = r->AddDrawCallback(RenderPass::Screen, [](Painter& p) {
+            p.DrawRect({0, 0, 20, 10}, {1, 1, 0, 1});
+        });
+        auto shot = std::filesystem::temp_directory_path() /
+                    ("crumble_backbuffer_" + std::to_string(::getpid()) + "_" +
+                     std::to_string(int(q)) + ".png");
         r->SaveScreenshot(shot);
         engine.Step(1.0 / 60);
         engine.Step(1.0 / 60);
         EXPECT_EQ(r->OnBackBuffer(), q == RenderQuality::Low);
         for (int pass = 0; pass < 2; ++pass) {
-            std::shared_ptr<Texture2D> screen = std::make_shared<Texture2D>(1, 1, TextureFormat::RGB8);
-            if (pass == 0) screen = Texture2D::LoadFromFile(shot);
-            else ASSERT_TRUE(r->ReadScreen(*screen));
+            std::shared_ptr<Texture2D> screen =
+                std::make_shared<Texture2D>(1, 1, TextureFormat::RGB8);
+            if (pass == 0)
+                screen = Texture2D::LoadFromFile(shot);
+            else
+                ASSERT_TRUE(r->ReadScreen(*screen));
             SCOPED_TRACE(pass == 0 ? "screenshot" : "read after the swap");
             ASSERT_TRUE(screen) << shot;
             ASSERT_EQ(screen->Width(), 160);
-            glm::vec4 mid = screen->GetPixel(80, 120), corner = screen->GetPixel(5, screen->Height() - 5);
+            glm::vec4 mid = screen->GetPixel(80, 120),
+                      corner = screen->GetPixel(5, screen->Height() - 5);
             EXPECT_NEAR(mid.b, 0.8f, 0.02f);
             EXPECT_NEAR(mid.r, 0.1f, 0.02f);
             EXPECT_GT(corner.r, 0.9f);
@@ -174,7 +181,8 @@ TEST(RenderQuality, AFrameGoesUpWhenTheNextStartsExceptTheFirstAndOnDemand) {
         Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
         cam->clearFlags = CameraClear::SolidColor;
         auto shot = std::filesystem::temp_directory_path() /
-                    ("crumble_present_" + std::to_string(::getpid()) + "_" + std::to_string(onDemand) + ".png");
+                    ("crumble_present_" + std::to_string(::getpid()) + "_" +
+                     std::to_string(onDemand) + ".png");
         for (int frame = 0; frame < 3; ++frame) {
             // Each frame has its own colour; the picture of a frame is that frame's.
             cam->backgroundColor = {0.1f, 0.3f * float(frame), 0.8f, 1};

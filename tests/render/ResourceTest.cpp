@@ -13,7 +13,9 @@ namespace {
 float SignedVolume(const Mesh& m) {
     float v = 0;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
-        v += glm::dot(m.positions[m.indices[t]], glm::cross(m.positions[m.indices[t + 1]], m.positions[m.indices[t + 2]])) / 6.f;
+        v += glm::dot(m.positions[m.indices[t]],
+                      glm::cross(m.positions[m.indices[t + 1]], m.positions[m.indices[t + 2]])) /
+             6.f;
     return v;
 }
 
@@ -86,7 +88,8 @@ TEST(TextureTest, PngRoundTripKeepsPixelsAndFormat) {
     for (TextureFormat f : {TextureFormat::RGB8, TextureFormat::RGBA8}) {
         Texture2D t(7, 5, f);
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x) t.SetPixel(x, y, {x / 6.f, y / 4.f, 0.5f, (x + y) % 2 ? 1.f : 0.4f});
+            for (int x = 0; x < 7; ++x)
+                t.SetPixel(x, y, {x / 6.f, y / 4.f, 0.5f, (x + y) % 2 ? 1.f : 0.4f});
         auto png = t.EncodePng();
         ASSERT_FALSE(png.empty());
         auto back = Texture2D::Decode(png);
@@ -106,7 +109,8 @@ TEST(TextureTest, PngRoundTripKeepsPixelsAndFormat) {
 TEST(MaterialTest, JsonFieldsAndErrors) {
     Material m;
     LogCapture log;
-    auto j = nlohmann::json::parse(R"({"color": "#FF800080", "smoothness": 0.8, "vertexColors": true,
+    auto j =
+        nlohmann::json::parse(R"({"color": "#FF800080", "smoothness": 0.8, "vertexColors": true,
                                        "blend": "additive", "shine": 3})");
     EXPECT_FALSE(m.FromJson(j, "Materials/Test"));
     EXPECT_NEAR(m.color.g, 128 / 255.f, 1e-6f);
@@ -126,7 +130,8 @@ TEST(MeshRendererTest, FieldsFromATemplateAndAPerRendererMaterial) {
     Engine engine(Config(RenderMode::Null));
     auto t = Template::Parse(R"({"objects": [{"name": "Piece", "components": [
         {"type": "MeshRenderer", "mesh": "Builtin/Sphere", "color": [1, 0.5, 0.25, 1],
-         "smoothness": 0.9, "castShadows": false}]}]})", "piece.json");
+         "smoothness": 0.9, "castShadows": false}]}]})",
+                             "piece.json");
     ASSERT_TRUE(t);
     SceneObject* a = t->InstantiateRoot(nullptr);
     SceneObject* b = t->InstantiateRoot(nullptr);

@@ -16,10 +16,10 @@ TEST(CommandLine, EveryRefusedArgumentExitsTwoAndHelpExitsZero) {
         int status;
     };
     const Case cases[] = {
-        {{"--bogus"}, 2},                      // a flag the game does not know
-        {{"--seconds"}, 2},                    // a flag missing its value
-        {{"--seconds", "soon"}, 2},            // a value of the wrong kind
-        {{"--size", "abc"}, 2},                // checked by the game itself
+        {{"--bogus"}, 2},            // a flag the game does not know
+        {{"--seconds"}, 2},          // a flag missing its value
+        {{"--seconds", "soon"}, 2},  // a value of the wrong kind
+        {{"--size", "abc"}, 2},      // checked by the game itself
         {{"--help"}, 0},
     };
     for (auto& c : cases) {

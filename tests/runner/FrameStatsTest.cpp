@@ -52,7 +52,8 @@ TEST(FrameStats, SceneStartsGiveTheirSlowestFrameAgainstTheScenesMedian) {
     for (int i = 0; i < 40; ++i) add(2, "A");
     add(12, "B");  // frame 40: the load frame of B
     for (int i = 41; i < 80; ++i) add(i == 45 ? 10 : 4, "B");
-    for (int i = 80; i < 120; ++i) add(i == 80 + eng::FrameStatsRecorder::START_WINDOW + 1 ? 20 : 2, "A");
+    for (int i = 80; i < 120; ++i)
+        add(i == 80 + eng::FrameStatsRecorder::START_WINDOW + 1 ? 20 : 2, "A");
     json starts = rec.Summary()["scene_starts"];
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[1]["scene"], "B");

@@ -80,8 +80,10 @@ TEST_P(GlesScreenshotTest, DesktopGlAndGlesDrawTheSameMoment) {
         off += worst > 24;
     }
     double mean = sum / double(pixels * 3);
-    std::printf("[ GLES     ] %s: mean channel difference %.3f / 255, %.3f%% of pixels off by more than 24\n",
-                m.name, mean, 100.0 * double(off) / double(pixels));
+    std::printf(
+        "[ GLES     ] %s: mean channel difference %.3f / 255, %.3f%% of pixels off by more than "
+        "24\n",
+        m.name, mean, 100.0 * double(off) / double(pixels));
     EXPECT_LT(mean, 1.0);
     EXPECT_LT(double(off) / double(pixels), 0.005);
 }
@@ -90,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
     Moments, GlesScreenshotTest,
     ::testing::Values(Moment{"stone_home", {"--seconds", "2.5"}},
                       Moment{"crash_home", {"--scene", "GameScene1", "--seconds", "2.5"}},
-                      Moment{"stone_play", {"--seconds", "4.5", "--script",
-                                            std::string(CRUMBLE_TEST_DATA) + "/stone_session.json"}}),
+                      Moment{"stone_play",
+                             {"--seconds", "4.5", "--script",
+                              std::string(CRUMBLE_TEST_DATA) + "/stone_session.json"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

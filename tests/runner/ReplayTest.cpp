@@ -32,9 +32,13 @@ TEST_P(ReplayTest, ARecordedSessionReplaysToTheByte) {
     auto run = [&](const std::string& tag, const std::string& script, bool record) {
         std::vector<std::string> args = s.scene;
         std::vector<std::string> more = {
-            "--seed", "11", "--seconds", "16", "--data-dir", (dir / ("data_" + tag)).string(),
-            "--script", script, "--events-out", (dir / ("events_" + tag + ".jsonl")).string(),
-            "--dump-scene", (dir / ("mid_" + tag + ".json")).string(), "--dump-at", "5",
+            "--seed",       "11",
+            "--seconds",    "16",
+            "--data-dir",   (dir / ("data_" + tag)).string(),
+            "--script",     script,
+            "--events-out", (dir / ("events_" + tag + ".jsonl")).string(),
+            "--dump-scene", (dir / ("mid_" + tag + ".json")).string(),
+            "--dump-at",    "5",
             "--dump-scene", (dir / ("end_" + tag + ".json")).string()};
         args.insert(args.end(), more.begin(), more.end());
         if (record) {

@@ -96,7 +96,8 @@ TEST(RunnerTest, EachScreenshotHoldsItsOwnMoment) {
     opt.headless = true;
     opt.pictures = true;
     opt.scene = "GameScene2";  // the camera circles the stone from the first frame
-    opt.screenshots = {{(dir / "a.png").string(), 0.5}, {(dir / "b.png").string(), 2.5},
+    opt.screenshots = {{(dir / "a.png").string(), 0.5},
+                       {(dir / "b.png").string(), 2.5},
                        {(dir / "c.png").string(), -1}};
     opt.seconds = 4;
     int status = eng::RunGame(opt, {});

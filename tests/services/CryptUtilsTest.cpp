@@ -19,7 +19,8 @@ namespace {
 
 Bytes Hex(std::string_view hex) {
     Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(uint8_t(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(uint8_t(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -40,7 +41,8 @@ TEST(CryptUtils, Md5OfTheRfc1321SuiteInUpperCaseHex) {
         {"abc", "900150983CD24FB0D6963F7D28E17F72"},
         {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
         {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "D174AB98D277D9F5A5611C2C9F419D9F"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "D174AB98D277D9F5A5611C2C9F419D9F"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57EDF4A22BE3C955AC49DA2E2107B67A"},
     };
@@ -82,9 +84,9 @@ TEST(CryptUtils, FileFormsReadTheWholeFileAndReportAMissingOne) {
 
 TEST(CryptUtils, AesCbcMatchesTheNistVectorsAndPadsWithPkcs7) {
     // SP 800-38A F.2.1 (AES-128) and F.2.5 (AES-256): four blocks, CBC.
-    const Bytes plain = Hex(
-        "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-        "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+    const Bytes plain =
+        Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+            "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
     const std::string iv = Str(Hex("000102030405060708090a0b0c0d0e0f"));
     struct Case {
         const char* key;
@@ -115,14 +117,15 @@ TEST(CryptUtils, TripleDesCbcMatchesTheNistVectors) {
     ASSERT_TRUE(kat);
     EXPECT_EQ(Bytes(kat->begin(), kat->begin() + 8), Hex("95f8a5e5dd31d900"));
     // The two-key form (16 bytes: K3 = K1) gives the same for equal halves.
-    auto kat2 = CryptUtils::TripleDESEncrypt(Hex("8000000000000000"), oddParityZeroKey.substr(0, 16), zeroIv);
+    auto kat2 = CryptUtils::TripleDESEncrypt(Hex("8000000000000000"),
+                                             oddParityZeroKey.substr(0, 16), zeroIv);
     ASSERT_TRUE(kat2);
     EXPECT_EQ(*kat2, *kat);
 
     // SP 800-67's three-key example; with a zero IV, CBC's first block is the ECB block.
     std::string key = Str(Hex("0123456789ABCDEF23456789ABCDEF01456789ABCDEF0123"));
-    Bytes plain = Bytes{'T', 'h', 'e', ' ', 'q', 'u', 'f', 'c', 'k', ' ', 'b', 'r', 'o', 'w', 'n', ' ',
-                        'f', 'o', 'x', ' ', 'j', 'u', 'm', 'p'};
+    Bytes plain = Bytes{'T', 'h', 'e', ' ', 'q', 'u', 'f', 'c', 'k', ' ', 'b', 'r',
+                        'o', 'w', 'n', ' ', 'f', 'o', 'x', ' ', 'j', 'u', 'm', 'p'};
     auto enc = CryptUtils::TripleDESEncrypt(plain, key, zeroIv);
     ASSERT_TRUE(enc);
     EXPECT_EQ(enc->size(), 32u);
@@ -133,7 +136,8 @@ TEST(CryptUtils, TripleDesCbcMatchesTheNistVectors) {
 TEST(CryptUtils, MaskedTextFormsRoundTripEmptyAsciiAndCjkText) {
     const std::string des = "0123456789abcdefghijklmn", desIv = "12345678";
     const std::string aes = "0123456789abcdef0123456789abcdef", aesIv = "abcdefghijklmnop";
-    for (std::string text : {std::string(), std::string("Hello, crumble!"), std::string("第 12 关：石头碎了")}) {
+    for (std::string text :
+         {std::string(), std::string("Hello, crumble!"), std::string("第 12 关：石头碎了")}) {
         auto c = CryptUtils::EncryptC(text, des, desIv);
         auto t = CryptUtils::EncryptT(text, aes, aesIv);
         ASSERT_TRUE(c && t) << text;
@@ -168,7 +172,8 @@ TEST(CryptUtils, BadKeysAndBadBase64FailWithoutACrash) {
         {"AES IV of 8 bytes", CryptUtils::DecryptT("AAAAAAAAAAAAAAAAAAAAAA==", aes, desIv)},
         {"not Base64", CryptUtils::DecryptC("this is not base64!", des, desIv)},
         {"truncated Base64", CryptUtils::DecryptT("QUJ", aes, aesIv)},
-        {"wrong key", CryptUtils::DecryptT(*CryptUtils::EncryptT("secret", aes, aesIv), "fedcba9876543210", aesIv)},
+        {"wrong key", CryptUtils::DecryptT(*CryptUtils::EncryptT("secret", aes, aesIv),
+                                           "fedcba9876543210", aesIv)},
         {"not a whole block", CryptUtils::DecryptC(CryptUtils::ToBase64({1, 2, 3}), des, desIv)},
     };
     for (auto& c : cases) EXPECT_EQ(c.result, std::nullopt) << c.what;
@@ -207,11 +212,13 @@ TEST(CryptUtils, Md5FromFileAsynCallsBackOnTheMainThreadInALaterFrame) {
         world.Frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(world.engine->FindObject("__MD5Thread__"), nullptr) << "every request's object is gone";
+    EXPECT_EQ(world.engine->FindObject("__MD5Thread__"), nullptr)
+        << "every request's object is gone";
     EXPECT_EQ(digests.size(), 1u) << "called once";
 
     bool called = false;
-    EXPECT_FALSE(CryptUtils::Md5FromFileAsyn(dir.Path() / "missing", [&](const std::string&) { called = true; }));
+    EXPECT_FALSE(CryptUtils::Md5FromFileAsyn(dir.Path() / "missing",
+                                             [&](const std::string&) { called = true; }));
     EXPECT_EQ(world.engine->FindObject("__MD5Thread__"), nullptr) << "no worker for a missing file";
     world.Frame();
     EXPECT_FALSE(called);
@@ -233,8 +240,13 @@ TEST(CryptUtils, PendingRequestsJoinTheirWorkersWhenTheEngineGoes) {
 // Base64 both ways on the standard's test vectors, and the strict reader's refusals.
 TEST(CryptUtils, Base64MatchesTheStandardVectorsAndRefusesLooseText) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (auto [plain, coded] : vectors) {
         Bytes b(plain, plain + std::strlen(plain));

@@ -103,14 +103,16 @@ TEST(DateUtils, CalendarArithmeticAcrossMonthYearAndLeapDay) {
         int y, m, d, days;
         const char* expected;
     } cases[] = {
-        {2024, 3, 1, -1, "2024-02-29"},  {2023, 3, 1, -1, "2023-02-28"}, {2024, 2, 28, 1, "2024-02-29"},
-        {2023, 12, 31, 1, "2024-01-01"}, {2024, 1, 1, -1, "2023-12-31"}, {2024, 1, 31, 1, "2024-02-01"},
-        {2024, 4, 30, 1, "2024-05-01"},  {2024, 2, 29, 365, "2025-02-28"}, {2024, 6, 15, 0, "2024-06-15"},
+        {2024, 3, 1, -1, "2024-02-29"}, {2023, 3, 1, -1, "2023-02-28"},
+        {2024, 2, 28, 1, "2024-02-29"}, {2023, 12, 31, 1, "2024-01-01"},
+        {2024, 1, 1, -1, "2023-12-31"}, {2024, 1, 31, 1, "2024-02-01"},
+        {2024, 4, 30, 1, "2024-05-01"}, {2024, 2, 29, 365, "2025-02-28"},
+        {2024, 6, 15, 0, "2024-06-15"},
     };
     for (auto& c : cases) {
         FixedNow now(c.y, c.m, c.d);
-        EXPECT_EQ(DateUtils::GetDateTodayBeforeOrAfter(c.days), c.expected) << c.y << "-" << c.m << "-" << c.d
-                                                                             << " + " << c.days;
+        EXPECT_EQ(DateUtils::GetDateTodayBeforeOrAfter(c.days), c.expected)
+            << c.y << "-" << c.m << "-" << c.d << " + " << c.days;
     }
     FixedNow lateEvening(2024, 12, 31, 23, 59);
     EXPECT_EQ(DateUtils::GetDateToday(), "2024-12-31");
@@ -129,7 +131,7 @@ TEST(DateUtils, DiffDayCountsCalendarDaysAndRefusesBadText) {
 TEST(WaittingDialog, ShowFadesInOnRealTimeOnceAndHideFadesOutAndGoes) {
     gametest::GameWorld world;
     crumble::ConfigManager::Reset();  // the shipped string table, whatever ran before
-    WaittingDialog::Hide();  // nothing to hide: nothing happens
+    WaittingDialog::Hide();           // nothing to hide: nothing happens
     EXPECT_EQ(WaittingDialog::instance, nullptr);
 
     eng::Time::SetTimeScale(0);  // the game is paused: the fades still run
@@ -145,7 +147,8 @@ TEST(WaittingDialog, ShowFadesInOnRealTimeOnceAndHideFadesOutAndGoes) {
     EXPECT_LT(group->alpha, 0.95f);
     world.Run(0.3);
     EXPECT_FLOAT_EQ(group->alpha, 1.f);
-    EXPECT_EQ(world.engine->FindComponentsOfType<WaittingDialog>().size(), 1u) << "Show twice makes one overlay";
+    EXPECT_EQ(world.engine->FindComponentsOfType<WaittingDialog>().size(), 1u)
+        << "Show twice makes one overlay";
     auto* label = VXUtils::FindComponent<eng::Text>(overlay, "@waiting");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetText(), "Please wait...") << "localized from the string table";

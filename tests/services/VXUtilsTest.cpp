@@ -45,7 +45,8 @@ TEST_F(VXUtilsTest, CanClickRefusesUntilTheWindowHasPassedAndKeepsItsOwnMap) {
     double now = 0;
     for (const Case& c : cases) {
         for (; now < c.at; now += 0.25) world.Frame(0.25);
-        EXPECT_EQ(VXUtils::CanClick("k", 0.5f), c.accepted) << "at " << c.at << " (exactly t later is refused)";
+        EXPECT_EQ(VXUtils::CanClick("k", 0.5f), c.accepted)
+            << "at " << c.at << " (exactly t later is refused)";
     }
     EXPECT_TRUE(VXUtils::CanClick(0.5f));
     EXPECT_FALSE(VXUtils::CanClick("_default_", 0.5f)) << "keyless clicks share _default_";
@@ -58,7 +59,8 @@ TEST_F(VXUtilsTest, PlacementSetsParentThenLocalValues) {
     parent->SetPosition({10, 0, 0});
     parent->SetLocalScale(glm::vec3(2));
     glm::quat turn = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0));
-    eng::SceneObject* child = VXUtils::CreateSceneObject("Child", parent, {1, 2, 3}, turn, {3, 3, 3});
+    eng::SceneObject* child =
+        VXUtils::CreateSceneObject("Child", parent, {1, 2, 3}, turn, {3, 3, 3});
     EXPECT_EQ(child->Parent(), parent);
     EXPECT_EQ(child->LocalPosition(), glm::vec3(1, 2, 3)) << "local, not kept world";
     EXPECT_NEAR(glm::dot(child->LocalRotation(), turn), 1.f, 1e-5f);
@@ -87,7 +89,8 @@ TEST_F(VXUtilsTest, InstantiateDumpFillsAtLabelsFromTheStringTable) {
     EXPECT_EQ(TextOf(panel, "@missing_key"), "kept");
     EXPECT_EQ(TextOf(panel, "title"), "no at sign");
     EXPECT_EQ(VXUtils::Instantiate("Prefabs/NoSuchThing"), nullptr);
-    EXPECT_EQ(TextOf(VXUtils::Instantiate("Prefabs/Labels"), "@title"), "placeholder") << "plain instantiate";
+    EXPECT_EQ(TextOf(VXUtils::Instantiate("Prefabs/Labels"), "@title"), "placeholder")
+        << "plain instantiate";
 }
 
 // Screen size and safe area are process-wide: put them back after the test.

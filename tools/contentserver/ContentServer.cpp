@@ -60,22 +60,24 @@ ContentServer::ContentServer(const TestAuthority& authority, const std::filesyst
         res.status = route.status;
         auto body = std::make_shared<std::string>(std::move(route.body));
         if (route.chunked) {
-            res.set_chunked_content_provider(route.contentType, [body](size_t offset, httplib::DataSink& sink) {
-                if (offset >= body->size()) {
-                    sink.done();
-                    return true;
-                }
-                size_t n = std::min<size_t>(64 * 1024, body->size() - offset);
-                return sink.write(body->data() + offset, n);
-            });
+            res.set_chunked_content_provider(
+                route.contentType, [body](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    size_t n = std::min<size_t>(64 * 1024, body->size() - offset);
+                    return sink.write(body->data() + offset, n);
+                });
         } else if (route.cutAfter > 0) {
             size_t cut = route.cutAfter;
-            res.set_content_provider(body->size(), route.contentType,
-                                     [body, cut](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         if (offset >= cut) return false;  // drops the connection
-                                         size_t n = std::min(length, cut - offset);
-                                         return sink.write(body->data() + offset, n);
-                                     });
+            res.set_content_provider(
+                body->size(), route.contentType,
+                [body, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (offset >= cut) return false;  // drops the connection
+                    size_t n = std::min(length, cut - offset);
+                    return sink.write(body->data() + offset, n);
+                });
         } else {
             res.set_content(*body, route.contentType);
         }

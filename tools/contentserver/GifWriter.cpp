@@ -34,7 +34,8 @@ std::vector<std::uint8_t> WriteGif(int width, int height, const GifPalette& pale
                                 static_cast<unsigned char>((loopCount >> 8) & 0xff)};
         ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
              EGifPutExtensionBlock(gif, sizeof app, app) == GIF_OK &&
-             EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+             EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK &&
+             EGifPutExtensionTrailer(gif) == GIF_OK;
     }
     for (const auto& f : frames) {
         if (!ok) break;
@@ -56,13 +57,14 @@ std::vector<std::uint8_t> WriteGif(int width, int height, const GifPalette& pale
 }
 
 std::vector<std::uint8_t> PatternGif(int width, int height, int frames, int delayCentiseconds) {
-    GifPalette palette = {{240, 90, 80}, {250, 180, 60}, {90, 190, 110}, {70, 140, 230},
-                          {160, 100, 220}, {250, 250, 250}, {40, 40, 60}, {255, 120, 180}};
+    GifPalette palette = {{240, 90, 80},   {250, 180, 60},  {90, 190, 110}, {70, 140, 230},
+                          {160, 100, 220}, {250, 250, 250}, {40, 40, 60},   {255, 120, 180}};
     std::vector<GifWriterFrame> list;
     for (int i = 0; i < frames; ++i) {
         GifWriterFrame f;
         f.delayCentiseconds = delayCentiseconds;
-        f.indices.assign(static_cast<std::size_t>(width) * height, static_cast<std::uint8_t>(i % 5));
+        f.indices.assign(static_cast<std::size_t>(width) * height,
+                         static_cast<std::uint8_t>(i % 5));
         int bar = (i * width / std::max(frames, 1)) % width;
         for (int y = 0; y < height; ++y)
             for (int x = bar; x < std::min(width, bar + std::max(1, width / 8)); ++x)

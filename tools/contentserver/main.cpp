@@ -30,18 +30,22 @@ volatile std::sig_atomic_t sStop = 0;
 struct Canvas {
     int w, h;
     std::vector<std::uint8_t> px;
-    Canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height) {}
+    Canvas(int width, int height)
+        : w(width), h(height), px(static_cast<std::size_t>(width) * height) {}
     void Rect(int x0, int y0, int x1, int y1, std::uint8_t c) {
         for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) px[static_cast<std::size_t>(y) * w + x] = c;
+            for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
+                px[static_cast<std::size_t>(y) * w + x] = c;
     }
     void Disc(float cx, float cy, float r, std::uint8_t c) {
         for (int y = std::max(0, int(cy - r)); y < std::min(h, int(cy + r) + 1); ++y)
             for (int x = std::max(0, int(cx - r)); x < std::min(w, int(cx + r) + 1); ++x)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) px[static_cast<std::size_t>(y) * w + x] = c;
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                    px[static_cast<std::size_t>(y) * w + x] = c;
     }
     void Sky(std::uint8_t first, int bands, int groundY) {
-        for (int y = 0; y < groundY; ++y) Rect(0, y, w, y + 1, std::uint8_t(first + y * bands / std::max(groundY, 1)));
+        for (int y = 0; y < groundY; ++y)
+            Rect(0, y, w, y + 1, std::uint8_t(first + y * bands / std::max(groundY, 1)));
     }
 };
 
@@ -49,11 +53,12 @@ struct Canvas {
 GifPalette Palette() {
     GifPalette p;
     for (int i = 0; i < 8; ++i)
-        p.push_back({std::uint8_t(150 + i * 10), std::uint8_t(190 + i * 6), std::uint8_t(245 - i * 2)});
+        p.push_back(
+            {std::uint8_t(150 + i * 10), std::uint8_t(190 + i * 6), std::uint8_t(245 - i * 2)});
     p.push_back({236, 226, 206});
     p.push_back({206, 192, 168});
-    const GifPalette colors = {{240, 96, 88}, {250, 182, 64}, {92, 192, 112}, {72, 142, 232},
-                               {164, 104, 222}, {255, 255, 255}, {60, 50, 80}, {255, 128, 180}};
+    const GifPalette colors = {{240, 96, 88},   {250, 182, 64},  {92, 192, 112}, {72, 142, 232},
+                               {164, 104, 222}, {255, 255, 255}, {60, 50, 80},   {255, 128, 180}};
     p.insert(p.end(), colors.begin(), colors.end());
     return p;
 }
@@ -67,7 +72,8 @@ std::vector<std::uint8_t> TowerGif() {
         c.Sky(0, 8, ground);
         c.Rect(0, ground, W, H, 8);
         c.Rect(0, ground, W, ground + 4, 9);
-        for (int b = 0; b < 4; ++b) c.Rect(96, ground - 24 * (b + 1), 144, ground - 24 * b - 2, std::uint8_t(10 + b));
+        for (int b = 0; b < 4; ++b)
+            c.Rect(96, ground - 24 * (b + 1), 144, ground - 24 * b - 2, std::uint8_t(10 + b));
         float t = float(i) / N;
         float x = 96 + 110 * t, y = ground - 120 + 96 * t * t * 1.6f;
         y = std::min<float>(y, ground - 22);
@@ -133,36 +139,44 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> gif;
         int priority;
     };
-    std::vector<Game> games = {{"towertumble", "tower-tumble.gif", "Tower Tumble", "Knock the tower down in one tap!", TowerGif(), 3},
-                               {"bounceparty", "bounce-party.gif", "Bounce Party", "Keep every ball in the air", BounceGif(), 1}};
+    std::vector<Game> games = {{"towertumble", "tower-tumble.gif", "Tower Tumble",
+                                "Knock the tower down in one tap!", TowerGif(), 3},
+                               {"bounceparty", "bounce-party.gif", "Bounce Party",
+                                "Keep every ball in the air", BounceGif(), 1}};
     nlohmann::json manifest = {{"timestamp", 1766620800}, {"enable", true}, {"bundleId", package}};
     manifest["info"] = nlohmann::json::array();
     for (auto& g : games) {
         std::string path = std::string("/moregame/previews/") + g.file;
         server.Set(path, {200, std::string(g.gif.begin(), g.gif.end()), "image/gif"});
-        manifest["info"].push_back({{"bundleID", std::string("com.vudeve.") + g.id},
-                                    {"name", g.name},
-                                    {"title", g.title},
-                                    {"buttonText", "PLAY"},
-                                    {"gif", server.BaseUrl() + path.substr(1)},
-                                    {"gifFileName", g.file},
-                                    {"gifHash", Md5Hex(g.gif)},
-                                    {"url", std::string("https://play.example.com/store/apps/details?id=com.vudeve.") + g.id},
-                                    {"priority", g.priority}});
+        manifest["info"].push_back(
+            {{"bundleID", std::string("com.vudeve.") + g.id},
+             {"name", g.name},
+             {"title", g.title},
+             {"buttonText", "PLAY"},
+             {"gif", server.BaseUrl() + path.substr(1)},
+             {"gifFileName", g.file},
+             {"gifHash", Md5Hex(g.gif)},
+             {"url",
+              std::string("https://play.example.com/store/apps/details?id=com.vudeve.") + g.id},
+             {"priority", g.priority}});
     }
-    for (const char* channel : {"ios_appstore", "android_googleplay", "oppo", "vivo", "m4399", "lumora", "oppo_mini"})
+    for (const char* channel :
+         {"ios_appstore", "android_googleplay", "oppo", "vivo", "m4399", "lumora", "oppo_mini"})
         server.Set("/moregame/" + std::string(channel) + "/" + package + "/moregame.json",
                    {200, manifest.dump(1), "application/json"});
-    server.Set("/moregame/editor/com.lumora.moregame/moregame.json", {200, manifest.dump(1), "application/json"});
+    server.Set("/moregame/editor/com.lumora.moregame/moregame.json",
+               {200, manifest.dump(1), "application/json"});
 
     std::ofstream(std::filesystem::path(out) / "server.json")
         << nlohmann::json{{"port", server.Port()},
                           {"contentServer", server.BaseUrl() + "moregame/"},
-                          {"caFile", std::filesystem::absolute(std::filesystem::path(out) / "ca.pem").string()}}
+                          {"caFile",
+                           std::filesystem::absolute(std::filesystem::path(out) / "ca.pem")
+                               .string()}}
                .dump(1)
         << "\n";
-    std::printf("serving on %s  (--content-server %smoregame/ --ca-file %s/ca.pem)\n", server.BaseUrl().c_str(),
-                server.BaseUrl().c_str(), out.c_str());
+    std::printf("serving on %s  (--content-server %smoregame/ --ca-file %s/ca.pem)\n",
+                server.BaseUrl().c_str(), server.BaseUrl().c_str(), out.c_str());
     std::fflush(stdout);
 
     std::signal(SIGINT, [](int) { sStop = 1; });
@@ -174,7 +188,9 @@ int main(int argc, char** argv) {
         auto log = server.RequestLog();
         for (; printed < log.size(); ++printed) std::printf("GET %s\n", log[printed].c_str());
         std::fflush(stdout);
-        if (seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
+        if (seconds > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+                seconds)
             break;
     }
     return 0;

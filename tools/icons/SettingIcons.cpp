@@ -26,7 +26,8 @@ double WithSlash(const std::function<double(dvec2)>& glyph, dvec2 p) {
 
 double SdNote(dvec2 p) {
     // Two eighth notes joined by a beam.
-    const double heads = std::min(SdCircle(p - dvec2(-20, -26), 13), SdCircle(p - dvec2(22, -18), 13));
+    const double heads =
+        std::min(SdCircle(p - dvec2(-20, -26), 13), SdCircle(p - dvec2(22, -18), 13));
     const double stems = std::min(SdRoundRect(p - dvec2(-10, 4), {4.5, 30}, 2),
                                   SdRoundRect(p - dvec2(32, 12), {4.5, 30}, 2));
     const double beam = SdConvex(p, {{-14.5, 26}, {36.5, 36}, {36.5, 48}, {-14.5, 38}});
@@ -55,7 +56,8 @@ double SdSoundOn(dvec2 p) {
 
 double SdSoundOff(dvec2 p) {
     const dvec2 q = p - dvec2(22, 0);
-    const double cross = std::min(SdSegment(q, {-11, -11}, {11, 11}), SdSegment(q, {-11, 11}, {11, -11})) - 5;
+    const double cross =
+        std::min(SdSegment(q, {-11, -11}, {11, 11}), SdSegment(q, {-11, 11}, {11, -11})) - 5;
     return std::min(SdSpeaker(p - dvec2(-4, 0)), cross);
 }
 
@@ -101,14 +103,16 @@ double SdShield(dvec2 p) {
     const double point = SdConvex(p, {{-28, 6}, {0, -40}, {28, 6}}) - 2;
     const double shield = std::min(top, point);
     const dvec2 q = p - dvec2(0, 4);
-    const double check = std::min(SdSegment(q, {-13, 0}, {-3, -10}), SdSegment(q, {-3, -10}, {15, 10})) - 5;
+    const double check =
+        std::min(SdSegment(q, {-13, 0}, {-3, -10}), SdSegment(q, {-3, -10}, {15, 10})) - 5;
     return std::max(shield, -check);
 }
 
 double SdDocument(dvec2 p) {
     const double page = SdRoundRect(p, {25, 33}, 5);
     double lines = 1e9;
-    for (double y : {16.0, 3.0, -10.0}) lines = std::min(lines, SdRoundRect(p - dvec2(0, y), {14, 3}, 2));
+    for (double y : {16.0, 3.0, -10.0})
+        lines = std::min(lines, SdRoundRect(p - dvec2(0, y), {14, 3}, 2));
     lines = std::min(lines, SdRoundRect(p - dvec2(-5, -23), {9, 3}, 2));
     return std::max(page, -lines);
 }
@@ -145,9 +149,13 @@ Sprite SettingIcon(const std::string& name, dvec4 base, const std::function<doub
     const dvec4 top(std::min(1.0, base.r * 1.12 + 0.06), std::min(1.0, base.g * 1.12 + 0.06),
                     std::min(1.0, base.b * 1.12 + 0.06), 1);
     s.image.Paint([&](dvec2 p) { return SdCircle(p - dvec2(0, -5), R); }, lip);
-    s.image.Paint([&](dvec2 p) { return SdCircle(p - dvec2(0, 3), R - 1); }, Vertical(top, base, R));
-    s.image.Paint([&](dvec2 p) { return SdRoundRect(p - dvec2(0, 44), {38, 14}, 14); },
-                  Rgba(1, 1, 1, 0.28));
+    s.image.Paint([&](dvec2 p) { return SdCircle(p - dvec2(0, 3), R - 1); },
+                  Vertical(top, base, R));
+    s.image.Paint(
+        [&](dvec2 p) {
+            return SdRoundRect(p - dvec2(0, 44), {38, 14}, 14);
+        },
+        Rgba(1, 1, 1, 0.28));
     s.image.Paint([&](dvec2 p) { return glyph(p - dvec2(0, 0)) + 0.5; }, Rgba(0, 0, 0, 0.18), 6.0);
     s.image.Paint([&](dvec2 p) { return glyph(p - dvec2(0, 4)); }, Rgba(1, 1, 1));
     return s;

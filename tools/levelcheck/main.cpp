@@ -7,7 +7,8 @@
 //
 // followed by one line per layout:
 //
-//   layout <n> trials <t> best <s> stars0 <a> stars1 <b> stars2 <c> stars3 <d> props3 <yes|no> stands <yes|no>
+//   layout <n> trials <t> best <s> stars0 <a> stars1 <b> stars2 <c> stars3 <d> props3 <yes|no>
+//   stands <yes|no>
 //
 // The stars are those the result panel shows once the level has ended (random players and
 // the greedy one); "best" also counts the search for a three-star line, which a thinking
@@ -24,28 +25,28 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bot/CrashBot.h"
 #include "game/core/GameStatics.h"
-#include "game/ui/HomePanel.h"
 #include "game/gameplay/crash/CrashLevelSim.h"
-#include "engine/core/Engine.h"
-#include "engine/core/SceneObject.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/ItemBase.h"
 #include "game/gameplay/crash/Player.h"
+#include "game/ui/HomePanel.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
         if (!scene || !scene->homePanel || !scene->Layout()) return 2;
         scene->homePanel->OnHomeClick();
         engine.Advance(1.2);
-        renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("crash_layout{}_before.png", n));
+        renderer->SaveScreenshot(std::filesystem::path(dir) /
+                                 fmt::format("crash_layout{}_before.png", n));
         engine.Advance(1.0 / 60);
         // A careless player: the most loaded block (a pillar first when it carries as much),
         // one tap, so the level is still on and no result panel hides the fall.
@@ -95,7 +97,8 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
             engine.Advance(0.15);
         }
         engine.Advance(0.7);
-        renderer->SaveScreenshot(std::filesystem::path(dir) / fmt::format("crash_layout{}_collapse.png", n));
+        renderer->SaveScreenshot(std::filesystem::path(dir) /
+                                 fmt::format("crash_layout{}_collapse.png", n));
         engine.Advance(1.0 / 60);
         std::printf("layout %d: pictures written (tapped %s)\n", n, picked.c_str());
         eng::Prefs::Unbind();
@@ -113,7 +116,8 @@ int main(int argc, char** argv) {
     bool noGreedy = false, noSearch = false, verbose = false;
     int searchBudget = 400;
     double standSeconds = 30;
-    std::vector<double> frameTimes{crumble::CrashLevelSim::FRAME_60, crumble::CrashLevelSim::FRAME_30};
+    std::vector<double> frameTimes{crumble::CrashLevelSim::FRAME_60,
+                                   crumble::CrashLevelSim::FRAME_30};
     // Metres a block may settle or creep in those seconds (a 9 m tower creeps a few cm).
     double tolerance = 0.15;
     CLI::App app{"Plays the crash layouts and reports the stars the taps can reach"};
@@ -122,15 +126,18 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "first seed; trial i uses seed + i");
     app.add_option("--stand-seconds", standSeconds, "untouched time a layout must stand");
     app.add_option("--tolerance", tolerance, "metres a block may move in that time");
-    app.add_option("--frame-time", frameTimes, "seconds per frame of every trial (default 1/60 and 1/30)")
+    app.add_option("--frame-time", frameTimes,
+                   "seconds per frame of every trial (default 1/60 and 1/30)")
         ->check(CLI::PositiveNumber);
     app.add_flag("--no-greedy", noGreedy, "skip the greedy player");
-    app.add_flag("--no-search", noSearch, "skip the searches for three-star lines (props3 then reads no)");
+    app.add_flag("--no-search", noSearch,
+                 "skip the searches for three-star lines (props3 then reads no)");
     app.add_option("--search-budget", searchBudget, "levels each search may play (default 400)");
     app.add_flag("-v,--verbose", verbose, "print every trial and keep the engine log");
     std::string pictures;
-    app.add_option("--pictures", pictures,
-                   "write crash_layoutN_before.png and crash_layoutN_collapse.png of the real scene here");
+    app.add_option(
+        "--pictures", pictures,
+        "write crash_layoutN_before.png and crash_layoutN_collapse.png of the real scene here");
     std::vector<std::string> traceTaps;
     bool trace = false;
     app.add_flag("--trace", trace, "print the figures and blocks of the first layout over time");
@@ -174,83 +181,92 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     for (double frameTime : frameTimes) {
-    std::printf("frame-time %.6f\n", frameTime);
-    for (int layout : layouts) {
-        int counts[4] = {0, 0, 0, 0};
-        int best = 0, total = 0;
-        auto record = [&](const crumble::CrashTrial& t, const char* kind) {
-            int s = std::clamp(t.stars, 0, 3);
-            ++counts[s];
-            best = std::max(best, s);
-            ++total;
-            if (verbose) {
-                std::string taps;
-                for (auto& b : t.taps) taps += (taps.empty() ? "" : ",") + b;
-                std::printf("  %s stars %d dead %d/%d taps %s\n", kind, s, t.killed, t.total,
-                            taps.c_str());
+        std::printf("frame-time %.6f\n", frameTime);
+        for (int layout : layouts) {
+            int counts[4] = {0, 0, 0, 0};
+            int best = 0, total = 0;
+            auto record = [&](const crumble::CrashTrial& t, const char* kind) {
+                int s = std::clamp(t.stars, 0, 3);
+                ++counts[s];
+                best = std::max(best, s);
+                ++total;
+                if (verbose) {
+                    std::string taps;
+                    for (auto& b : t.taps) taps += (taps.empty() ? "" : ",") + b;
+                    std::printf("  %s stars %d dead %d/%d taps %s\n", kind, s, t.killed, t.total,
+                                taps.c_str());
+                }
+            };
+            for (int i = 0; i < trials; ++i) {
+                std::mt19937 pick(uint32_t(seed + uint64_t(i)) * 2654435761u + uint32_t(layout));
+                crumble::CrashLevelSim sim(layout, seed + uint64_t(i), frameTime);
+                record(sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
+                    if (c.empty()) return std::string();
+                    return c[std::uniform_int_distribution<size_t>(0, c.size() - 1)(pick)];
+                }),
+                       "random");
             }
-        };
-        for (int i = 0; i < trials; ++i) {
-            std::mt19937 pick(uint32_t(seed + uint64_t(i)) * 2654435761u + uint32_t(layout));
-            crumble::CrashLevelSim sim(layout, seed + uint64_t(i), frameTime);
-            record(sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
-                if (c.empty()) return std::string();
-                return c[std::uniform_int_distribution<size_t>(0, c.size() - 1)(pick)];
-            }),
-                   "random");
+            if (!noGreedy)
+                record(crumble::CrashLevelSim::Greedy(layout, seed, frameTime), "greedy");
+            // The thinking player's line, and whether the loose props alone give three stars.
+            // Two stars wherever three or more figures leave room for them (one figure lost).
+            crumble::CrashLevelSim::SearchResult line, props, two;
+            int figures = 0;
+            {
+                crumble::CrashLevelSim sim(layout, seed, frameTime);
+                figures = sim.Scene().mTotalPlayer;
+            }
+            bool wantTwo = figures >= 3;
+            if (!noSearch) {
+                line = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 3, false,
+                                                           searchBudget);
+                props = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 3, true,
+                                                            searchBudget);
+                if (line.found) best = 3;
+                if (wantTwo && counts[2] == 0)
+                    two = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 2, false,
+                                                              searchBudget);
+            }
+            bool twoFound = counts[2] > 0 || two.found;
+            std::string why;
+            bool stands;
+            double drift = 0;
+            {
+                crumble::CrashLevelSim sim(layout, seed, frameTime);
+                stands = sim.Stands(standSeconds, tolerance, &why);
+                drift = sim.LastDrift();
+            }
+            std::printf(
+                "layout %d trials %d best %d stars0 %d stars1 %d stars2 %d stars3 %d props3 %s "
+                "stands %s\n",
+                layout, total, best, counts[0], counts[1], counts[2], counts[3],
+                props.found ? "yes" : "no", stands ? "yes" : "no");
+            auto joined = [](const std::vector<std::string>& taps) {
+                std::string out;
+                for (auto& b : taps) out += (out.empty() ? "" : ", ") + b;
+                return out;
+            };
+            if (line.found)
+                std::printf("  layout %d three-star line: %s (search played %d)\n", layout,
+                            joined(line.trial.taps).c_str(), line.played);
+            if (two.found)
+                std::printf("  layout %d two-star line: %s\n", layout,
+                            joined(two.trial.taps).c_str());
+            if (wantTwo && !noSearch && !twoFound)
+                std::printf("  layout %d: no two-star result found\n", layout);
+            if (props.found)
+                std::printf("  layout %d three stars from props alone: %s\n", layout,
+                            joined(props.trial.taps).c_str());
+            else if (!noSearch && !props.exhausted)
+                std::printf("  layout %d props search stopped after %d levels\n", layout,
+                            props.played);
+            if (!stands) std::printf("  layout %d does not stand: %s\n", layout, why.c_str());
+            if (verbose)
+                std::printf("  layout %d drift %.3f m in %.0f s\n", layout, drift, standSeconds);
+            if (best < 3) std::printf("  layout %d never reached three stars\n", layout);
+            ok = ok && stands && best == 3 && !props.found && (noSearch || !wantTwo || twoFound);
+            std::fflush(stdout);
         }
-        if (!noGreedy) record(crumble::CrashLevelSim::Greedy(layout, seed, frameTime), "greedy");
-        // The thinking player's line, and whether the loose props alone give three stars.
-        // Two stars wherever three or more figures leave room for them (one figure lost).
-        crumble::CrashLevelSim::SearchResult line, props, two;
-        int figures = 0;
-        {
-            crumble::CrashLevelSim sim(layout, seed, frameTime);
-            figures = sim.Scene().mTotalPlayer;
-        }
-        bool wantTwo = figures >= 3;
-        if (!noSearch) {
-            line = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 3, false, searchBudget);
-            props = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 3, true, searchBudget);
-            if (line.found) best = 3;
-            if (wantTwo && counts[2] == 0)
-                two = crumble::CrashLevelSim::SearchStars(layout, seed, frameTime, 2, false, searchBudget);
-        }
-        bool twoFound = counts[2] > 0 || two.found;
-        std::string why;
-        bool stands;
-        double drift = 0;
-        {
-            crumble::CrashLevelSim sim(layout, seed, frameTime);
-            stands = sim.Stands(standSeconds, tolerance, &why);
-            drift = sim.LastDrift();
-        }
-        std::printf("layout %d trials %d best %d stars0 %d stars1 %d stars2 %d stars3 %d props3 %s stands %s\n",
-                    layout, total, best, counts[0], counts[1], counts[2], counts[3],
-                    props.found ? "yes" : "no", stands ? "yes" : "no");
-        auto joined = [](const std::vector<std::string>& taps) {
-            std::string out;
-            for (auto& b : taps) out += (out.empty() ? "" : ", ") + b;
-            return out;
-        };
-        if (line.found)
-            std::printf("  layout %d three-star line: %s (search played %d)\n", layout,
-                        joined(line.trial.taps).c_str(), line.played);
-        if (two.found)
-            std::printf("  layout %d two-star line: %s\n", layout, joined(two.trial.taps).c_str());
-        if (wantTwo && !noSearch && !twoFound)
-            std::printf("  layout %d: no two-star result found\n", layout);
-        if (props.found)
-            std::printf("  layout %d three stars from props alone: %s\n", layout,
-                        joined(props.trial.taps).c_str());
-        else if (!noSearch && !props.exhausted)
-            std::printf("  layout %d props search stopped after %d levels\n", layout, props.played);
-        if (!stands) std::printf("  layout %d does not stand: %s\n", layout, why.c_str());
-        if (verbose) std::printf("  layout %d drift %.3f m in %.0f s\n", layout, drift, standSeconds);
-        if (best < 3) std::printf("  layout %d never reached three stars\n", layout);
-        ok = ok && stands && best == 3 && !props.found && (noSearch || !wantTwo || twoFound);
-        std::fflush(stdout);
-    }
     }
     return ok ? 0 : 1;
 }

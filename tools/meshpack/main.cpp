@@ -23,8 +23,10 @@ int main(int argc, char** argv) {
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--root" && i + 1 < argc) root = argv[++i];
-        else if (a == "--keep") keep = true;
+        if (a == "--root" && i + 1 < argc)
+            root = argv[++i];
+        else if (a == "--keep")
+            keep = true;
         else {
             std::fprintf(stderr, "usage: crumble-meshpack [--root DIR] [--keep]\n");
             return 2;
@@ -33,14 +35,15 @@ int main(int argc, char** argv) {
     fs::path meshes = root / "assets" / "Resources" / "Meshes";
     std::vector<fs::path> files;
     for (auto& e : fs::recursive_directory_iterator(meshes))
-        if (e.is_regular_file() && (e.path().extension() == ".obj" || e.path().extension() == ".json"))
+        if (e.is_regular_file() &&
+            (e.path().extension() == ".obj" || e.path().extension() == ".json"))
             files.push_back(e.path());
     std::sort(files.begin(), files.end());
     int failed = 0;
     uintmax_t before = 0, after = 0;
     for (auto& f : files) {
         auto text = eng::Resources::ReadFile(f);
-        auto mesh = !text ? nullptr
+        auto mesh = !text                      ? nullptr
                     : f.extension() == ".json" ? eng::Mesh::ParseJson(*text, f.string())
                                                : eng::Mesh::ParseObj(*text, f.string());
         if (!mesh || mesh->indices.empty()) {
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
         after += bin.size();
         if (!keep) fs::remove(f);
     }
-    std::printf("meshpack: %zu meshes, %ju bytes of text -> %ju bytes\n", files.size() - size_t(failed),
-                before, after);
+    std::printf("meshpack: %zu meshes, %ju bytes of text -> %ju bytes\n",
+                files.size() - size_t(failed), before, after);
     return failed ? 1 : 0;
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/data/Resources.h"
 #include "engine/data/JsonText.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
 
@@ -121,8 +121,9 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const json& doc, const std::
         }
         ev.function = e["function"].get<std::string>();
         if (e.contains("arg"))
-            ev.arg = e["arg"].is_string() ? e["arg"].get<std::string>()
-                                          : e["arg"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            ev.arg = e["arg"].is_string()
+                         ? e["arg"].get<std::string>()
+                         : e["arg"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         lastTime = std::max(lastTime, ev.time);
         clip->AddEvent(std::move(ev));
     }

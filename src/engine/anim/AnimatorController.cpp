@@ -5,8 +5,8 @@
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Log.h"
 #include "engine/data/FieldIO.h"
-#include "engine/data/Resources.h"
 #include "engine/data/JsonText.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
 

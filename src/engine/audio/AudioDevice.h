@@ -73,11 +73,11 @@ public:
 
 private:
     enum class State : uint8_t {
-        Idle,     // nothing to play
+        Idle,  // nothing to play
         Playing,
         Pausing,  // ramping down, then Paused
         Paused,
-        Fading,   // a stopped or restarted voice's tail, ramping down to Idle
+        Fading,  // a stopped or restarted voice's tail, ramping down to Idle
     };
     // What the audio thread reads and advances; written by the main thread under the lock.
     struct Channel {

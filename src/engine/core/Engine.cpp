@@ -288,7 +288,8 @@ void Engine::Step(double realDt) {
                         mTimedDestroy.end());
     ProcessDestroyQueue();
     mInFrame = false;
-    if (mScenes->ProcessLoads()) RunSystems(FramePhase::Update, [](EngineSystem& s) { s.OnScenesLoaded(); });
+    if (mScenes->ProcessLoads())
+        RunSystems(FramePhase::Update, [](EngineSystem& s) { s.OnScenesLoaded(); });
     ProcessDestroyQueue();
     phase(FramePhase::Update);
     mFrame.frame = SecondsSince(frameStart);

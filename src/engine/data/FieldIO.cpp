@@ -192,7 +192,8 @@ void JsonFieldReader::ReadRef(const char* n, const json& j, RefBase& r) {
         return;
     }
     if (j.contains("path") && !j["path"].is_string()) {
-        Fail(n, "'path' of a reference must be a string (an object path below the referenced object)");
+        Fail(n,
+             "'path' of a reference must be a string (an object path below the referenced object)");
         return;
     }
     if (!mResolve) {

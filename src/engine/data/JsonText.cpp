@@ -26,8 +26,7 @@ int JsonNestingDepth(std::string_view text, int limit) {
 
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error, bool comments) {
     if (JsonNestingDepth(text) > MAX_JSON_DEPTH) {
-        if (error)
-            *error = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+        if (error) *error = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
         return std::nullopt;
     }
     try {

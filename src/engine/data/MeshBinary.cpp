@@ -54,7 +54,9 @@ template <class T>
 void Put(std::string& out, const T* p, size_t n) {
     out.append(reinterpret_cast<const char*>(p), n * sizeof(T));
 }
-void PutU32(std::string& out, uint32_t v) { Put(out, &v, 1); }
+void PutU32(std::string& out, uint32_t v) {
+    Put(out, &v, 1);
+}
 
 }  // namespace
 
@@ -73,12 +75,15 @@ bool ParseMeshBinary(const std::string& data, MeshData& mesh, std::string* why) 
     uint32_t rawSize = r.U32();
     if (!r.ok) return fail("truncated header");
     // The arrays are never larger than their counts say (a bad size must not allocate wildly).
-    uint64_t most = uint64_t(vc) * (12 + 12 + 8 + 4 + 4 + 16) + uint64_t(ic) * 4 + uint64_t(sc) * 8 + uint64_t(bc) * 64;
-    if (rawSize > most || rawSize > (256u << 20)) return fail("array size does not match the counts");
+    uint64_t most = uint64_t(vc) * (12 + 12 + 8 + 4 + 4 + 16) + uint64_t(ic) * 4 +
+                    uint64_t(sc) * 8 + uint64_t(bc) * 64;
+    if (rawSize > most || rawSize > (256u << 20))
+        return fail("array size does not match the counts");
     std::string raw(rawSize, '\0');
     uLongf got = rawSize;
     if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &got,
-                   reinterpret_cast<const Bytef*>(data.data()) + r.at, uLong(data.size() - r.at)) != Z_OK ||
+                   reinterpret_cast<const Bytef*>(data.data()) + r.at,
+                   uLong(data.size() - r.at)) != Z_OK ||
         got != rawSize)
         return fail("arrays do not inflate");
     Reader body{raw};
@@ -103,7 +108,8 @@ bool ParseMeshBinary(const std::string& data, MeshData& mesh, std::string* why) 
         if (body.Array(c, size_t(vc) * 4)) {
             m->colors.resize(vc);
             for (size_t i = 0; i < vc; ++i)
-                m->colors[i] = glm::vec4(c[i * 4], c[i * 4 + 1], c[i * 4 + 2], c[i * 4 + 3]) / 255.f;
+                m->colors[i] =
+                    glm::vec4(c[i * 4], c[i * 4 + 1], c[i * 4 + 2], c[i * 4 + 3]) / 255.f;
         }
     }
     if (flags & SKIN) {
@@ -144,7 +150,8 @@ bool ParseMeshBinary(const std::string& data, MeshData& mesh, std::string* why) 
         m->subMeshes.push_back({uint32_t(start), uint32_t(count)});
     }
     for (auto& p : m->positions)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return fail("non-finite position");
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return fail("non-finite position");
     mesh = std::move(out);
     return true;
 }
@@ -161,16 +168,17 @@ std::string WriteMeshBinary(const MeshData& m) {
     const auto& subMeshes = m.subMeshes;
     uint32_t vc = uint32_t(positions.size());
     bool skin = !bindPoses.empty() && boneIndices.size() == vc && boneWeights.size() == vc;
-    uint32_t flags = (normals.size() == vc && vc ? NORMALS : 0) | (uvs.size() == vc && vc ? UVS : 0) |
-                     (colors.size() == vc && vc ? COLORS : 0) | (skin ? SKIN : 0) |
-                     (vc > 65536 ? WIDE_INDICES : 0);
+    uint32_t flags = (normals.size() == vc && vc ? NORMALS : 0) |
+                     (uvs.size() == vc && vc ? UVS : 0) | (colors.size() == vc && vc ? COLORS : 0) |
+                     (skin ? SKIN : 0) | (vc > 65536 ? WIDE_INDICES : 0);
     std::string out;
     if (vc) Put(out, &positions[0].x, size_t(vc) * 3);
     if (flags & NORMALS) Put(out, &normals[0].x, size_t(vc) * 3);
     if (flags & UVS) Put(out, &uvs[0].x, size_t(vc) * 2);
     if (flags & COLORS)
         for (auto& c : colors)
-            for (int k = 0; k < 4; ++k) out.push_back(char(uint8_t(std::lround(std::clamp(c[k], 0.f, 1.f) * 255.f))));
+            for (int k = 0; k < 4; ++k)
+                out.push_back(char(uint8_t(std::lround(std::clamp(c[k], 0.f, 1.f) * 255.f))));
     if (skin) {
         for (auto& b : boneIndices) Put(out, b.data(), 4);
         Put(out, &boneWeights[0].x, size_t(vc) * 4);
@@ -199,8 +207,8 @@ std::string WriteMeshBinary(const MeshData& m) {
     PutU32(file, uint32_t(out.size()));
     uLongf packed = compressBound(uLong(out.size()));
     std::string z(packed, '\0');
-    compress2(reinterpret_cast<Bytef*>(z.data()), &packed, reinterpret_cast<const Bytef*>(out.data()),
-              uLong(out.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(z.data()), &packed,
+              reinterpret_cast<const Bytef*>(out.data()), uLong(out.size()), 9);
     file.append(z.data(), packed);
     return file;
 }

@@ -14,14 +14,14 @@
 namespace eng {
 
 struct MeshData {
-    std::vector<glm::vec3> positions, normals;       // normals optional
-    std::vector<glm::vec2> uvs;                      // optional
-    std::vector<glm::vec4> colors;                   // optional, 0..1 sRGB (stored 8-bit)
+    std::vector<glm::vec3> positions, normals;        // normals optional
+    std::vector<glm::vec2> uvs;                       // optional
+    std::vector<glm::vec4> colors;                    // optional, 0..1 sRGB (stored 8-bit)
     std::vector<std::array<uint8_t, 4>> boneIndices;  // optional (skinned)
     std::vector<glm::vec4> boneWeights;
     std::vector<glm::mat4> bindPoses;
-    std::vector<uint32_t> indices;                                // triangles
-    std::vector<std::pair<uint32_t, uint32_t>> subMeshes;         // start, count
+    std::vector<uint32_t> indices;                         // triangles
+    std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // start, count
 };
 
 // False, with `why`, when the bytes are not a well-formed mesh (bad header, truncated,

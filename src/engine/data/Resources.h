@@ -22,7 +22,9 @@
 namespace eng {
 
 template <class T>
-concept LoadsOffThread = requires { requires T::LOADS_OFF_THREAD; };
+concept LoadsOffThread = requires {
+    requires T::LOADS_OFF_THREAD;
+};
 
 // One resource to load ahead of need. `load` loads it into the cache and returns it (nullptr
 // when there is no such file; the real use logs that); it may add what the resource itself
@@ -88,7 +90,7 @@ public:
 
     // A request that loads `path` as a T; T must load off the main thread.
     template <class T>
-        requires LoadsOffThread<T>
+    requires LoadsOffThread<T>
     static ResourceRequest Request(const std::string& path) {
         return {&LoadForRequest<T>, &CachedForRequest<T>, path};
     }

@@ -261,8 +261,7 @@ bool ParseObject(const json& j, const std::string& parentPath, ObjectDesc& d, Pa
         }
         auto nested = Resources::Load<Template>(tpath);
         if (!nested || nested->Objects().empty()) {
-            Error(ctx, entryPath,
-                  "template '" + tpath + "' is missing or broken");
+            Error(ctx, entryPath, "template '" + tpath + "' is missing or broken");
             return false;
         }
         d.nested = nested;

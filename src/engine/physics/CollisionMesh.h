@@ -1,6 +1,6 @@
 #pragma once
-// Triangle data for mesh colliders: positions and triangle indices, loaded from a binary mesh or an OBJ file
-// under assets/Resources ("Meshes/Stone/Level1/Piece03") or made in code. Only positions
+// Triangle data for mesh colliders: positions and triangle indices, loaded from a binary mesh or an
+// OBJ file under assets/Resources ("Meshes/Stone/Level1/Piece03") or made in code. Only positions
 // and faces are read; normals, texture coordinates, groups and materials are ignored, so
 // the renderer's own mesh loader is not needed by physics.
 

@@ -14,10 +14,11 @@
 namespace eng {
 
 ENG_REGISTER_COMPONENT(MeshCollider);
-ENG_REGISTER_PRELOAD(MeshCollider, [](const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
-    if (auto mesh = JsonStringField(fields, "mesh"); !mesh.empty())
-        out.push_back(Resources::Request<CollisionMesh>(mesh));
-});
+ENG_REGISTER_PRELOAD(MeshCollider,
+                     [](const nlohmann::json& fields, std::vector<ResourceRequest>& out) {
+                         if (auto mesh = JsonStringField(fields, "mesh"); !mesh.empty())
+                             out.push_back(Resources::Request<CollisionMesh>(mesh));
+                     });
 
 // Hulls keep a thin margin: Bullet grows convex hulls by it, and stone chips are small.
 static constexpr float HULL_MARGIN = 0.01f;

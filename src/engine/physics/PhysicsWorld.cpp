@@ -11,13 +11,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/data/JsonText.h"
 
 namespace eng {
 
@@ -155,8 +155,8 @@ MovingPairsOnly sMovingPairsOnly;
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : mEngine(engine) {
     // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.4 MB,
-    // all touched at start); five crash levels played through peak under 400 pairs. A full pool falls
-    // back to the heap, so this only sizes the fast path.
+    // all touched at start); five crash levels played through peak under 400 pairs. A full pool
+    // falls back to the heap, so this only sizes the fast path.
     btDefaultCollisionConstructionInfo pools;
     pools.m_defaultMaxPersistentManifoldPoolSize = 512;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;

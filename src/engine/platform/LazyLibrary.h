@@ -15,7 +15,8 @@ namespace eng {
 class LazyLibrary {
 public:
     // `names`: sonames to try in turn ("libcurl.so.4").
-    explicit LazyLibrary(std::initializer_list<const char*> names) : mNames(names.begin(), names.end()) {}
+    explicit LazyLibrary(std::initializer_list<const char*> names)
+        : mNames(names.begin(), names.end()) {}
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 

@@ -8,9 +8,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/WebRequest.h"
-#include "engine/data/JsonText.h"
 
 namespace eng {
 namespace {
@@ -97,8 +97,8 @@ bool RemoteSettings::LoadJson(std::string_view text, std::string_view origin) {
     std::string why;
     auto doc = ParseJson(text, &why);
     if (!doc) {
-        Log::Error("Remote settings: {} is not valid JSON ({}); keeping the current values",
-                   origin, why);
+        Log::Error("Remote settings: {} is not valid JSON ({}); keeping the current values", origin,
+                   why);
         return false;
     }
     nlohmann::json parsed = std::move(*doc);

@@ -87,9 +87,10 @@ void SqlitePreferenceStore::OpenOrRecover() {
         std::error_code ec;
         if (std::filesystem::exists(mFile, ec)) r = OpenReadOnly();
         if (r == OpenResult::Ok)
-            Log::Error("Preferences: {} can only be read here; the stored values are used, and "
-                       "changes hold for this run only",
-                       mFile.string());
+            Log::Error(
+                "Preferences: {} can only be read here; the stored values are used, and "
+                "changes hold for this run only",
+                mFile.string());
     }
     if (r != OpenResult::Ok)
         Log::Error("Preferences: no database at {}; values of this run stay in memory only",
@@ -104,15 +105,17 @@ void SqlitePreferenceStore::MoveForeignWalAside() {
         aside = Sibling(wal, (".foreign-" + TimeStamp() + "-" + std::to_string(n)).c_str());
     std::filesystem::rename(wal, aside, ec);
     if (ec) {
-        Log::Error("Preferences: {} shows no preference table and its -wal cannot be moved "
-                   "aside: {}",
-                   mFile.string(), ec.message());
+        Log::Error(
+            "Preferences: {} shows no preference table and its -wal cannot be moved "
+            "aside: {}",
+            mFile.string(), ec.message());
         return;
     }
     std::filesystem::remove(Sibling(mFile, "-shm"), ec);
-    Log::Error("Preferences: {} opened without its preference table: its -wal belongs to another "
-               "database; moved it to {} and read the store without it",
-               mFile.string(), aside.string());
+    Log::Error(
+        "Preferences: {} opened without its preference table: its -wal belongs to another "
+        "database; moved it to {} and read the store without it",
+        mFile.string(), aside.string());
 }
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenReadOnly() {
@@ -120,8 +123,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenReadOnly() {
     // disk (immutable), which is complete after a clean shutdown.
     for (bool immutable : {false, true}) {
         std::string uri = "file:" + mFile.string() + (immutable ? "?immutable=1" : "");
-        int rc = sqlite3_open_v2(uri.c_str(), &mDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                 nullptr);
+        int rc =
+            sqlite3_open_v2(uri.c_str(), &mDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_extended_result_codes(mDb, 1);
             if (ReadAll(/*quiet=*/!immutable) == OpenResult::Ok) {
@@ -160,8 +163,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
 
     // Check before anything is written: a write would make the stray database's pages ours.
     sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(mDb, "SELECT count(*) FROM sqlite_master WHERE name = 'prefs'", -1,
-                            &st, nullptr);
+    rc = sqlite3_prepare_v2(mDb, "SELECT count(*) FROM sqlite_master WHERE name = 'prefs'", -1, &st,
+                            nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
     sqlite3_finalize(st);
@@ -220,7 +223,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::ReadAll(bool quiet) {
         bool corrupt = IsCorruption(code);
         if (!quiet)
             Log::Error("Preferences: {} failed for {}: {}", step, mFile.string(),
-                   mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code));
+                       mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code));
         Close();
         return corrupt ? OpenResult::Corrupt : OpenResult::Failed;
     };
@@ -331,9 +334,10 @@ bool SqlitePreferenceStore::RewriteAll() {
 
 bool SqlitePreferenceStore::RefuseReadOnly(const std::string& key) const {
     if (!mReadOnly) return false;
-    Log::Error("Preferences: cannot save '{}' to {}: the store can only be read; the change "
-               "holds for this run only",
-               key, mFile.string());
+    Log::Error(
+        "Preferences: cannot save '{}' to {}: the store can only be read; the change "
+        "holds for this run only",
+        key, mFile.string());
     return true;
 }
 
@@ -362,7 +366,8 @@ bool SqlitePreferenceStore::DeleteAll() {
 
 void SqlitePreferenceStore::Save() {
     std::lock_guard lock(mMutex);
-    if (mDb && !mReadOnly) sqlite3_wal_checkpoint_v2(mDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (mDb && !mReadOnly)
+        sqlite3_wal_checkpoint_v2(mDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 }  // namespace eng

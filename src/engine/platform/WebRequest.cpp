@@ -153,9 +153,11 @@ std::shared_ptr<WebRequest> WebRequestQueue::Start(std::string url, WebRequest::
     // file:// so that tests and packaged data can go through the same path; never a redirect
     // to a local file.
     if (rc == CURLE_OK)
-        rc = Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https,file");
+        rc = Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR,
+                                options.httpsOnly ? "https" : "http,https,file");
     if (rc == CURLE_OK)
-        rc = Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https");
+        rc = Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                                options.httpsOnly ? "https" : "http,https");
     if (rc == CURLE_OK && !WebRequest::CaFile().empty()) {
         // Only the given authorities: a test's own CA must not fall back to the system store.
         rc = Curl().easy_setopt(easy, CURLOPT_CAINFO, WebRequest::CaFile().c_str());
@@ -171,7 +173,8 @@ std::shared_ptr<WebRequest> WebRequestQueue::Start(std::string url, WebRequest::
     Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(options.connectTimeoutSeconds));
     if (options.stallSeconds > 0) {
         Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stallSeconds)));
+        Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                           std::max(1L, static_cast<long>(options.stallSeconds)));
     }
     Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");

@@ -28,8 +28,8 @@ struct WebRequestOptions {
     std::size_t maxBytes = 16u << 20;  // a larger body fails the request
     double timeoutSeconds = 30;        // whole transfer
     double connectTimeoutSeconds = 10;
-    double stallSeconds = 15;          // no byte for this long fails the request
-    bool httpsOnly = false;            // refuse http:// and file://, also in redirects
+    double stallSeconds = 15;  // no byte for this long fails the request
+    bool httpsOnly = false;    // refuse http:// and file://, also in redirects
 };
 
 class WebRequestQueue;

@@ -31,7 +31,8 @@ public:
         return mValue;
     }
     void Set(std::shared_ptr<T> value) {
-        mPath = value ? (value->ResourcePath().empty() ? T::Register(value) : value->ResourcePath()) : std::string();
+        mPath = value ? (value->ResourcePath().empty() ? T::Register(value) : value->ResourcePath())
+                      : std::string();
         mValue = std::move(value);
         mResolved = true;
     }

@@ -31,7 +31,8 @@ void Camera::Reflect(FieldVisitor& v) {
 std::vector<Camera*> Camera::AllCameras() {
     if (!Engine::HasCurrent()) return {};
     auto cams = Engine::Current().FindComponentsOfType<Camera>(false);
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cams.begin(), cams.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return cams;
 }
 
@@ -45,9 +46,15 @@ Camera* Camera::Main() {
     return first;
 }
 
-int Camera::PixelWidth() const { return std::max(1, mTarget ? mTarget->Width() : Screen::Width()); }
-int Camera::PixelHeight() const { return std::max(1, mTarget ? mTarget->Height() : Screen::Height()); }
-float Camera::Aspect() const { return float(PixelWidth()) / float(PixelHeight()); }
+int Camera::PixelWidth() const {
+    return std::max(1, mTarget ? mTarget->Width() : Screen::Width());
+}
+int Camera::PixelHeight() const {
+    return std::max(1, mTarget ? mTarget->Height() : Screen::Height());
+}
+float Camera::Aspect() const {
+    return float(PixelWidth()) / float(PixelHeight());
+}
 
 glm::mat4 Camera::ViewMatrix() const {
     // The object's frame looks along +Z; GL eye space looks along -Z.
@@ -62,7 +69,9 @@ glm::mat4 Camera::ViewMatrix() const {
     return flip * inv;
 }
 
-glm::mat4 Camera::ProjectionMatrix() const { return ProjectionMatrix(Aspect()); }
+glm::mat4 Camera::ProjectionMatrix() const {
+    return ProjectionMatrix(Aspect());
+}
 
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {
     float n = std::max(1e-4f, nearClip), f = std::max(n + 1e-3f, farClip);
@@ -100,7 +109,8 @@ glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
     glm::vec2 ndc(viewport.x * 2.f - 1.f, viewport.y * 2.f - 1.f);
     glm::vec3 eye;
     if (orthographic) {
-        eye = {ndc.x / proj[0][0] - proj[3][0] / proj[0][0], ndc.y / proj[1][1] - proj[3][1] / proj[1][1], -d};
+        eye = {ndc.x / proj[0][0] - proj[3][0] / proj[0][0],
+               ndc.y / proj[1][1] - proj[3][1] / proj[1][1], -d};
     } else {
         eye = {ndc.x * d / proj[0][0], ndc.y * d / proj[1][1], -d};
     }

@@ -41,23 +41,33 @@ void FreeLookCamera::DumpState(nlohmann::json& j) const {
 
 glm::vec2 FreeLookCamera::OrbitAt(float p) const {
     p = std::clamp(p, 0.f, 1.f);
-    glm::vec2 lo(bottomHeight, bottomRadius), mid(middleHeight, middleRadius), hi(topHeight, topRadius);
+    glm::vec2 lo(bottomHeight, bottomRadius), mid(middleHeight, middleRadius),
+        hi(topHeight, topRadius);
     return p < 0.5f ? glm::mix(lo, mid, p * 2.f) : glm::mix(mid, hi, (p - 0.5f) * 2.f);
 }
 
-void FreeLookCamera::OnStart() { Snap(); }
+void FreeLookCamera::OnStart() {
+    Snap();
+}
 
-void FreeLookCamera::Snap() { Place(0.f, true); }
+void FreeLookCamera::Snap() {
+    Place(0.f, true);
+}
 
-void FreeLookCamera::OnLateUpdate() { Place(Time::DeltaTime(), false); }
+void FreeLookCamera::OnLateUpdate() {
+    Place(Time::DeltaTime(), false);
+}
 
 void FreeLookCamera::Place(float dt, bool snap) {
     if (dt > 0) {
         float wanted = std::clamp(mXAxisValue, -1.f, 1.f) * xMaxSpeed * (invertX ? -1.f : 1.f);
-        if (xAccelTime <= 0) mSpeed = wanted;
-        else mSpeed += (wanted - mSpeed) * (1.f - std::exp(-dt / xAccelTime));
+        if (xAccelTime <= 0)
+            mSpeed = wanted;
+        else
+            mSpeed += (wanted - mSpeed) * (1.f - std::exp(-dt / xAccelTime));
         heading = std::fmod(heading + mSpeed * dt, 360.f);
-        orbitPosition = std::clamp(orbitPosition + std::clamp(mYAxisValue, -1.f, 1.f) * yMaxSpeed * dt, 0.f, 1.f);
+        orbitPosition = std::clamp(
+            orbitPosition + std::clamp(mYAxisValue, -1.f, 1.f) * yMaxSpeed * dt, 0.f, 1.f);
     }
     glm::vec3 goal = target ? target->Position() : glm::vec3(0);
     if (snap || !mHavePivot || followDamping <= 0 || dt <= 0) {

@@ -18,7 +18,8 @@ struct Reader {
 
 int ReadBytes(GifFileType* gif, GifByteType* out, int n) {
     auto* r = static_cast<Reader*>(gif->UserData);
-    std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), r->size - r->pos);
+    std::size_t take =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), r->size - r->pos);
     std::memcpy(out, r->data + r->pos, take);
     r->pos += take;
     return static_cast<int>(take);
@@ -45,7 +46,8 @@ float GifAnimation::DurationSeconds() const {
 }
 
 bool GifDecoder::HasGifSignature(const std::uint8_t* data, std::size_t size) {
-    return size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+    return size >= 6 &&
+           (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
 }
 
 float GifDecoder::DelayFromCentiseconds(int centiseconds) {
@@ -107,7 +109,8 @@ std::optional<GifAnimation> GifDecoder::Decode(const std::uint8_t* data, std::si
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return fail(GifError(gif->Error));
+            if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR)
+                return fail(GifError(gif->Error));
             bool netscape = false;
             bool first = true;
             while (ext) {
@@ -131,11 +134,13 @@ std::optional<GifAnimation> GifDecoder::Decode(const std::uint8_t* data, std::si
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(GifError(gif->Error));
         const GifImageDesc& d = gif->Image;
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-        if (!map || !map->Colors) return fail("frame " + std::to_string(anim.frames.size()) + " has no palette");
+        if (!map || !map->Colors)
+            return fail("frame " + std::to_string(anim.frames.size()) + " has no palette");
         if (d.Width <= 0 || d.Height <= 0 || d.Width > 65535 || d.Height > 65535)
             return fail("frame " + std::to_string(anim.frames.size()) + " has a bad size");
 
-        if (anim.frames.size() >= limits.maxFrames || decodedBytes + frameBytes > limits.maxDecodedBytes) {
+        if (anim.frames.size() >= limits.maxFrames ||
+            decodedBytes + frameBytes > limits.maxDecodedBytes) {
             truncated = true;
             break;
         }

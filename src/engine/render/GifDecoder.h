@@ -34,8 +34,8 @@ struct GifAnimation {
 };
 
 struct GifLimits {
-    int maxSide = 4096;                       // logical screen width and height
-    std::size_t maxFrames = 2000;             // frames past this are dropped
+    int maxSide = 4096;                        // logical screen width and height
+    std::size_t maxFrames = 2000;              // frames past this are dropped
     std::size_t maxDecodedBytes = 128u << 20;  // RGBA of all frames; later frames are dropped
 };
 

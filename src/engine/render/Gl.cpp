@@ -9,12 +9,24 @@ bool sAlive = false;
 bool sGles = false;
 }  // namespace
 
-uint32_t Generation() { return sGeneration; }
-uint32_t NewGeneration() { return ++sGeneration; }
-bool ContextAlive() { return sAlive; }
-void SetContextAlive(bool alive) { sAlive = alive; }
-bool IsGles() { return sGles; }
-void SetGles(bool gles) { sGles = gles; }
+uint32_t Generation() {
+    return sGeneration;
+}
+uint32_t NewGeneration() {
+    return ++sGeneration;
+}
+bool ContextAlive() {
+    return sAlive;
+}
+void SetContextAlive(bool alive) {
+    sAlive = alive;
+}
+bool IsGles() {
+    return sGles;
+}
+void SetGles(bool gles) {
+    sGles = gles;
+}
 
 std::string ShaderPreamble() {
     if (sGles)

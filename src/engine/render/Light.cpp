@@ -18,6 +18,8 @@ void Light::Reflect(FieldVisitor& v) {
     v.Field("shadowDistance", shadowDistance);
 }
 
-glm::vec3 Light::Direction() const { return glm::normalize(GameObject().Forward()); }
+glm::vec3 Light::Direction() const {
+    return glm::normalize(GameObject().Forward());
+}
 
 }  // namespace eng

@@ -2,20 +2,23 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 #include "engine/render/RuntimeAssets.h"
-#include "engine/data/JsonText.h"
 
 namespace eng {
 
 BlendMode Material::EffectiveBlend() const {
     switch (blend) {
-        case Blend::Opaque: return BlendMode::Opaque;
-        case Blend::Alpha: return BlendMode::Alpha;
-        case Blend::Additive: return BlendMode::Additive;
-        case Blend::Auto: break;
+        case Blend::Opaque:
+            return BlendMode::Opaque;
+        case Blend::Alpha:
+            return BlendMode::Alpha;
+        case Blend::Additive:
+            return BlendMode::Additive;
+        case Blend::Auto:
+            break;
     }
     return color.a < 0.999f ? BlendMode::Alpha : BlendMode::Opaque;
 }
@@ -70,24 +73,36 @@ bool Material::FromJson(const nlohmann::json& j, const std::string& label) {
             if (!ParseColor(v, e)) bad(key, "[r, g, b]");
             emission = glm::vec3(e);
         } else if (key == "texture") {
-            if (!v.is_string()) bad(key, "a texture path");
+            if (!v.is_string())
+                bad(key, "a texture path");
             else {
                 texturePath = v.get<std::string>();
                 texture = texturePath.empty() ? nullptr : Texture2D::Find(texturePath);
             }
         } else if (key == "smoothness" || key == "specular") {
-            if (!v.is_number()) bad(key, "a number");
-            else (key == "smoothness" ? smoothness : specular) = v.get<float>();
+            if (!v.is_number())
+                bad(key, "a number");
+            else
+                (key == "smoothness" ? smoothness : specular) = v.get<float>();
         } else if (key == "vertexColors" || key == "unlit" || key == "doubleSided") {
-            if (!v.is_boolean()) bad(key, "true or false");
-            else (key == "vertexColors" ? vertexColors : key == "unlit" ? unlit : doubleSided) = v.get<bool>();
+            if (!v.is_boolean())
+                bad(key, "true or false");
+            else
+                (key == "vertexColors" ? vertexColors
+                 : key == "unlit"      ? unlit
+                                       : doubleSided) = v.get<bool>();
         } else if (key == "blend") {
             std::string b = v.is_string() ? v.get<std::string>() : "";
-            if (b == "auto") blend = Blend::Auto;
-            else if (b == "opaque") blend = Blend::Opaque;
-            else if (b == "alpha") blend = Blend::Alpha;
-            else if (b == "additive") blend = Blend::Additive;
-            else bad(key, "\"auto\", \"opaque\", \"alpha\" or \"additive\"");
+            if (b == "auto")
+                blend = Blend::Auto;
+            else if (b == "opaque")
+                blend = Blend::Opaque;
+            else if (b == "alpha")
+                blend = Blend::Alpha;
+            else if (b == "additive")
+                blend = Blend::Additive;
+            else
+                bad(key, "\"auto\", \"opaque\", \"alpha\" or \"additive\"");
         } else if (key == "name") {
             if (v.is_string()) name = v.get<std::string>();
         } else {
@@ -98,7 +113,8 @@ bool Material::FromJson(const nlohmann::json& j, const std::string& label) {
     return ok;
 }
 
-std::shared_ptr<Material> Material::LoadFile(const std::filesystem::path& file, const std::string& path) {
+std::shared_ptr<Material> Material::LoadFile(const std::filesystem::path& file,
+                                             const std::string& path) {
     auto text = Resources::ReadFile(file);
     if (!text) {
         Log::Error("Material: cannot read {}", file.string());

@@ -25,15 +25,15 @@ enum class BlendMode { Opaque, Alpha, Additive };
 class Material {
 public:
     std::string name;
-    glm::vec4 color{1};               // sRGB + alpha
+    glm::vec4 color{1};  // sRGB + alpha
     std::shared_ptr<Texture2D> texture;
-    std::string texturePath;          // where `texture` came from (kept by clones)
-    float smoothness = 0.35f;         // 0 matte .. 1 glossy (highlight size)
-    float specular = 0.2f;            // highlight strength
-    bool vertexColors = false;        // multiply by the mesh's vertex colours
-    bool unlit = false;               // colour as is, no lights or shadows
+    std::string texturePath;    // where `texture` came from (kept by clones)
+    float smoothness = 0.35f;   // 0 matte .. 1 glossy (highlight size)
+    float specular = 0.2f;      // highlight strength
+    bool vertexColors = false;  // multiply by the mesh's vertex colours
+    bool unlit = false;         // colour as is, no lights or shadows
     bool doubleSided = false;
-    glm::vec3 emission{0};            // sRGB added after lighting
+    glm::vec3 emission{0};  // sRGB added after lighting
     enum class Blend { Auto, Opaque, Alpha, Additive } blend = Blend::Auto;
 
     BlendMode EffectiveBlend() const;
@@ -48,7 +48,8 @@ public:
     // Resource hooks: Resources::Load<Material>("Materials/Sandstone").
     static std::vector<std::string> Extensions() { return {".json"}; }
     static constexpr bool LOADS_OFF_THREAD = true;
-    static std::shared_ptr<Material> LoadFile(const std::filesystem::path& file, const std::string& path);
+    static std::shared_ptr<Material> LoadFile(const std::filesystem::path& file,
+                                              const std::string& path);
     // File material or a registered one; nullptr (logged) when missing.
     static std::shared_ptr<Material> Find(const std::string& path);
     // Gives a material made in code a path ("Runtime/Material/<n>") that Find resolves.

@@ -24,7 +24,9 @@ Bounds Bounds::Transformed(const glm::mat4& m) const {
     return {c - ne, c + ne};
 }
 
-Mesh::~Mesh() { ReleaseGpu(); }
+Mesh::~Mesh() {
+    ReleaseGpu();
+}
 
 Mesh::SubMesh Mesh::GetSubMesh(size_t i) const {
     if (subMeshes.empty()) return {0, uint32_t(indices.size())};
@@ -127,16 +129,27 @@ std::shared_ptr<Mesh> Mesh::Find(const std::string& path) {
         if (it != r.builtin.end()) return it->second;
         std::string kind = path.substr(8);
         std::shared_ptr<Mesh> m;
-        if (kind == "Cube") m = CreateCube();
-        else if (kind == "Sphere") m = CreateSphere();
-        else if (kind == "LowSphere") m = CreateSphere(10, 6);
-        else if (kind == "Capsule") m = CreateCapsule();
-        else if (kind == "Cylinder") m = CreateCylinder();
-        else if (kind == "Plane") m = CreatePlane();
-        else if (kind == "Disc") m = CreateDisc();
-        else if (kind == "Quad") m = CreateQuad();
+        if (kind == "Cube")
+            m = CreateCube();
+        else if (kind == "Sphere")
+            m = CreateSphere();
+        else if (kind == "LowSphere")
+            m = CreateSphere(10, 6);
+        else if (kind == "Capsule")
+            m = CreateCapsule();
+        else if (kind == "Cylinder")
+            m = CreateCylinder();
+        else if (kind == "Plane")
+            m = CreatePlane();
+        else if (kind == "Disc")
+            m = CreateDisc();
+        else if (kind == "Quad")
+            m = CreateQuad();
         if (!m) {
-            Log::Warn("Mesh: unknown builtin mesh '{}' (Cube, Sphere, LowSphere, Capsule, Cylinder, Plane, Disc, Quad)", path);
+            Log::Warn(
+                "Mesh: unknown builtin mesh '{}' (Cube, Sphere, LowSphere, Capsule, Cylinder, "
+                "Plane, Disc, Quad)",
+                path);
             return nullptr;
         }
         m->name = path;
@@ -188,7 +201,8 @@ std::string Mesh::ToBinary() const {
         probe.indices = indices;
         probe.RecalculateNormals();
         bool same = probe.normals.size() == normals.size();
-        for (size_t i = 0; same && i < normals.size(); ++i) same = glm::dot(probe.normals[i], normals[i]) > 0.9999f;
+        for (size_t i = 0; same && i < normals.size(); ++i)
+            same = glm::dot(probe.normals[i], normals[i]) > 0.9999f;
         if (same) d.normals.clear();
     }
     for (auto& s : subMeshes) d.subMeshes.push_back({s.start, s.count});
@@ -203,7 +217,9 @@ std::shared_ptr<Mesh> Mesh::LoadFile(const std::filesystem::path& file, const st
     }
     std::string label = file.string();
     auto ext = file.extension();
-    auto m = ext == ".mesh" ? ParseBinary(*text, label) : ext == ".json" ? ParseJson(*text, label) : ParseObj(*text, label);
+    auto m = ext == ".mesh"   ? ParseBinary(*text, label)
+             : ext == ".json" ? ParseJson(*text, label)
+                              : ParseObj(*text, label);
     if (m) {
         m->mPath = path;
         m->name = path;
@@ -255,9 +271,11 @@ void Mesh::Bind() {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(GpuVertex, uv));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(GpuVertex, color));
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st,
+                              (void*)offsetof(GpuVertex, color));
         glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, st, (void*)offsetof(GpuVertex, bones));
+        glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, st,
+                              (void*)offsetof(GpuVertex, bones));
         glEnableVertexAttribArray(5);
         glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, st, (void*)offsetof(GpuVertex, weights));
     } else {
@@ -282,8 +300,10 @@ void Mesh::Bind() {
         std::memcpy(g.weights, &w, sizeof g.weights);
     }
     glBindBuffer(GL_ARRAY_BUFFER, mVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(GpuVertex)), v.data(), GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(GpuVertex)), v.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(),
+                 GL_STATIC_DRAW);
     mDirty = false;
 }
 

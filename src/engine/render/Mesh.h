@@ -5,7 +5,8 @@
 // material each.
 //
 // Loading: Mesh::Find("Meshes/Stone/Level1") reads assets/Resources/Meshes/Stone/Level1.mesh
-// (the compact binary the tools write; or .obj, or .json, see ParseJson); reserved paths give generated primitives:
+// (the compact binary the tools write; or .obj, or .json, see ParseJson); reserved paths give
+// generated primitives:
 //   "Builtin/Cube"      1 x 1 x 1, centred
 //   "Builtin/Sphere"    radius 0.5
 //   "Builtin/LowSphere" radius 0.5, 10 x 6 facets: for things a few pixels across (droplets)
@@ -36,10 +37,15 @@ struct Bounds {
     glm::vec3 Center() const { return (min + max) * 0.5f; }
     glm::vec3 Size() const { return max - min; }
     glm::vec3 Extents() const { return (max - min) * 0.5f; }
-    void Encapsulate(const glm::vec3& p) { min = glm::min(min, p); max = glm::max(max, p); }
+    void Encapsulate(const glm::vec3& p) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
     // Axis-aligned bounds of this box moved by `m`.
     Bounds Transformed(const glm::mat4& m) const;
-    static Bounds FromCenterSize(const glm::vec3& c, const glm::vec3& s) { return {c - s * 0.5f, c + s * 0.5f}; }
+    static Bounds FromCenterSize(const glm::vec3& c, const glm::vec3& s) {
+        return {c - s * 0.5f, c + s * 0.5f};
+    }
 };
 
 class Mesh {
@@ -51,15 +57,17 @@ public:
 
     std::string name;
     std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> normals;       // empty: computed by RecalculateNormals on upload
-    std::vector<glm::vec2> uvs;           // optional
-    std::vector<glm::vec4> colors;        // optional, 0..1 sRGB
+    std::vector<glm::vec3> normals;  // empty: computed by RecalculateNormals on upload
+    std::vector<glm::vec2> uvs;      // optional
+    std::vector<glm::vec4> colors;   // optional, 0..1 sRGB
     std::vector<std::array<uint8_t, 4>> boneIndices;  // optional (skinned)
     std::vector<glm::vec4> boneWeights;               // optional (skinned), sum 1
     std::vector<glm::mat4> bindPoses;                 // per bone: mesh space -> bone space
     std::vector<uint32_t> indices;                    // triangles
-    struct SubMesh { uint32_t start = 0, count = 0; };
-    std::vector<SubMesh> subMeshes;                   // empty: one over all indices
+    struct SubMesh {
+        uint32_t start = 0, count = 0;
+    };
+    std::vector<SubMesh> subMeshes;  // empty: one over all indices
 
     size_t VertexCount() const { return positions.size(); }
     size_t TriangleCount() const { return indices.size() / 3; }
@@ -85,7 +93,8 @@ public:
     // ---- loading -----------------------------------------------------------------------
     static std::vector<std::string> Extensions() { return {".mesh", ".obj", ".json"}; }
     static constexpr bool LOADS_OFF_THREAD = true;
-    static std::shared_ptr<Mesh> LoadFile(const std::filesystem::path& file, const std::string& path);
+    static std::shared_ptr<Mesh> LoadFile(const std::filesystem::path& file,
+                                          const std::string& path);
     // Wavefront OBJ: v (optionally with r g b), vt, vn, f with polygons (triangulated as fans),
     // negative indices, usemtl starts a sub-mesh. Malformed lines are logged and skipped.
     static std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& label);
@@ -109,8 +118,10 @@ public:
     // Generated primitives (new mesh each call).
     static std::shared_ptr<Mesh> CreateCube();
     static std::shared_ptr<Mesh> CreateSphere(int segments = 24, int rings = 14);
-    static std::shared_ptr<Mesh> CreateCapsule(float height = 2, float radius = 0.5f, int segments = 20);
-    static std::shared_ptr<Mesh> CreateCylinder(float height = 2, float radius = 0.5f, int segments = 32);
+    static std::shared_ptr<Mesh> CreateCapsule(float height = 2, float radius = 0.5f,
+                                               int segments = 20);
+    static std::shared_ptr<Mesh> CreateCylinder(float height = 2, float radius = 0.5f,
+                                                int segments = 32);
     static std::shared_ptr<Mesh> CreatePlane();
     static std::shared_ptr<Mesh> CreateDisc(int segments = 64);
     static std::shared_ptr<Mesh> CreateQuad();

@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
 #include "engine/data/JsonText.h"
+#include "engine/render/Mesh.h"
 
 namespace eng {
 namespace {
@@ -86,7 +86,8 @@ std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& text, const std::string&
                 for (size_t i = 0; i <= vert.size() && part < 3; ++i) {
                     if (i == vert.size() || vert[i] == '/') {
                         if (i > start) {
-                            auto r = std::from_chars(vert.data() + start, vert.data() + i, idx[part]);
+                            auto r =
+                                std::from_chars(vert.data() + start, vert.data() + i, idx[part]);
                             if (r.ec != std::errc()) ok = false;
                         }
                         ++part;
@@ -139,11 +140,14 @@ std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& text, const std::string&
         return nullptr;
     }
     if (!anyColors) mesh->colors.clear();
-    if (!anyNormals) mesh->RecalculateNormals();
+    if (!anyNormals)
+        mesh->RecalculateNormals();
     else
         for (auto& n : mesh->normals)
-            if (glm::dot(n, n) < 1e-12f) n = glm::vec3(0, 1, 0);
-            else n = glm::normalize(n);
+            if (glm::dot(n, n) < 1e-12f)
+                n = glm::vec3(0, 1, 0);
+            else
+                n = glm::normalize(n);
     mesh->MarkChanged();
     return mesh;
 }
@@ -169,10 +173,12 @@ std::shared_ptr<Mesh> Mesh::ParseJson(const std::string& text, const std::string
         for (auto& v : a) {
             if (v.is_array())
                 for (auto& w : v) out.push_back(w.is_number() ? w.get<float>() : 0.f);
-            else out.push_back(v.is_number() ? v.get<float>() : 0.f);
+            else
+                out.push_back(v.is_number() ? v.get<float>() : 0.f);
         }
         if (out.size() % stride) {
-            Log::Error("Mesh: {}: '{}' length {} is not a multiple of {}", label, key, out.size(), stride);
+            Log::Error("Mesh: {}: '{}' length {} is not a multiple of {}", label, key, out.size(),
+                       stride);
             out.resize(out.size() - out.size() % stride);
         }
         return out;
@@ -182,13 +188,15 @@ std::shared_ptr<Mesh> Mesh::ParseJson(const std::string& text, const std::string
     size_t n = mesh->positions.size();
     auto nn = floats("normals", 3);
     if (nn.size() == n * 3)
-        for (size_t i = 0; i < nn.size(); i += 3) mesh->normals.push_back({nn[i], nn[i + 1], nn[i + 2]});
+        for (size_t i = 0; i < nn.size(); i += 3)
+            mesh->normals.push_back({nn[i], nn[i + 1], nn[i + 2]});
     auto uv = floats("uvs", 2);
     if (uv.size() == n * 2)
         for (size_t i = 0; i < uv.size(); i += 2) mesh->uvs.push_back({uv[i], uv[i + 1]});
     auto c = floats("colors", 4);
     if (c.size() == n * 4)
-        for (size_t i = 0; i < c.size(); i += 4) mesh->colors.push_back({c[i], c[i + 1], c[i + 2], c[i + 3]});
+        for (size_t i = 0; i < c.size(); i += 4)
+            mesh->colors.push_back({c[i], c[i + 1], c[i + 2], c[i + 3]});
     auto bi = floats("boneIndices", 4);
     auto bw = floats("boneWeights", 4);
     // Whole numbers in [0, limit), else -1 (negative, fractional, huge or not finite).
@@ -197,14 +205,16 @@ std::shared_ptr<Mesh> Mesh::ParseJson(const std::string& text, const std::string
     };
     for (size_t i = 0; i < bi.size(); ++i) {
         if (bi.size() == n * 4 && wholeBelow(bi[i], 256) < 0) {
-            Log::Error("Mesh: {}: bone index {} at vertex {} is not 0 to 255; the mesh is not skinned",
-                       label, bi[i], i / 4);
+            Log::Error(
+                "Mesh: {}: bone index {} at vertex {} is not 0 to 255; the mesh is not skinned",
+                label, bi[i], i / 4);
             bi.clear();
         }
     }
     if (bi.size() == n * 4 && bw.size() == n * 4) {
         for (size_t i = 0; i < bi.size(); i += 4) {
-            mesh->boneIndices.push_back({uint8_t(bi[i]), uint8_t(bi[i + 1]), uint8_t(bi[i + 2]), uint8_t(bi[i + 3])});
+            mesh->boneIndices.push_back(
+                {uint8_t(bi[i]), uint8_t(bi[i + 1]), uint8_t(bi[i + 2]), uint8_t(bi[i + 3])});
             mesh->boneWeights.push_back({bw[i], bw[i + 1], bw[i + 2], bw[i + 3]});
         }
     }
@@ -225,7 +235,8 @@ std::shared_ptr<Mesh> Mesh::ParseJson(const std::string& text, const std::string
     auto sm = floats("subMeshes", 2);
     const double indexCount = double(mesh->indices.size());
     for (size_t i = 0; i < sm.size(); i += 2) {
-        int64_t start = wholeBelow(sm[i], indexCount + 1), count = wholeBelow(sm[i + 1], indexCount + 1);
+        int64_t start = wholeBelow(sm[i], indexCount + 1),
+                count = wholeBelow(sm[i + 1], indexCount + 1);
         if (start < 0 || count < 0 || start + count > int64_t(mesh->indices.size())) {
             Log::Error("Mesh: {}: sub-mesh [{}, {}] beyond the indices", label, sm[i], sm[i + 1]);
             mesh->subMeshes.push_back({0, 0});

@@ -11,7 +11,8 @@ void FixWinding(Mesh& m) {
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
         uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
         glm::vec3 f = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
-        if (glm::dot(f, m.normals[a] + m.normals[b] + m.normals[c]) < 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
+        if (glm::dot(f, m.normals[a] + m.normals[b] + m.normals[c]) < 0)
+            std::swap(m.indices[t + 1], m.indices[t + 2]);
     }
 }
 
@@ -54,9 +55,12 @@ void LatLong(Mesh& m, float radius, int segments, int rings, float halfGap) {
     for (uint32_t r = 0; r + 1 < rows.size(); ++r)
         for (uint32_t j = 0; j < uint32_t(segments); ++j) {
             uint32_t a = base + r * stride + j, b = a + 1, c = a + stride + 1, d = a + stride;
-            if (r == 0) m.indices.insert(m.indices.end(), {a, c, d});
-            else if (r + 2 == rows.size()) m.indices.insert(m.indices.end(), {a, b, c});
-            else AddQuad(m, a, b, c, d);
+            if (r == 0)
+                m.indices.insert(m.indices.end(), {a, c, d});
+            else if (r + 2 == rows.size())
+                m.indices.insert(m.indices.end(), {a, b, c});
+            else
+                AddQuad(m, a, b, c, d);
         }
 }
 
@@ -66,7 +70,8 @@ std::shared_ptr<Mesh> Mesh::CreateCube() {
     auto m = std::make_shared<Mesh>();
     const glm::vec3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (auto n : dirs) {
-        glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::normalize(glm::cross(glm::vec3(0, 1, 0), n));
+        glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0)
+                                           : glm::normalize(glm::cross(glm::vec3(0, 1, 0), n));
         glm::vec3 v = glm::cross(n, u);
         glm::vec3 c = n * 0.5f;
         uint32_t a = AddVertex(*m, c - u * 0.5f - v * 0.5f, n, {0, 1});
@@ -106,7 +111,8 @@ std::shared_ptr<Mesh> Mesh::CreateCylinder(float height, float radius, int segme
         AddVertex(*m, n * radius + glm::vec3(0, h, 0), n, {float(j) / float(segments), 0});
         AddVertex(*m, n * radius - glm::vec3(0, h, 0), n, {float(j) / float(segments), 1});
     }
-    for (uint32_t j = 0; j < uint32_t(segments); ++j) AddQuad(*m, 2 * j, 2 * j + 2, 2 * j + 3, 2 * j + 1);
+    for (uint32_t j = 0; j < uint32_t(segments); ++j)
+        AddQuad(*m, 2 * j, 2 * j + 2, 2 * j + 3, 2 * j + 1);
     for (float side : {1.f, -1.f}) {
         glm::vec3 n(0, side, 0);
         uint32_t c = AddVertex(*m, n * h, n, {0.5f, 0.5f});
@@ -116,7 +122,8 @@ std::shared_ptr<Mesh> Mesh::CreateCylinder(float height, float radius, int segme
             glm::vec3 d(std::cos(th), 0, std::sin(th));
             AddVertex(*m, d * radius + n * h, n, {0.5f + d.x * 0.5f, 0.5f - d.z * 0.5f});
         }
-        for (uint32_t j = 0; j < uint32_t(segments); ++j) m->indices.insert(m->indices.end(), {c, first + j, first + j + 1});
+        for (uint32_t j = 0; j < uint32_t(segments); ++j)
+            m->indices.insert(m->indices.end(), {c, first + j, first + j + 1});
     }
     FixWinding(*m);
     m->MarkChanged();
@@ -146,7 +153,8 @@ std::shared_ptr<Mesh> Mesh::CreateDisc(int segments) {
         glm::vec3 d(std::cos(th), 0, std::sin(th));
         AddVertex(*m, d * 0.5f, n, {0.5f + d.x * 0.5f, 0.5f - d.z * 0.5f});
     }
-    for (uint32_t j = 0; j < uint32_t(segments); ++j) m->indices.insert(m->indices.end(), {c, 1 + j, 2 + j});
+    for (uint32_t j = 0; j < uint32_t(segments); ++j)
+        m->indices.insert(m->indices.end(), {c, 1 + j, 2 + j});
     FixWinding(*m);
     m->MarkChanged();
     return m;

@@ -88,7 +88,9 @@ void MeshRendererBase::SetMaterial(std::shared_ptr<Material> material) {
 void MeshRendererBase::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
     mMaterialPaths.clear();
     for (auto& m : materials)
-        if (m) mMaterialPaths.push_back(m->ResourcePath().empty() ? Material::Register(m) : m->ResourcePath());
+        if (m)
+            mMaterialPaths.push_back(m->ResourcePath().empty() ? Material::Register(m)
+                                                               : m->ResourcePath());
     mResolved = std::move(materials);
     mResolvedValid = false;
     GetMaterial(0);
@@ -99,7 +101,9 @@ std::vector<std::shared_ptr<Material>> MeshRendererBase::SharedMaterials() const
     return mResolved;
 }
 
-Color MeshRendererBase::EffectiveColor(size_t i) const { return GetMaterial(i)->color * tint; }
+Color MeshRendererBase::EffectiveColor(size_t i) const {
+    return GetMaterial(i)->color * tint;
+}
 
 Bounds MeshRendererBase::WorldBounds() const {
     auto mesh = GetMesh();

@@ -6,22 +6,24 @@
 
 namespace eng {
 
-void Painter::DrawMesh(Mesh& mesh, const Material& material, const glm::mat4& model, const Color& tint) {
+void Painter::DrawMesh(Mesh& mesh, const Material& material, const glm::mat4& model,
+                       const Color& tint) {
     if (mView.screenSpace) return;
     Flush();
     mGl.DrawLit(mView, mesh, material, model, tint, nullptr, true);
     glEnable(GL_DEPTH_TEST);
 }
 
-void Painter::DrawMeshInstanced(Mesh& mesh, const Material& material, const glm::mat4* models, size_t count,
-                                const Color* colors) {
+void Painter::DrawMeshInstanced(Mesh& mesh, const Material& material, const glm::mat4* models,
+                                size_t count, const Color* colors) {
     if (mView.screenSpace || !count) return;
     Flush();
     mGl.DrawLitInstanced(mView, mesh, material, models, count, colors);
     glEnable(GL_DEPTH_TEST);
 }
 
-void Painter::DrawBillboards(const Billboard* items, size_t count, Texture2D* texture, BlendMode blend) {
+void Painter::DrawBillboards(const Billboard* items, size_t count, Texture2D* texture,
+                             BlendMode blend) {
     std::vector<SpriteVertex> v;
     v.reserve(count * 4);
     for (size_t i = 0; i < count; ++i) {
@@ -44,15 +46,18 @@ void Painter::DrawLines(const glm::vec3* points, size_t count, const Color& colo
     Batch(v.data(), v.size(), false, nullptr, BlendMode::Alpha, true);
 }
 
-void Painter::DrawQuads(const SpriteVertex* vertices, size_t vertexCount, Texture2D* texture, BlendMode blend) {
+void Painter::DrawQuads(const SpriteVertex* vertices, size_t vertexCount, Texture2D* texture,
+                        BlendMode blend) {
     Batch(vertices, vertexCount - vertexCount % 4, true, texture, blend, false);
 }
 
-void Painter::DrawTriangles(const SpriteVertex* vertices, size_t vertexCount, Texture2D* texture, BlendMode blend) {
+void Painter::DrawTriangles(const SpriteVertex* vertices, size_t vertexCount, Texture2D* texture,
+                            BlendMode blend) {
     Batch(vertices, vertexCount - vertexCount % 3, false, texture, blend, false);
 }
 
-void Painter::DrawRect(const glm::vec4& r, const Color& color, Texture2D* texture, const glm::vec4& uv) {
+void Painter::DrawRect(const glm::vec4& r, const Color& color, Texture2D* texture,
+                       const glm::vec4& uv) {
     SpriteVertex v[4] = {{{r.x, r.y + r.w, 0}, {uv.x, uv.y}, color},
                          {{r.x + r.z, r.y + r.w, 0}, {uv.z, uv.y}, color},
                          {{r.x + r.z, r.y, 0}, {uv.z, uv.w}, color},
@@ -72,13 +77,17 @@ void Painter::ClearClipRect() {
 }
 
 void Painter::Queue(const glm::vec3& sortPoint, std::function<void(Painter&)> draw) {
-    if (mQueue) mQueue->push_back({sortPoint, mView.Depth(sortPoint), std::move(draw)});
-    else draw(*this);  // outside the transparent pass: draw now
+    if (mQueue)
+        mQueue->push_back({sortPoint, mView.Depth(sortPoint), std::move(draw)});
+    else
+        draw(*this);  // outside the transparent pass: draw now
 }
 
-void Painter::Batch(const SpriteVertex* v, size_t n, bool quads, Texture2D* tex, BlendMode blend, bool lines) {
+void Painter::Batch(const SpriteVertex* v, size_t n, bool quads, Texture2D* tex, BlendMode blend,
+                    bool lines) {
     if (!n) return;
-    if (!mBatch.empty() && (tex != mBatchTex || blend != mBatchBlend || lines != mBatchLines)) Flush();
+    if (!mBatch.empty() && (tex != mBatchTex || blend != mBatchBlend || lines != mBatchLines))
+        Flush();
     mBatchTex = tex;
     mBatchBlend = blend;
     mBatchLines = lines;
@@ -97,11 +106,11 @@ void Painter::Flush() {
     if (mBatch.empty()) return;
     if (mClip) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(GLint(std::floor(mClipRect.x)), GLint(std::floor(mClipRect.y)), GLsizei(std::ceil(mClipRect.z)),
-                  GLsizei(std::ceil(mClipRect.w)));
+        glScissor(GLint(std::floor(mClipRect.x)), GLint(std::floor(mClipRect.y)),
+                  GLsizei(std::ceil(mClipRect.z)), GLsizei(std::ceil(mClipRect.w)));
     }
-    mGl.DrawSprites(mView.viewProjection, mBatch.data(), mBatch.size(), mBatchTex, mBatchBlend, mBatchLines,
-                    !mView.screenSpace);
+    mGl.DrawSprites(mView.viewProjection, mBatch.data(), mBatch.size(), mBatchTex, mBatchBlend,
+                    mBatchLines, !mView.screenSpace);
     if (mClip) glDisable(GL_SCISSOR_TEST);
     mBatch.clear();
     if (!mView.screenSpace) glEnable(GL_DEPTH_TEST);

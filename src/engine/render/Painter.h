@@ -38,9 +38,9 @@ enum class RenderPass { Opaque, Transparent, Screen };
 struct RenderView {
     const Camera* camera = nullptr;  // nullptr in the screen pass
     glm::mat4 view{1}, projection{1}, viewProjection{1};
-    glm::vec3 position{0};                                     // eye (world)
-    glm::vec3 forward{0, 0, 1}, right{1, 0, 0}, up{0, 1, 0};   // eye axes (world)
-    int width = 0, height = 0;                                 // target pixels
+    glm::vec3 position{0};                                    // eye (world)
+    glm::vec3 forward{0, 0, 1}, right{1, 0, 0}, up{0, 1, 0};  // eye axes (world)
+    int width = 0, height = 0;                                // target pixels
     LayerMask cullingMask = LayerMask::All();
     bool screenSpace = false;
     // Distance of a world point in front of the eye (sorting).
@@ -58,9 +58,9 @@ struct SpriteVertex {
 struct Billboard {
     glm::vec3 center{0};
     glm::vec2 size{1};
-    float rotation = 0;                 // radians, in the view plane
+    float rotation = 0;  // radians, in the view plane
     Color color{1};
-    glm::vec4 uvRect{0, 0, 1, 1};       // u0, v0, u1, v1
+    glm::vec4 uvRect{0, 0, 1, 1};  // u0, v0, u1, v1
 };
 
 namespace detail {
@@ -74,13 +74,15 @@ public:
 
     // ---- 3D passes ----------------------------------------------------------------------
     // A lit mesh (all sub-meshes with `material`) at `model`, tinted.
-    void DrawMesh(Mesh& mesh, const Material& material, const glm::mat4& model, const Color& tint = Color(1));
+    void DrawMesh(Mesh& mesh, const Material& material, const glm::mat4& model,
+                  const Color& tint = Color(1));
     // Many copies of a lit mesh in one draw call; `colors` (optional, one per instance)
     // tint each copy.
-    void DrawMeshInstanced(Mesh& mesh, const Material& material, const glm::mat4* models, size_t count,
-                           const Color* colors = nullptr);
+    void DrawMeshInstanced(Mesh& mesh, const Material& material, const glm::mat4* models,
+                           size_t count, const Color* colors = nullptr);
     // Camera-facing quads; depth tested, not written.
-    void DrawBillboards(const Billboard* items, size_t count, Texture2D* texture, BlendMode blend = BlendMode::Alpha);
+    void DrawBillboards(const Billboard* items, size_t count, Texture2D* texture,
+                        BlendMode blend = BlendMode::Alpha);
     // Line segments (pairs of points), unlit.
     void DrawLines(const glm::vec3* points, size_t count, const Color& color);
 
@@ -110,8 +112,10 @@ public:
 private:
     friend class Renderer;
     friend struct detail::GlState;
-    Painter(detail::GlState& gl, const RenderView& view, RenderPass pass) : mGl(gl), mView(view), mPass(pass) {}
-    void Batch(const SpriteVertex* v, size_t n, bool quads, Texture2D* tex, BlendMode blend, bool lines);
+    Painter(detail::GlState& gl, const RenderView& view, RenderPass pass)
+        : mGl(gl), mView(view), mPass(pass) {}
+    void Batch(const SpriteVertex* v, size_t n, bool quads, Texture2D* tex, BlendMode blend,
+               bool lines);
 
     detail::GlState& mGl;
     RenderView mView;

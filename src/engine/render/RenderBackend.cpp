@@ -14,9 +14,13 @@
 namespace eng::detail {
 namespace {
 
-bool HasTexture(const Material& m) { return m.texture && !m.texture->IsDestroyed(); }
+bool HasTexture(const Material& m) {
+    return m.texture && !m.texture->IsDestroyed();
+}
 
-glm::vec3 ToLinear(const glm::vec3& c) { return glm::pow(glm::max(c, glm::vec3(0)), glm::vec3(2.2f)); }
+glm::vec3 ToLinear(const glm::vec3& c) {
+    return glm::pow(glm::max(c, glm::vec3(0)), glm::vec3(2.2f));
+}
 
 GLuint Compile(GLenum type, const std::string& src, const char* label) {
     GLuint s = glCreateShader(type);
@@ -28,7 +32,8 @@ GLuint Compile(GLenum type, const std::string& src, const char* label) {
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("Renderer: shader {} ({}) failed to compile: {}", label, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        Log::Error("Renderer: shader {} ({}) failed to compile: {}", label,
+                   type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
         glDeleteShader(s);
         return 0;
     }
@@ -52,7 +57,8 @@ void ShaderCompiler::NoteBuild() {
 
 void ShaderCompiler::ReleaseWhenIdle(double idleSeconds) {
     if (!gCompiler.held) return;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - gCompiler.lastBuild).count() < idleSeconds)
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - gCompiler.lastBuild)
+            .count() < idleSeconds)
         return;
     gCompiler.held = false;
     // Core in GL 4.1 and ES 2.0; the 3.3 loader does not fetch it.
@@ -63,7 +69,9 @@ void ShaderCompiler::ReleaseWhenIdle(double idleSeconds) {
     ++gCompiler.releases;
 }
 
-int ShaderCompiler::Releases() { return gCompiler.releases; }
+int ShaderCompiler::Releases() {
+    return gCompiler.releases;
+}
 
 GLint Program::Loc(const char* name) {
     auto it = locs.find(name);
@@ -99,7 +107,8 @@ bool Program::Ready() {
 
 bool Program::Build(const char* vs, const char* fs, const std::string& defines, const char* label) {
     std::string pre = gl::ShaderPreamble() + defines;
-    GLuint v = Compile(GL_VERTEX_SHADER, pre + vs, label), f = Compile(GL_FRAGMENT_SHADER, pre + fs, label);
+    GLuint v = Compile(GL_VERTEX_SHADER, pre + vs, label),
+           f = Compile(GL_FRAGMENT_SHADER, pre + fs, label);
     if (!v || !f) return false;
     id = glCreateProgram();
     glAttachShader(id, v);
@@ -124,7 +133,8 @@ bool GlState::Init() {
     for (int t = 0; t < 2; ++t) {
         std::string d = taps + (t ? "#define TEXTURED\n" : "");
         lit[t].Define(LIT_VS, LIT_FS, d, t ? "lit textured" : "lit");
-        litSkinned[t].Define(LIT_VS, LIT_FS, d + "#define SKINNED\n", t ? "lit skinned textured" : "lit skinned");
+        litSkinned[t].Define(LIT_VS, LIT_FS, d + "#define SKINNED\n",
+                             t ? "lit skinned textured" : "lit skinned");
         litRigid[t].Define(LIT_VS, LIT_FS, d + "#define SKINNED\n#define RIGID\n",
                            t ? "lit rigid skinned textured" : "lit rigid skinned");
         litInstanced[t].Define(LIT_VS, LIT_FS, d + "#define INSTANCED\n",
@@ -135,7 +145,8 @@ bool GlState::Init() {
     }
     shadow.Define(SHADOW_VS, SHADOW_FS, "", "shadow");
     shadowSkinned.Define(SHADOW_VS, SHADOW_FS, "#define SKINNED\n", "shadow skinned");
-    shadowRigid.Define(SHADOW_VS, SHADOW_FS, "#define SKINNED\n#define RIGID\n", "shadow rigid skinned");
+    shadowRigid.Define(SHADOW_VS, SHADOW_FS, "#define SKINNED\n#define RIGID\n",
+                       "shadow rigid skinned");
     sprite.Define(SPRITE_VS, SPRITE_FS, "", "sprite");
     sky.Define(SKY_VS, SKY_FS, "", "sky");
     // The UI's program is wanted by the very first frame; a driver that cannot build it
@@ -147,8 +158,8 @@ bool GlState::Init() {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     // 16-bit depth (half the memory of 24): over a level's light range its steps are a millimetre
     // or two, far finer than a texel.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -161,7 +172,8 @@ bool GlState::Init() {
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Warn("Renderer: shadow map target incomplete");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Warn("Renderer: shadow map target incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     glGenVertexArrays(1, &spriteVao);
@@ -169,11 +181,14 @@ bool GlState::Init() {
     glBindVertexArray(spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          (void*)offsetof(SpriteVertex, position));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, uv));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          (void*)offsetof(SpriteVertex, uv));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, color));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          (void*)offsetof(SpriteVertex, color));
     glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(0);
@@ -184,8 +199,9 @@ bool GlState::Init() {
 }
 
 void GlState::Shutdown() {
-    for (Program* p : {&lit[0], &lit[1], &litSkinned[0], &litSkinned[1], &litRigid[0], &litRigid[1], &litInstanced[0],
-                       &litInstanced[1], &shadow, &shadowSkinned, &shadowRigid, &sprite, &sky}) {
+    for (Program* p : {&lit[0], &lit[1], &litSkinned[0], &litSkinned[1], &litRigid[0], &litRigid[1],
+                       &litInstanced[0], &litInstanced[1], &shadow, &shadowSkinned, &shadowRigid,
+                       &sprite, &sky}) {
         if (p->id) glDeleteProgram(p->id);
         p->Define(nullptr, nullptr, "", p->label);
     }
@@ -204,17 +220,20 @@ void GlState::SetBlend(BlendMode b) {
         return;
     }
     glEnable(GL_BLEND);
-    if (b == BlendMode::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (b == BlendMode::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-bool GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint, bool receiveShadows) {
+bool GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint,
+                       bool receiveShadows) {
     if (!p.Ready()) return false;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     Color c = mat.color * tint;
-    glUniform4f(p.Loc("uColor"), std::pow(std::max(c.r, 0.f), 2.2f), std::pow(std::max(c.g, 0.f), 2.2f),
-                std::pow(std::max(c.b, 0.f), 2.2f), c.a);
+    glUniform4f(p.Loc("uColor"), std::pow(std::max(c.r, 0.f), 2.2f),
+                std::pow(std::max(c.g, 0.f), 2.2f), std::pow(std::max(c.b, 0.f), 2.2f), c.a);
     Texture2D* tex = mat.texture && !mat.texture->IsDestroyed() ? mat.texture.get() : nullptr;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->GlTexture() : white->GlTexture());
@@ -248,15 +267,18 @@ bool GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, 
     glUniform1f(p.Loc("uNormalOffset"), light.normalOffset);
     glUniform3fv(p.Loc("uFogColor"), 1, glm::value_ptr(light.fogColor));
     glUniform1f(p.Loc("uFogDensity"), view.screenSpace ? 0.f : light.fogDensity);
-    if (mat.doubleSided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
+    if (mat.doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
     SetBlend(mat.EffectiveBlend());
     glDepthMask(mat.IsTransparent() ? GL_FALSE : GL_TRUE);
     return true;
 }
 
-void GlState::DrawLit(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4& model,
-                      const Color& tint, const std::vector<glm::mat4>* bones, bool receiveShadows, int subMesh) {
+void GlState::DrawLit(const RenderView& view, Mesh& mesh, const Material& mat,
+                      const glm::mat4& model, const Color& tint,
+                      const std::vector<glm::mat4>* bones, bool receiveShadows, int subMesh) {
     bool skinned = bones && !bones->empty();
     int t = HasTexture(mat) ? 1 : 0;
     Program& p = !skinned ? lit[t] : mesh.RigidSkin() ? litRigid[t] : litSkinned[t];
@@ -270,18 +292,20 @@ void GlState::DrawLit(const RenderView& view, Mesh& mesh, const Material& mat, c
         glUniformMatrix3fv(p.Loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
     }
     mesh.Bind();
-    size_t first = subMesh < 0 ? 0 : size_t(subMesh), last = subMesh < 0 ? mesh.SubMeshCount() : size_t(subMesh) + 1;
+    size_t first = subMesh < 0 ? 0 : size_t(subMesh),
+           last = subMesh < 0 ? mesh.SubMeshCount() : size_t(subMesh) + 1;
     for (size_t i = first; i < last; ++i) {
         auto sm = mesh.GetSubMesh(i);
         if (!sm.count) continue;
-        glDrawElements(GL_TRIANGLES, GLsizei(sm.count), GL_UNSIGNED_INT, (void*)(uintptr_t(sm.start) * 4));
+        glDrawElements(GL_TRIANGLES, GLsizei(sm.count), GL_UNSIGNED_INT,
+                       (void*)(uintptr_t(sm.start) * 4));
         ++drawCalls;
     }
     glBindVertexArray(0);
 }
 
-void GlState::DrawLitInstanced(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4* models,
-                               size_t count, const Color* colors) {
+void GlState::DrawLitInstanced(const RenderView& view, Mesh& mesh, const Material& mat,
+                               const glm::mat4* models, size_t count, const Color* colors) {
     if (!count) return;
     Program& p = litInstanced[HasTexture(mat) ? 1 : 0];
     if (!SetupLit(p, view, mat, Color(1), true)) return;
@@ -293,13 +317,16 @@ void GlState::DrawLitInstanced(const RenderView& view, Mesh& mesh, const Materia
     for (size_t i = 0; i < count; ++i) data[i] = {models[i], colors ? colors[i] : glm::vec4(1)};
     mesh.Bind();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(Inst)), data.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(Inst)), data.data(),
+                 GL_STREAM_DRAW);
     for (int k = 0; k < 5; ++k) {
         glEnableVertexAttribArray(6 + k);
-        glVertexAttribPointer(6 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Inst), (void*)(uintptr_t(k) * 16));
+        glVertexAttribPointer(6 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Inst),
+                              (void*)(uintptr_t(k) * 16));
         glVertexAttribDivisor(6 + k, 1);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr,
+                            GLsizei(count));
     ++drawCalls;
     for (int k = 0; k < 5; ++k) {
         glVertexAttribDivisor(6 + k, 0);
@@ -308,7 +335,8 @@ void GlState::DrawLitInstanced(const RenderView& view, Mesh& mesh, const Materia
     glBindVertexArray(0);
 }
 
-void GlState::DrawShadowCaster(Mesh& mesh, const glm::mat4& model, const std::vector<glm::mat4>* bones) {
+void GlState::DrawShadowCaster(Mesh& mesh, const glm::mat4& model,
+                               const std::vector<glm::mat4>* bones) {
     bool skinned = bones && !bones->empty();
     Program& p = !skinned ? shadow : mesh.RigidSkin() ? shadowRigid : shadowSkinned;
     if (!p.Ready()) return;
@@ -317,25 +345,29 @@ void GlState::DrawShadowCaster(Mesh& mesh, const glm::mat4& model, const std::ve
     if (skinned)
         glUniformMatrix4fv(p.Loc("uBones"), GLsizei(std::min<size_t>(bones->size(), 64)), GL_FALSE,
                            glm::value_ptr((*bones)[0]));
-    else glUniformMatrix4fv(p.Loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+    else
+        glUniformMatrix4fv(p.Loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
     mesh.Bind();
     glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
     glBindVertexArray(0);
 }
 
-void GlState::DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size_t n, Texture2D* tex, BlendMode blend,
-                          bool lines, bool depthTest) {
+void GlState::DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size_t n,
+                          Texture2D* tex, BlendMode blend, bool lines, bool depthTest) {
     if (!n || !sprite.Ready()) return;
     glUseProgram(sprite.id);
     glUniformMatrix4fv(sprite.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex && !tex->IsDestroyed() ? tex->GlTexture() : white->GlTexture());
+    glBindTexture(GL_TEXTURE_2D,
+                  tex && !tex->IsDestroyed() ? tex->GlTexture() : white->GlTexture());
     glUniform1i(sprite.Loc("uTex"), 0);
     SetBlend(blend == BlendMode::Opaque ? BlendMode::Alpha : blend);
     glDisable(GL_CULL_FACE);
-    if (depthTest) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glBindVertexArray(spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
@@ -345,7 +377,8 @@ void GlState::DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size
     glBindVertexArray(0);
 }
 
-void GlState::DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon, const Color& bottom) {
+void GlState::DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon,
+                      const Color& bottom) {
     if (!sky.Ready()) return;
     glUseProgram(sky.id);
     glUniformMatrix4fv(sky.Loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));

@@ -67,16 +67,18 @@ struct GlState {
     void Shutdown();
 
     // Lit drawing with the lighting above for `view`.
-    void DrawLit(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4& model, const Color& tint,
-                 const std::vector<glm::mat4>* bones, bool receiveShadows, int subMesh = -1);
-    void DrawLitInstanced(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4* models,
-                          size_t count, const Color* colors);
+    void DrawLit(const RenderView& view, Mesh& mesh, const Material& mat, const glm::mat4& model,
+                 const Color& tint, const std::vector<glm::mat4>* bones, bool receiveShadows,
+                 int subMesh = -1);
+    void DrawLitInstanced(const RenderView& view, Mesh& mesh, const Material& mat,
+                          const glm::mat4* models, size_t count, const Color* colors);
     // Depth into the shadow map (bound by the caller).
     void DrawShadowCaster(Mesh& mesh, const glm::mat4& model, const std::vector<glm::mat4>* bones);
     // Sprite vertices as triangles (or lines) with the view's matrices.
-    void DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size_t n, Texture2D* tex, BlendMode blend,
-                     bool lines, bool depthTest);
-    void DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon, const Color& bottom);
+    void DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size_t n, Texture2D* tex,
+                     BlendMode blend, bool lines, bool depthTest);
+    void DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon,
+                 const Color& bottom);
     void SetBlend(BlendMode b);
 
     // Lit programs by [textured]: the texture fetch is compiled in only where there is one.
@@ -95,7 +97,8 @@ struct GlState {
     int drawCalls = 0;
 
 private:
-    bool SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint, bool receiveShadows);
+    bool SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint,
+                  bool receiveShadows);
 };
 
 }  // namespace eng::detail

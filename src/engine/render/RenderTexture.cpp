@@ -7,7 +7,9 @@
 
 namespace eng {
 
-RenderTexture::~RenderTexture() { Release(); }
+RenderTexture::~RenderTexture() {
+    Release();
+}
 
 void RenderTexture::Resize(int width, int height) {
     mWidth = std::max(1, width);
@@ -40,7 +42,8 @@ void RenderTexture::Ensure() {
 
     glGenTextures(1, &mColor);
     glBindTexture(GL_TEXTURE_2D, mColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mWidth, mHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mWidth, mHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -57,14 +60,18 @@ void RenderTexture::Ensure() {
         glBindFramebuffer(GL_FRAMEBUFFER, mMsFbo);
         glGenRenderbuffers(1, &mMsColor);
         glBindRenderbuffer(GL_RENDERBUFFER, mMsColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, mActualSamples, GL_RGBA8, mWidth, mHeight);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, mActualSamples, GL_RGBA8, mWidth,
+                                         mHeight);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mMsColor);
         glGenRenderbuffers(1, &mMsDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, mMsDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, mActualSamples, GL_DEPTH24_STENCIL8, mWidth, mHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mMsDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, mActualSamples, GL_DEPTH24_STENCIL8,
+                                         mWidth, mHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  mMsDepth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Warn("RenderTexture: {}x MSAA target incomplete; drawing without multisampling", mActualSamples);
+            Log::Warn("RenderTexture: {}x MSAA target incomplete; drawing without multisampling",
+                      mActualSamples);
             glDeleteFramebuffers(1, &mMsFbo);
             GLuint rbs[2] = {mMsColor, mMsDepth};
             glDeleteRenderbuffers(2, rbs);
@@ -77,7 +84,8 @@ void RenderTexture::Ensure() {
         glGenRenderbuffers(1, &mDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, mDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, mWidth, mHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mDepth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  mDepth);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -104,7 +112,8 @@ void RenderTexture::Resolve() {
     if (mMsFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mMsFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mFbo);
-        glBlitFramebuffer(0, 0, mWidth, mHeight, 0, 0, mWidth, mHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, mWidth, mHeight, 0, 0, mWidth, mHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
 }

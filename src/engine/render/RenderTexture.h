@@ -11,7 +11,8 @@ namespace eng {
 
 class RenderTexture {
 public:
-    RenderTexture(int width, int height, int samples = 4) : mWidth(width), mHeight(height), mSamples(samples) {}
+    RenderTexture(int width, int height, int samples = 4)
+        : mWidth(width), mHeight(height), mSamples(samples) {}
     // The window's own back buffer as a target: nothing of its own to allocate, resolve or
     // sample; a single-sampled picture drawn there skips a full-screen copy per frame.
     static std::shared_ptr<RenderTexture> BackBuffer(int width, int height) {
@@ -36,7 +37,7 @@ public:
     // Resolves multisampling into the colour texture; leaves the resolved framebuffer bound
     // for reading.
     void Resolve();
-    unsigned ColorTexture();         // resolved colour (GL name; 0 for the back buffer)
+    unsigned ColorTexture();  // resolved colour (GL name; 0 for the back buffer)
     unsigned ResolvedFramebuffer();
 
 private:

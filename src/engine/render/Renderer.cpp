@@ -58,7 +58,8 @@ const bool sRunnerHooks = [] {
         Camera* cam = Camera::Main();
         if (!o || !cam) return std::nullopt;
         glm::vec3 p = o->Position();
-        if (auto* mr = o->GetComponent<MeshRendererBase>(); mr && mr->GetMesh()) p = mr->WorldBounds().Center();
+        if (auto* mr = o->GetComponent<MeshRendererBase>(); mr && mr->GetMesh())
+            p = mr->WorldBounds().Center();
         glm::vec3 s = cam->WorldToScreenPoint(p);
         if (s.z <= 0) return std::nullopt;
         return glm::vec2(s);
@@ -93,7 +94,8 @@ struct Frustum {
     bool Visible(const Bounds& b) const {
         for (auto& p : planes) {
             glm::vec3 n(p);
-            glm::vec3 v(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y, n.z >= 0 ? b.max.z : b.min.z);
+            glm::vec3 v(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y,
+                        n.z >= 0 ? b.max.z : b.min.z);
             if (glm::dot(n, v) + p.w < 0) return false;
         }
         return true;
@@ -106,13 +108,18 @@ bool IsTransparent(const Material& m, const Color& tint) {
 
 }  // namespace
 
-Renderer::Renderer(Engine& engine) : mEngine(engine), mMode(engine.Config().renderMode), mImpl(std::make_unique<Impl>()) {
+Renderer::Renderer(Engine& engine)
+    : mEngine(engine), mMode(engine.Config().renderMode), mImpl(std::make_unique<Impl>()) {
     if (mMode != RenderMode::Null) InitGl();
 }
 
-Renderer::~Renderer() { OnShutdown(); }
+Renderer::~Renderer() {
+    OnShutdown();
+}
 
-Renderer* Renderer::Get() { return Engine::HasCurrent() ? Engine::Current().GetSystem<Renderer>() : nullptr; }
+Renderer* Renderer::Get() {
+    return Engine::HasCurrent() ? Engine::Current().GetSystem<Renderer>() : nullptr;
+}
 
 void Renderer::InitGl() {
     if (mMode == RenderMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -137,12 +144,15 @@ void Renderer::InitGl() {
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            a.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
         Uint32 flags = SDL_WINDOW_OPENGL;
-        flags |= mMode == RenderMode::Window ? (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI) : SDL_WINDOW_HIDDEN;
-        mWindow = SDL_CreateWindow("Crumble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        flags |= mMode == RenderMode::Window ? (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI)
+                                             : SDL_WINDOW_HIDDEN;
+        mWindow = SDL_CreateWindow("Crumble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   flags);
         if (!mWindow) {
             Log::Warn("Renderer: cannot open a window: {}", SDL_GetError());
             continue;
@@ -160,7 +170,8 @@ void Renderer::InitGl() {
             gl::SetGles(a.gles);
             const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
             const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-            mApi = std::string(a.gles ? "GLES " : "GL ") + (ver ? ver : "?") + " / " + (renderer ? renderer : "?");
+            mApi = std::string(a.gles ? "GLES " : "GL ") + (ver ? ver : "?") + " / " +
+                   (renderer ? renderer : "?");
             break;
         }
         SDL_GL_DeleteContext(mContext);
@@ -186,9 +197,11 @@ void Renderer::InitGl() {
         const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         std::string name = r ? r : "";
         auto has = [&](const char* s) { return name.find(s) != std::string::npos; };
-        mQuality.softwareDriver = has("llvmpipe") || has("softpipe") || has("SwiftShader") || has("Software");
+        mQuality.softwareDriver =
+            has("llvmpipe") || has("softpipe") || has("SwiftShader") || has("Software");
         RenderQuality q = mEngine.Config().quality;
-        if (q == RenderQuality::Auto) q = mQuality.softwareDriver ? RenderQuality::Low : RenderQuality::High;
+        if (q == RenderQuality::Auto)
+            q = mQuality.softwareDriver ? RenderQuality::Low : RenderQuality::High;
         mQuality.level = q;
         bool low = q == RenderQuality::Low;
         mQuality.samples = low ? 1 : 4;
@@ -242,8 +255,9 @@ void Renderer::OnShutdown() {
 int Renderer::AddDrawCallback(RenderPass pass, std::function<void(Painter&)> fn, int order) {
     int id = mNextCallback++;
     Callback cb{id, pass, order, std::move(fn)};
-    auto it = std::upper_bound(mCallbacks.begin(), mCallbacks.end(), cb,
-                               [](const Callback& a, const Callback& b) { return a.order < b.order; });
+    auto it =
+        std::upper_bound(mCallbacks.begin(), mCallbacks.end(), cb,
+                         [](const Callback& a, const Callback& b) { return a.order < b.order; });
     mCallbacks.insert(it, std::move(cb));
     return id;
 }
@@ -263,7 +277,9 @@ void Renderer::RunCallbacks(RenderPass pass, Painter& p) {
     }
 }
 
-void Renderer::SaveScreenshot(std::filesystem::path path) { mPendingShots.push_back(std::move(path)); }
+void Renderer::SaveScreenshot(std::filesystem::path path) {
+    mPendingShots.push_back(std::move(path));
+}
 
 bool Renderer::SaveLastFrame(const std::filesystem::path& path) {
     if (!mHasGL) return false;
@@ -293,7 +309,8 @@ void Renderer::OnRender() {
     }
     mStats = {};
     for (auto& path : mPendingShots) {
-        Texture2D t(std::max(1, Screen::Width()), std::max(1, Screen::Height()), TextureFormat::RGB8);
+        Texture2D t(std::max(1, Screen::Width()), std::max(1, Screen::Height()),
+                    TextureFormat::RGB8);
         FillFlat(Camera::Main(), t);
         Log::Warn("Renderer: no GL context; screenshot {} is a flat image", path.string());
         if (!t.SavePng(path)) Log::Error("Renderer: cannot write screenshot {}", path.string());
@@ -307,11 +324,14 @@ void Renderer::PresentNow() {
     if (mMode == RenderMode::Window) SDL_GL_SwapWindow(mWindow);
     // No swap waits for the driver here: finish the frame, so a headless frame costs
     // what a windowed one does.
-    else glFinish();
+    else
+        glFinish();
 }
 
 void Renderer::FillFlat(Camera* cam, Texture2D& dst) {
-    Color c = !cam ? Color(0, 0, 0, 1) : cam->clearFlags == CameraClear::Sky ? cam->skyHorizonColor : cam->backgroundColor;
+    Color c = !cam                                  ? Color(0, 0, 0, 1)
+              : cam->clearFlags == CameraClear::Sky ? cam->skyHorizonColor
+                                                    : cam->backgroundColor;
     dst.Fill(c);
 }
 
@@ -350,8 +370,10 @@ void Renderer::DrawFrame() {
     for (auto& path : mPendingShots) {
         Texture2D shot(w, h, TextureFormat::RGB8);
         ReadPixels(*mScreenTarget, shot);
-        if (shot.SavePng(path)) Log::Info("Renderer: screenshot {}", path.string());
-        else Log::Error("Renderer: cannot write screenshot {}", path.string());
+        if (shot.SavePng(path))
+            Log::Info("Renderer: screenshot {}", path.string());
+        else
+            Log::Error("Renderer: cannot write screenshot {}", path.string());
     }
     mPendingShots.clear();
 
@@ -503,8 +525,10 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
                 anyOpaque |= !IsTransparent(*r->GetMaterial(i), r->tint);
             if (anyOpaque) {
                 casters.push_back(r);
-                if (!haveCasters) casterBounds = wb, haveCasters = true;
-                else casterBounds.Encapsulate(wb.min), casterBounds.Encapsulate(wb.max);
+                if (!haveCasters)
+                    casterBounds = wb, haveCasters = true;
+                else
+                    casterBounds.Encapsulate(wb.min), casterBounds.Encapsulate(wb.max);
             }
         }
         if (!frustum.Visible(wb)) continue;
@@ -547,7 +571,8 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
         // Square texels: the longer side sets the scale, the shorter one is centred.
         float half = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f + pad;
         glm::vec2 mid = (lo + hi) * 0.5f;
-        glm::mat4 lp = glm::ortho(mid.x - half, mid.x + half, mid.y - half, mid.y + half, 0.01f, radius * 8.f + 50.f);
+        glm::mat4 lp = glm::ortho(mid.x - half, mid.x + half, mid.y - half, mid.y + half, 0.01f,
+                                  radius * 8.f + 50.f);
         L.lightViewProj = lp * lv;
         L.shadowOn = true;
         L.shadowStrength = std::clamp(key->shadowStrength, 0.f, 1.f);
@@ -573,7 +598,8 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
             mix(&version, sizeof version);
             glm::mat4 m = r->GameObject().LocalToWorld();
             mix(&m, sizeof m);
-            if (auto* b = boneMatrices(r); b && !b->empty()) mix(b->data(), b->size() * sizeof(glm::mat4));
+            if (auto* b = boneMatrices(r); b && !b->empty())
+                mix(b->data(), b->size() * sizeof(glm::mat4));
         }
         if (keyHash != gls.shadowKey) {
             gls.shadowKey = keyHash;
@@ -608,11 +634,15 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
             glClear(GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClear::SolidColor:
-            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b,
+                         cam.backgroundColor.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClear::Nothing: break;
+        case CameraClear::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::Nothing:
+            break;
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -624,14 +654,16 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
 
     // Front to back: the depth test then rejects hidden pixels before shading them.
     for (auto& it : opaque) it.depth = view.Depth(it.r->WorldBounds().Center());
-    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+    std::sort(opaque.begin(), opaque.end(),
+              [](const Item& a, const Item& b) { return a.depth < b.depth; });
     for (auto& it : opaque)
         gls.DrawLit(view, *it.mesh, *it.mat, it.r->GameObject().LocalToWorld(), it.tint,
                     it.skinned ? boneMatrices(it.r) : nullptr, it.r->receiveShadows, it.sub);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     if (cam.clearFlags == CameraClear::Sky) {
-        gls.DrawSky(glm::inverse(view.viewProjection), cam.skyTopColor, cam.skyHorizonColor, cam.skyBottomColor);
+        gls.DrawSky(glm::inverse(view.viewProjection), cam.skyTopColor, cam.skyHorizonColor,
+                    cam.skyBottomColor);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
     }
@@ -646,8 +678,9 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
         glm::vec3 pt = it.r->WorldBounds().Center();
         Item copy = it;
         queue.push_back({pt, view.Depth(pt), [this, copy](Painter& p) {
-                             mImpl->gl.DrawLit(p.View(), *copy.mesh, *copy.mat, copy.r->GameObject().LocalToWorld(),
-                                               copy.tint, nullptr, copy.r->receiveShadows, copy.sub);
+                             mImpl->gl.DrawLit(p.View(), *copy.mesh, *copy.mat,
+                                               copy.r->GameObject().LocalToWorld(), copy.tint,
+                                               nullptr, copy.r->receiveShadows, copy.sub);
                          }});
     }
     {
@@ -655,8 +688,9 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
         p.mQueue = &queue;
         RunCallbacks(RenderPass::Transparent, p);
         p.mQueue = nullptr;
-        std::stable_sort(queue.begin(), queue.end(),
-                         [](const Painter::Pending& a, const Painter::Pending& b) { return a.depth > b.depth; });
+        std::stable_sort(
+            queue.begin(), queue.end(),
+            [](const Painter::Pending& a, const Painter::Pending& b) { return a.depth > b.depth; });
         for (auto& q : queue) {
             q.draw(p);
             p.Flush();
@@ -715,7 +749,8 @@ bool Renderer::ReadScreen(Texture2D& dst) {
     return ReadPixels(*mScreenTarget, dst);
 }
 
-std::shared_ptr<Texture2D> Renderer::CaptureScreen(Camera* camera, bool transparent, int cullingMask) {
+std::shared_ptr<Texture2D> Renderer::CaptureScreen(Camera* camera, bool transparent,
+                                                   int cullingMask) {
     if (!camera) {
         Log::Error("Renderer: screen capture without a camera");
         return nullptr;
@@ -730,7 +765,8 @@ std::shared_ptr<Texture2D> Renderer::CaptureScreen(Camera* camera, bool transpar
         mCaptureTexture.reset();
     }
     if (!mCaptureTexture) {
-        mCaptureTexture = std::make_shared<Texture2D>(w, h, transparent ? TextureFormat::RGBA8 : TextureFormat::RGB8);
+        mCaptureTexture = std::make_shared<Texture2D>(
+            w, h, transparent ? TextureFormat::RGBA8 : TextureFormat::RGB8);
         mCaptureTexture->wrap = TextureWrap::Clamp;
         mCaptureTexture->name = "ScreenCapture";
     }

@@ -73,13 +73,14 @@ public:
     // the right size is reused whatever its format; a size change destroys the old one).
     // cullingMask -1: the camera's own. Callers neither free the texture nor keep its
     // contents past the next capture. nullptr (logged) without a camera.
-    std::shared_ptr<Texture2D> CaptureScreen(Camera* camera, bool transparent = false, int cullingMask = -1);
+    std::shared_ptr<Texture2D> CaptureScreen(Camera* camera, bool transparent = false,
+                                             int cullingMask = -1);
 
     // What the quality setting chose for this driver.
     struct QualitySettings {
         RenderQuality level = RenderQuality::High;
         bool softwareDriver = false;
-        int samples = 4;         // multisampling of the screen picture
+        int samples = 4;  // multisampling of the screen picture
         int shadowSize = 2048;
         int shadowTaps = 12;
     };

@@ -14,9 +14,13 @@
 
 namespace eng {
 
-Texture2D::Texture2D(int width, int height, TextureFormat format) { Reinitialize(width, height, format); }
+Texture2D::Texture2D(int width, int height, TextureFormat format) {
+    Reinitialize(width, height, format);
+}
 
-Texture2D::~Texture2D() { ReleaseGpu(); }
+Texture2D::~Texture2D() {
+    ReleaseGpu();
+}
 
 void Texture2D::Reinitialize(int width, int height, TextureFormat format) {
     mWidth = std::max(0, width);
@@ -49,9 +53,12 @@ glm::vec4 Texture2D::GetPixel(int x, int y) const {
     EnsureCpuPixels();
     const uint8_t* p = &mPixels[(size_t(y) * mWidth + x) * Channels()];
     switch (mFormat) {
-        case TextureFormat::R8: return {p[0] / 255.f, p[0] / 255.f, p[0] / 255.f, 1.f};
-        case TextureFormat::RGB8: return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1.f};
-        case TextureFormat::RGBA8: return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+        case TextureFormat::R8:
+            return {p[0] / 255.f, p[0] / 255.f, p[0] / 255.f, 1.f};
+        case TextureFormat::RGB8:
+            return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1.f};
+        case TextureFormat::RGBA8:
+            return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
     }
     return glm::vec4(0);
 }
@@ -89,7 +96,8 @@ std::vector<uint8_t> Texture2D::EncodePng() const {
         auto* d = static_cast<uint8_t*>(data);
         v->insert(v->end(), d, d + size);
     };
-    stbi_write_png_to_func(sink, &out, mWidth, mHeight, Channels(), mPixels.data(), mWidth * Channels());
+    stbi_write_png_to_func(sink, &out, mWidth, mHeight, Channels(), mPixels.data(),
+                           mWidth * Channels());
     return out;
 }
 
@@ -126,14 +134,18 @@ std::shared_ptr<Texture2D> Texture2D::Decode(const std::vector<uint8_t>& bytes) 
 std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::filesystem::path& file) {
     std::ifstream f(file, std::ios::binary);
     if (!f) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
     auto t = Decode(bytes);
-    if (!t) Log::Warn("Texture: {} is not an image this build can read", file.string());
-    else t->name = file.stem().string();
+    if (!t)
+        Log::Warn("Texture: {} is not an image this build can read", file.string());
+    else
+        t->name = file.stem().string();
     return t;
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::filesystem::path& file, const std::string& path) {
+std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::filesystem::path& file,
+                                               const std::string& path) {
     auto t = LoadFromFile(file);
     if (t) {
         t->name = path;
@@ -160,7 +172,8 @@ std::string Texture2D::Register(const std::shared_ptr<Texture2D>& t) {
 }
 
 void Texture2D::ReleaseGpu() {
-    if (mGlName && mGlGeneration == gl::Generation() && gl::ContextAlive()) glDeleteTextures(1, &mGlName);
+    if (mGlName && mGlGeneration == gl::Generation() && gl::ContextAlive())
+        glDeleteTextures(1, &mGlName);
     mGlName = 0;
     mDirty = true;
 }
@@ -235,12 +248,17 @@ unsigned Texture2D::GlTexture() {
         mGlWidth = -1;
     }
     if (!mDirty || IsDestroyed()) return mGlName;
-    if (mCpuDropped && !mUploadSource) EnsureCpuPixels();  // Apply() alone: re-send what the GPU has
+    if (mCpuDropped && !mUploadSource)
+        EnsureCpuPixels();  // Apply() alone: re-send what the GPU has
     glBindTexture(GL_TEXTURE_2D, mGlName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const uint8_t* px = mUploadSource ? mUploadSource : mPixels.data();
-    GLenum fmt = mFormat == TextureFormat::R8 ? GL_RED : mFormat == TextureFormat::RGB8 ? GL_RGB : GL_RGBA;
-    GLenum ifmt = mFormat == TextureFormat::R8 ? GL_R8 : mFormat == TextureFormat::RGB8 ? GL_RGB8 : GL_RGBA8;
+    GLenum fmt = mFormat == TextureFormat::R8     ? GL_RED
+                 : mFormat == TextureFormat::RGB8 ? GL_RGB
+                                                  : GL_RGBA;
+    GLenum ifmt = mFormat == TextureFormat::R8     ? GL_R8
+                  : mFormat == TextureFormat::RGB8 ? GL_RGB8
+                                                   : GL_RGBA8;
     if (mGlWidth != mWidth || mGlHeight != mHeight || mGlFormat != mFormat) {
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(ifmt), mWidth, mHeight, 0, fmt, GL_UNSIGNED_BYTE, px);
         mGlWidth = mWidth;
@@ -263,7 +281,8 @@ unsigned Texture2D::GlTexture() {
     bool lin = filter == TextureFilter::Linear;
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mipmaps ? (lin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : (lin ? GL_LINEAR : GL_NEAREST));
+                    mipmaps ? (lin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST)
+                            : (lin ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, lin ? GL_LINEAR : GL_NEAREST);
     mDirty = false;
     if (!keepPixels) {

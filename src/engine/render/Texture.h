@@ -35,12 +35,21 @@ public:
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
     TextureFormat Format() const { return mFormat; }
-    static int BytesPerPixel(TextureFormat f) { return f == TextureFormat::R8 ? 1 : f == TextureFormat::RGB8 ? 3 : 4; }
+    static int BytesPerPixel(TextureFormat f) {
+        return f == TextureFormat::R8 ? 1 : f == TextureFormat::RGB8 ? 3 : 4;
+    }
     int Channels() const { return BytesPerPixel(mFormat); }
 
     // Raw pixels, row-major, top row first, tightly packed.
-    const std::vector<uint8_t>& Pixels() const { EnsureCpuPixels(); return mPixels; }
-    std::vector<uint8_t>& MutablePixels() { EnsureCpuPixels(); mDirty = true; return mPixels; }
+    const std::vector<uint8_t>& Pixels() const {
+        EnsureCpuPixels();
+        return mPixels;
+    }
+    std::vector<uint8_t>& MutablePixels() {
+        EnsureCpuPixels();
+        mDirty = true;
+        return mPixels;
+    }
     // Replaces size, format and pixels (zeroed); the old GPU copy is dropped.
     void Reinitialize(int width, int height, TextureFormat format);
     void SetPixels(const uint8_t* data, size_t size);
@@ -76,9 +85,12 @@ public:
     static std::shared_ptr<Texture2D> LoadFromFile(const std::filesystem::path& file);
 
     // Resource hooks: Resources::Load<Texture2D>("Textures/wood").
-    static std::vector<std::string> Extensions() { return {".png", ".jpg", ".jpeg", ".tga", ".bmp"}; }
+    static std::vector<std::string> Extensions() {
+        return {".png", ".jpg", ".jpeg", ".tga", ".bmp"};
+    }
     static constexpr bool LOADS_OFF_THREAD = true;
-    static std::shared_ptr<Texture2D> LoadFile(const std::filesystem::path& file, const std::string& path);
+    static std::shared_ptr<Texture2D> LoadFile(const std::filesystem::path& file,
+                                               const std::string& path);
     // File texture or a registered one; nullptr (logged) when missing.
     static std::shared_ptr<Texture2D> Find(const std::string& path);
     // Gives a texture made in code a path ("Runtime/Texture2D/<n>") that Find resolves.

@@ -42,9 +42,10 @@ void EventLog::Write(const std::string& kind, nlohmann::ordered_json fields) {
     std::vector<std::function<void(const nlohmann::ordered_json&)>> observers;
     {
         std::lock_guard l(S().mutex);
-        if (S().file.is_open()) S().file << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                      << "\n"
-                      << std::flush;
+        if (S().file.is_open())
+            S().file << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                     << "\n"
+                     << std::flush;
         for (auto& [id, fn] : S().observers) observers.push_back(fn);
     }
     for (auto& fn : observers) fn(line);

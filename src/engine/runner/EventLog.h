@@ -1,8 +1,8 @@
 #pragma once
 // JSON-lines log of what the game said to the outside world, one object per line with the
 // game time "t" and a "kind": "analytics", "native_call", "native_message", "scene_loaded".
-// Keys keep their insertion order (analytics parameters are ordered). Writers call Write; the file is flushed per line so a
-// killed run keeps everything up to its end.
+// Keys keep their insertion order (analytics parameters are ordered). Writers call Write; the file
+// is flushed per line so a killed run keeps everything up to its end.
 
 #include <nlohmann/json.hpp>
 

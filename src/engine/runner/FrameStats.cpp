@@ -25,7 +25,9 @@ double FrameStatsRecorder::Percentile(std::vector<double> v, double pct) {
 }
 
 namespace {
-double Round(double ms) { return std::round(ms * 1000.0) / 1000.0; }
+double Round(double ms) {
+    return std::round(ms * 1000.0) / 1000.0;
+}
 double Mean(const std::vector<double>& v) {
     return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
 }
@@ -66,13 +68,14 @@ nlohmann::ordered_json FrameStatsRecorder::Summary() const {
     std::vector<size_t> order(mFrames.size());
     std::iota(order.begin(), order.end(), 0);
     size_t top = std::min<size_t>(8, order.size());
-    std::partial_sort(order.begin(), order.begin() + long(top), order.end(), [&](size_t a, size_t b) {
-        return mFrames[a].times.frame > mFrames[b].times.frame;
-    });
+    std::partial_sort(
+        order.begin(), order.begin() + long(top), order.end(),
+        [&](size_t a, size_t b) { return mFrames[a].times.frame > mFrames[b].times.frame; });
     auto phasesOf = [](const Frame& f) {
         nlohmann::ordered_json parts = nlohmann::ordered_json::object();
         for (int p = 0; p < kFramePhaseCount; ++p)
-            parts[FramePhaseName(FramePhase(p))] = Round(std::max(0.0, f.times.seconds[size_t(p)]) * 1e3);
+            parts[FramePhaseName(FramePhase(p))] =
+                Round(std::max(0.0, f.times.seconds[size_t(p)]) * 1e3);
         return parts;
     };
     nlohmann::ordered_json worst = nlohmann::ordered_json::array();
@@ -102,7 +105,8 @@ nlohmann::ordered_json FrameStatsRecorder::Summary() const {
         double maxMs = mFrames[at].times.frame * 1e3;
         double median = sceneMedian[size_t(mFrames[i].scene)];
         nlohmann::ordered_json first = nlohmann::ordered_json::array();
-        for (size_t k = i; k < std::min(end, i + 3); ++k) first.push_back(Round(mFrames[k].times.frame * 1e3));
+        for (size_t k = i; k < std::min(end, i + 3); ++k)
+            first.push_back(Round(mFrames[k].times.frame * 1e3));
         starts.push_back({{"scene", mScenes[size_t(mFrames[i].scene)]},
                           {"frame", i},
                           {"t", Round(mFrames[i].t)},

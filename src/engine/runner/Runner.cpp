@@ -3,8 +3,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -94,8 +94,8 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     }
     std::string first = opt.scene.empty() ? hooks.firstScene : opt.scene;
     if (auto why = SceneManager::CheckSceneName(first); !why.empty()) {
-        std::fprintf(stderr, "--scene '%.60s%s': %s\n", first.c_str(), first.size() > 60 ? "..." : "",
-                     why.c_str());
+        std::fprintf(stderr, "--scene '%.60s%s': %s\n", first.c_str(),
+                     first.size() > 60 ? "..." : "", why.c_str());
         Log::RemoveSink(sink);
         return 2;
     }
@@ -103,14 +103,16 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     EngineConfig cfg;
     cfg.assetsDir = opt.assetsDir;
     bool pictures = opt.pictures || opt.renderAll;
-    cfg.renderMode = opt.headless ? (pictures ? RenderMode::Offscreen : RenderMode::Null)
-                                  : RenderMode::Window;
+    cfg.renderMode =
+        opt.headless ? (pictures ? RenderMode::Offscreen : RenderMode::Null) : RenderMode::Window;
     cfg.width = opt.width;
     cfg.height = opt.height;
     cfg.audio = !opt.headless;
     cfg.renderOnDemand = opt.headless && !opt.renderAll;
-    if (opt.quality == "low") cfg.quality = RenderQuality::Low;
-    else if (opt.quality == "high") cfg.quality = RenderQuality::High;
+    if (opt.quality == "low")
+        cfg.quality = RenderQuality::Low;
+    else if (opt.quality == "high")
+        cfg.quality = RenderQuality::High;
     else if (!opt.quality.empty()) {
         std::fprintf(stderr, "--quality expects low or high, not '%s'\n", opt.quality.c_str());
         Log::RemoveSink(sink);
@@ -235,8 +237,9 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         auto paceStart = std::chrono::steady_clock::now();
         while (!engine.QuitRequested()) {
             if (opt.realTime)
-                std::this_thread::sleep_until(paceStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                              std::chrono::duration<double>(frame * opt.frameTime)));
+                std::this_thread::sleep_until(
+                    paceStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(frame * opt.frameTime)));
             if (opt.frames >= 0 && frame >= opt.frames) break;
             if (opt.frames < 0 && engine.Clock().time >= length - 1e-9) break;
             script.Feed(engine, engine.Clock().time);

@@ -30,7 +30,7 @@ struct RunOptions {
     // A simulated notch: safe-area insets from the top and bottom edge, pixels.
     std::optional<std::pair<float, float>> safeArea;
     std::string dataDir, language, remoteSettings;
-    std::string assetsDir;          // assets root (Scenes/, Resources/); empty: found from the binary
+    std::string assetsDir;  // assets root (Scenes/, Resources/); empty: found from the binary
     std::string script, eventsOut, record;
     std::vector<std::pair<std::string, double>> dumps;        // file, time (< 0: at the end)
     std::vector<std::pair<std::string, double>> screenshots;  // file, time (< 0: at the end)
@@ -41,10 +41,10 @@ struct RunOptions {
     bool verbose = false;
     // headless: no faster than real time, so that downloads and worker threads keep pace
     bool realTime = false;
-    std::string frameStats;   // JSON summary of the frame profile, written at the end
-    bool renderAll = false;   // headless: draw every frame, not only the pictures asked for
-    std::string quality;      // "low", "high"; empty: the renderer picks for the GPU
-    bool gles = false;  // an OpenGL ES 3.0 context, as on the phone
+    std::string frameStats;  // JSON summary of the frame profile, written at the end
+    bool renderAll = false;  // headless: draw every frame, not only the pictures asked for
+    std::string quality;     // "low", "high"; empty: the renderer picks for the GPU
+    bool gles = false;       // an OpenGL ES 3.0 context, as on the phone
 };
 
 struct RunnerHooks {

@@ -5,8 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
 #include "engine/data/JsonText.h"
+#include "engine/input/Input.h"
 
 namespace eng {
 namespace {

@@ -33,8 +33,8 @@ struct ScriptEvent {
     double t = 0;
     Kind kind = Down;
     glm::vec2 pos{0};
-    std::string text;   // key name or object path
-    bool flag = false;  // focus state
+    std::string text;      // key name or object path
+    bool flag = false;     // focus state
     nlohmann::json value;  // a game's own event: its value (text holds its key)
 };
 

@@ -39,7 +39,8 @@ std::string SceneManager::CheckSceneName(const std::string& name) {
                std::to_string(name.size());
     if (name.find("..") != std::string::npos || name.front() == '/' ||
         name.find('\\') != std::string::npos)
-        return "a scene name is a file name inside the scenes folder, without '..', '\\' or a leading '/'";
+        return "a scene name is a file name inside the scenes folder, without '..', '\\' or a "
+               "leading '/'";
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f) return "a scene name has no control characters";
     return "";

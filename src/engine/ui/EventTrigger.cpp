@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
 #include "engine/data/JsonText.h"
+#include "engine/data/Reflect.h"
 
 namespace eng {
 
@@ -23,8 +23,9 @@ void EventTrigger::OnCreate() {
     for (const auto& j : mEntriesJson) {
         UiEventKind kind;
         auto text = [&j](const char* key) {
-            return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>()
-                                                                          : std::string();
+            return j.is_object() && j.contains(key) && j[key].is_string()
+                       ? j[key].get<std::string>()
+                       : std::string();
         };
         std::string ev = text("event");
         std::string method = text("method");

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,7 +42,8 @@ struct AtlasGlyph {
 // so the rows a page has not reached yet cost no memory.
 class ZeroedBytes {
 public:
-    explicit ZeroedBytes(size_t n) : mData(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))), mSize(n) {
+    explicit ZeroedBytes(size_t n)
+        : mData(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))), mSize(n) {
         if (!mData) throw std::bad_alloc();
     }
     uint8_t* data() { return mData.get(); }
@@ -103,6 +104,5 @@ private:
     std::unique_ptr<Impl> mImpl;
     std::vector<AtlasPage> mPages;
 };
-
 
 }  // namespace eng

@@ -103,7 +103,8 @@ void GifPlayer::Adopt() {
         Log::Error("GifPlayer on '{}': {} {}", Owner()->Name(), path, job->error);
         return;
     }
-    if (!job->error.empty()) Log::Warn("GifPlayer on '{}': {}: {}", Owner()->Name(), path, job->error);
+    if (!job->error.empty())
+        Log::Warn("GifPlayer on '{}': {}: {}", Owner()->Name(), path, job->error);
     mAnim = std::move(job->result);
     mTexture = std::make_shared<Texture2D>(mAnim->width, mAnim->height, TextureFormat::RGBA8);
     mTexture->name = path;

@@ -19,8 +19,9 @@ ENG_REGISTER_PRELOAD(Image, [](const nlohmann::json& fields, std::vector<Resourc
     std::string ref = JsonStringField(fields, "sprite");
     if (ref.empty()) return;
     auto colon = ref.rfind(':');
-    out.push_back(colon == std::string::npos ? Resources::Request<Sprite>(ref)
-                                             : Resources::Request<SpriteAtlas>(ref.substr(0, colon)));
+    out.push_back(colon == std::string::npos
+                      ? Resources::Request<Sprite>(ref)
+                      : Resources::Request<SpriteAtlas>(ref.substr(0, colon)));
 });
 ENG_REGISTER_COMPONENT(RawImage);
 

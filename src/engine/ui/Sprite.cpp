@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "engine/data/Resources.h"
 #include "engine/data/JsonText.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
 namespace {

@@ -379,7 +379,8 @@ struct UiSystem::GpuCache {
                 UiImageData& img = *ref.image;
                 img.EnsurePixels();
                 if (img.rgba.size() >= size_t(img.width) * size_t(img.height) * 4)
-                    it.texture->UploadPixels(img.width, img.height, TextureFormat::RGBA8, img.rgba.data());
+                    it.texture->UploadPixels(img.width, img.height, TextureFormat::RGBA8,
+                                             img.rgba.data());
                 it.version = ref.image->version;
                 ref.image->ReleasePixels();  // the GPU copy holds them now; the file can again
             }

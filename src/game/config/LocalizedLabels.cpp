@@ -9,7 +9,8 @@ namespace crumble {
 
 namespace {
 void ExpandNewlines(std::string& text) {
-    for (size_t at = text.find("/n"); at != std::string::npos; at = text.find("/n", at + 1)) text.replace(at, 2, "\n");
+    for (size_t at = text.find("/n"); at != std::string::npos; at = text.find("/n", at + 1))
+        text.replace(at, 2, "\n");
 }
 }  // namespace
 
@@ -26,7 +27,8 @@ std::string LocalizedText(const std::string& key) {
 
 std::string LocalizedFormat(const std::string& key, const std::string& arg) {
     std::string text = LocalizedText(key);
-    for (size_t at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + arg.size()))
+    for (size_t at = text.find("{0}"); at != std::string::npos;
+         at = text.find("{0}", at + arg.size()))
         text.replace(at, 3, arg);
     return text;
 }

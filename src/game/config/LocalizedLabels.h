@@ -12,8 +12,8 @@ class SceneObject;
 namespace crumble {
 
 struct LabelFillOptions {
-    bool warnMissing = true;      // log "The String Key @x is missing" for a key without a row
-    bool expandNewlines = true;   // the tables write a line break as "/n"
+    bool warnMissing = true;     // log "The String Key @x is missing" for a key without a row
+    bool expandNewlines = true;  // the tables write a line break as "/n"
 };
 
 // Returns how many labels were filled. Nothing for an absent `root`.

@@ -123,8 +123,8 @@ void GameManager::ShowFinishInterstitialAd() {
     if (app->IsInterstitialAdAvailable()) {
         FinishInterstitialAdIntervalTime = Now();
         app->EngineAnalyticsCustom("AdImpression");
-        app->EngineAnalyticsCustom(
-            "interstitial", VX::AnalyticsMap().Add("type", "finish").Add("action", "start"));
+        app->EngineAnalyticsCustom("interstitial",
+                                   VX::AnalyticsMap().Add("type", "finish").Add("action", "start"));
         app->ShowInterstitialAd([] {});
     } else {
         app->EngineAnalyticsCustom("interstitialFail", "network", Reachability());
@@ -148,9 +148,10 @@ void GameManager::WatchVideo(std::function<void()> callback, const std::string& 
             for (auto& [key, value] : extra->Entries()) {
                 // Replacing these would report the wrong video; the caller's entry goes.
                 if (key == "type" || key == "action") {
-                    eng::Log::Warn("WatchVideo: success parameter '{}' clashes with the "
-                                   "event's own and is left out",
-                                   key);
+                    eng::Log::Warn(
+                        "WatchVideo: success parameter '{}' clashes with the "
+                        "event's own and is left out",
+                        key);
                     continue;
                 }
                 params.Add(key, value);
@@ -163,7 +164,8 @@ void GameManager::WatchVideo(std::function<void()> callback, const std::string& 
         app->ShowIncentivizedAd([grant](bool isFinish) {
             if (!isFinish) {
                 GameApplication::Instance()->EngineAnalyticsCustom(
-                    "rewardedVideo", VX::AnalyticsMap().Add("action", "fail").Add("reason", "cancel"));
+                    "rewardedVideo",
+                    VX::AnalyticsMap().Add("action", "fail").Add("reason", "cancel"));
                 return;
             }
             grant();

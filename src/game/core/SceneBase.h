@@ -24,15 +24,22 @@ public:
     // controller, adds it to the machine as a state of that name, then initialises it.
     template <class MODEPROXY, class SCENEBASE>
     MODEPROXY* AddSceneModeProxy() {
-        eng::SceneObject* go = eng::SceneObject::Create(MODEPROXY::STATIC_TYPE_NAME, GameObject().GetScene());
+        eng::SceneObject* go =
+            eng::SceneObject::Create(MODEPROXY::STATIC_TYPE_NAME, GameObject().GetScene());
         auto* proxy = go->AddComponent<MODEPROXY>();
         proxy->Main = static_cast<SCENEBASE*>(this);
         eng::Handle<MODEPROXY> h(proxy);
         mSceneModeFSM.Add(
             MODEPROXY::STATIC_TYPE_NAME,
-            [h](VX::LiteFSMState& s) { if (h) h->OnModeEnter(s); },
-            [h](VX::LiteFSMState& s) { if (h) h->OnModeUpdate(s); },
-            [h](VX::LiteFSMState& s) { if (h) h->OnModeExit(s); });
+            [h](VX::LiteFSMState& s) {
+                if (h) h->OnModeEnter(s);
+            },
+            [h](VX::LiteFSMState& s) {
+                if (h) h->OnModeUpdate(s);
+            },
+            [h](VX::LiteFSMState& s) {
+                if (h) h->OnModeExit(s);
+            });
         proxy->Initialize();
         return proxy;
     }

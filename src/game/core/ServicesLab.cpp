@@ -139,9 +139,10 @@ void ServicesLab::OnFinishInterstitialClick() {
     float shownBefore = gm->FinishInterstitialAdIntervalTime;
     gm->ShowFinishInterstitialAd();
     if (sinceVideo < gm->InterstitialAdCoolDownTime)
-        SetStatus(fmt::format("Interstitial: held back, a video ended {:.0f} s ago ({:.0f} s "
-                              "cool-down).",
-                              sinceVideo, gm->InterstitialAdCoolDownTime));
+        SetStatus(
+            fmt::format("Interstitial: held back, a video ended {:.0f} s ago ({:.0f} s "
+                        "cool-down).",
+                        sinceVideo, gm->InterstitialAdCoolDownTime));
     else if (sinceLast < interval)
         SetStatus(fmt::format("Interstitial: too soon, {:.0f} s of {:.0f} s since {}.", sinceLast,
                               interval, shownBefore == 0 ? "app start" : "the last one"));
@@ -166,9 +167,10 @@ void ServicesLab::OnMoreGamesClick() {
         return;
     }
     GameApplication::Instance()->MoreGameClick();
-    SetStatus(promo->State() == VX::MoreGameState::fetchfailed
-                  ? "More games: no manifest (download failed, retrying); opened the more-games page."
-                  : "More games: no panel yet; opened the more-games page.");
+    SetStatus(
+        promo->State() == VX::MoreGameState::fetchfailed
+            ? "More games: no manifest (download failed, retrying); opened the more-games page."
+            : "More games: no panel yet; opened the more-games page.");
 }
 
 void ServicesLab::OnHapticsClick() {
@@ -195,7 +197,8 @@ void LabIdleMode::OnModeEnter(VX::LiteFSMState& state) {
 
 void LabPulseMode::OnModeEnter(VX::LiteFSMState& state) {
     SceneModeProxy::OnModeEnter(state);
-    if (Main) Main->SetStatus(fmt::format("Scene mode: {} (from {}).", state.Name, state.LastState));
+    if (Main)
+        Main->SetStatus(fmt::format("Scene mode: {} (from {}).", state.Name, state.LastState));
 }
 
 void LabPulseMode::OnModeUpdate(VX::LiteFSMState& state) {
@@ -207,7 +210,7 @@ void LabPulseMode::OnModeUpdate(VX::LiteFSMState& state) {
         button->GameObject().SetLocalScale({s, s, 1});
     }
     Main->SetStatus(fmt::format("Scene mode: {} for {:.1f} s, {} updates.", state.Name,
-                                    state.TickTime, state.LoopTimes));
+                                state.TickTime, state.LoopTimes));
 }
 
 void LabPulseMode::OnModeExit(VX::LiteFSMState& state) {

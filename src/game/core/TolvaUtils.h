@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -24,7 +24,7 @@ class Canvas;
 class Sprite;
 class Template;
 class Texture2D;
-}
+}  // namespace eng
 
 namespace crumble {
 
@@ -157,7 +157,8 @@ public:
     // cullingMask -1: the camera's own. Every capture overwrites the same texture: callers
     // neither free it nor keep its pixels past the next capture. nullptr (logged) without a
     // camera or renderer.
-    static std::shared_ptr<eng::Texture2D> CaptureScreen(eng::Camera* camera, bool isTransparent = false,
+    static std::shared_ptr<eng::Texture2D> CaptureScreen(eng::Camera* camera,
+                                                         bool isTransparent = false,
                                                          int cullingMask = -1);
     // An opaque capture of what the main camera sees.
     static std::shared_ptr<eng::Texture2D> DoSnapshot();
@@ -168,10 +169,12 @@ public:
 
     // ---- image files (PNG written; PNG or JPEG read) --------------------------------
     // False, and nothing written, without a texture. Other failures are logged, false.
-    static bool SaveTexture(const eng::Texture2D* texture, const std::filesystem::path& toFileNameFullPath);
+    static bool SaveTexture(const eng::Texture2D* texture,
+                            const std::filesystem::path& toFileNameFullPath);
     // A new RGBA texture sized by the image; nullptr when there is no such file (or it is
     // no image, logged).
-    static std::shared_ptr<eng::Texture2D> GetTexture(const std::filesystem::path& toFileNameFullPath);
+    static std::shared_ptr<eng::Texture2D> GetTexture(
+        const std::filesystem::path& toFileNameFullPath);
     // False when there is no such file.
     static bool RemoveTexture(const std::filesystem::path& toFileNameFullPath);
     // False when the source is missing; an existing destination is kept (logged, false).

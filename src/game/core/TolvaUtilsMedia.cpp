@@ -26,7 +26,8 @@ std::shared_ptr<eng::Texture2D> TolvaUtils::lastTakePhotoTexture;
 
 // ---- screen capture ------------------------------------------------------------------
 
-std::shared_ptr<eng::Texture2D> TolvaUtils::CaptureScreen(eng::Camera* camera, bool isTransparent, int cullingMask) {
+std::shared_ptr<eng::Texture2D> TolvaUtils::CaptureScreen(eng::Camera* camera, bool isTransparent,
+                                                          int cullingMask) {
     eng::Renderer* r = eng::Renderer::Get();
     if (!r) {
         eng::Log::Error("TolvaUtils: CaptureScreen without a renderer");
@@ -67,16 +68,20 @@ std::filesystem::path TolvaUtils::PersistentFile(const std::string& name, const 
     return eng::Paths::PersistentDataDir() / rel;
 }
 
-bool TolvaUtils::SaveTexture(const eng::Texture2D* texture, const std::filesystem::path& toFileNameFullPath) {
+bool TolvaUtils::SaveTexture(const eng::Texture2D* texture,
+                             const std::filesystem::path& toFileNameFullPath) {
     if (!texture || texture->IsDestroyed() || toFileNameFullPath.empty()) return false;
     return texture->SavePng(toFileNameFullPath);
 }
 
-std::shared_ptr<eng::Texture2D> TolvaUtils::GetTexture(const std::filesystem::path& toFileNameFullPath) {
+std::shared_ptr<eng::Texture2D> TolvaUtils::GetTexture(
+    const std::filesystem::path& toFileNameFullPath) {
     std::error_code ec;
-    if (toFileNameFullPath.empty() || !std::filesystem::is_regular_file(toFileNameFullPath, ec)) return nullptr;
+    if (toFileNameFullPath.empty() || !std::filesystem::is_regular_file(toFileNameFullPath, ec))
+        return nullptr;
     std::ifstream in(toFileNameFullPath, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     auto tex = std::make_shared<eng::Texture2D>(2, 2, eng::TextureFormat::RGBA8);
     if (!tex->LoadImage(bytes.data(), bytes.size(), /*forceRgba=*/true)) {
         eng::Log::Error("TolvaUtils: {} is no PNG or JPEG image", toFileNameFullPath.string());
@@ -88,9 +93,11 @@ std::shared_ptr<eng::Texture2D> TolvaUtils::GetTexture(const std::filesystem::pa
 
 bool TolvaUtils::RemoveTexture(const std::filesystem::path& toFileNameFullPath) {
     std::error_code ec;
-    if (toFileNameFullPath.empty() || !std::filesystem::exists(toFileNameFullPath, ec)) return false;
+    if (toFileNameFullPath.empty() || !std::filesystem::exists(toFileNameFullPath, ec))
+        return false;
     if (!std::filesystem::remove(toFileNameFullPath, ec)) {
-        eng::Log::Error("TolvaUtils: cannot delete {}: {}", toFileNameFullPath.string(), ec.message());
+        eng::Log::Error("TolvaUtils: cannot delete {}: {}", toFileNameFullPath.string(),
+                        ec.message());
         return false;
     }
     return true;
@@ -99,12 +106,13 @@ bool TolvaUtils::RemoveTexture(const std::filesystem::path& toFileNameFullPath) 
 bool TolvaUtils::RenameTexture(const std::filesystem::path& fromFileNameFullPath,
                                const std::filesystem::path& toFileNameFullPath) {
     std::error_code ec;
-    if (fromFileNameFullPath.empty() || !std::filesystem::exists(fromFileNameFullPath, ec)) return false;
+    if (fromFileNameFullPath.empty() || !std::filesystem::exists(fromFileNameFullPath, ec))
+        return false;
     if (toFileNameFullPath.empty()) return false;
     // A move never replaces another picture: that one would be lost.
     if (std::filesystem::exists(toFileNameFullPath, ec)) {
-        eng::Log::Error("TolvaUtils: cannot move {} to {}: the destination exists", fromFileNameFullPath.string(),
-                        toFileNameFullPath.string());
+        eng::Log::Error("TolvaUtils: cannot move {} to {}: the destination exists",
+                        fromFileNameFullPath.string(), toFileNameFullPath.string());
         return false;
     }
     std::filesystem::rename(fromFileNameFullPath, toFileNameFullPath, ec);
@@ -159,7 +167,8 @@ struct Pulse {
 void PlayPattern(const Pulse (&pulses)[3]) {
     auto fire = [](Pulse p) {
         return [p] {
-            if (TolvaUtils::CanClick("Taptic", p.threshold)) GameApplication::Instance()->TapticImpact(p.type);
+            if (TolvaUtils::CanClick("Taptic", p.threshold))
+                GameApplication::Instance()->TapticImpact(p.type);
         };
     };
     eng::Tween::NewSequence()
@@ -172,12 +181,14 @@ void PlayPattern(const Pulse (&pulses)[3]) {
 }  // namespace
 
 void TolvaUtils::SuccessTaptic() {
-    static const Pulse pattern[3] = {{Impact::Medium, 0.2f}, {Impact::Medium, 0.2f}, {Impact::Heavy, 0.2f}};
+    static const Pulse pattern[3] = {
+        {Impact::Medium, 0.2f}, {Impact::Medium, 0.2f}, {Impact::Heavy, 0.2f}};
     PlayPattern(pattern);
 }
 
 void TolvaUtils::FailTaptic() {
-    static const Pulse pattern[3] = {{Impact::Heavy, 0.2f}, {Impact::Light, 0.1f}, {Impact::Light, 0.1f}};
+    static const Pulse pattern[3] = {
+        {Impact::Heavy, 0.2f}, {Impact::Light, 0.1f}, {Impact::Light, 0.1f}};
     PlayPattern(pattern);
 }
 

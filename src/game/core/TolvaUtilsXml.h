@@ -30,8 +30,8 @@ std::optional<T> TolvaUtils::LoadFromXml(const std::string& filePath) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_file(file.c_str());
     if (!parsed) {
-        eng::Log::Error("TolvaUtils: {} is not XML ({} at byte {})", file.string(), parsed.description(),
-                        parsed.offset);
+        eng::Log::Error("TolvaUtils: {} is not XML ({} at byte {})", file.string(),
+                        parsed.description(), parsed.offset);
         return std::nullopt;
     }
     T obj{};

@@ -7,7 +7,8 @@
 //       int best = 0;
 //       std::string player;
 //       std::vector<int> stars;
-//       template <class A> void XmlFields(A& a) { a("best", best); a("player", player); a("stars", stars); }
+//       template <class A> void XmlFields(A& a) { a("best", best); a("player", player); a("stars",
+//       stars); }
 //   };
 //
 // Fields may be bool, integers, float, double, std::string, nested types with XmlFields and
@@ -82,17 +83,23 @@ public:
     static void Read(pugi::xml_node node, V& v, std::string& error) {
         std::string text = node.text().as_string();
         auto fail = [&] {
-            if (error.empty()) error = std::string("bad value '") + text + "' in <" + node.name() + ">";
+            if (error.empty())
+                error = std::string("bad value '") + text + "' in <" + node.name() + ">";
         };
         if constexpr (std::is_same_v<V, bool>) {
-            if (text == "true") v = true;
-            else if (text == "false") v = false;
-            else fail();
+            if (text == "true")
+                v = true;
+            else if (text == "false")
+                v = false;
+            else
+                fail();
         } else if constexpr (std::is_arithmetic_v<V>) {
             V parsed{};
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-            if (ec != std::errc() || end != text.data() + text.size()) fail();
-            else v = parsed;
+            if (ec != std::errc() || end != text.data() + text.size())
+                fail();
+            else
+                v = parsed;
         } else if constexpr (std::is_same_v<V, std::string>) {
             v = text;
         } else if constexpr (IsVector<V>::value) {

@@ -32,14 +32,22 @@ std::string& HostSettingValue() {
 
 const char* ChannelName(VXApplication::Channel c) {
     switch (c) {
-        case VXApplication::Channel::ios_appstore: return "ios_appstore";
-        case VXApplication::Channel::android_googleplay: return "android_googleplay";
-        case VXApplication::Channel::oppo: return "oppo";
-        case VXApplication::Channel::vivo: return "vivo";
-        case VXApplication::Channel::m4399: return "m4399";
-        case VXApplication::Channel::lumora: return "lumora";
-        case VXApplication::Channel::oppo_mini: return "oppo_mini";
-        case VXApplication::Channel::unknown: break;
+        case VXApplication::Channel::ios_appstore:
+            return "ios_appstore";
+        case VXApplication::Channel::android_googleplay:
+            return "android_googleplay";
+        case VXApplication::Channel::oppo:
+            return "oppo";
+        case VXApplication::Channel::vivo:
+            return "vivo";
+        case VXApplication::Channel::m4399:
+            return "m4399";
+        case VXApplication::Channel::lumora:
+            return "lumora";
+        case VXApplication::Channel::oppo_mini:
+            return "oppo_mini";
+        case VXApplication::Channel::unknown:
+            break;
     }
     return nullptr;
 }
@@ -99,7 +107,8 @@ void VXMoreGame::OnCreate() {
     mHost = HostSetting();
 }
 
-std::optional<std::string> VXMoreGame::ManifestUrl(const std::string& host, VXApplication::Channel channel,
+std::optional<std::string> VXMoreGame::ManifestUrl(const std::string& host,
+                                                   VXApplication::Channel channel,
                                                    const std::string& packageId, bool inEditor) {
     if (inEditor) return host + "editor/com.lumora.moregame/moregame.json";
     const char* name = ChannelName(channel);
@@ -134,8 +143,10 @@ eng::Routine VXMoreGame::LoadManifest() {
     auto url = ManifestUrl(mHost, channel, eng::AppInfo::Identifier(), eng::AppInfo::IsEditor());
     if (!url) co_return;  // unknown channel: nothing to ask for, ever
     if (!IsHttpsUrl(mHost) || mHost.back() != '/') {
-        eng::Log::Warn("more games: the content server '{}' is not an https URL ending in '/'; "
-                       "no manifest this run", mHost);
+        eng::Log::Warn(
+            "more games: the content server '{}' is not an https URL ending in '/'; "
+            "no manifest this run",
+            mHost);
         co_return;
     }
     auto req = eng::WebRequest::Get(*url, {}, ManifestOptions());
@@ -176,14 +187,15 @@ void VXMoreGame::Verifyfile() {
         if (!std::filesystem::is_regular_file(local, ec)) continue;
         eng::Handle<VXMoreGame> self(this);
         const std::uint64_t generation = mGeneration;
-        bool started = CryptUtils::Md5FromFileAsyn(local, [self, generation, index](const std::string& digest) {
-            VXMoreGame* me = self.Get();
-            if (!me || generation != me->mGeneration || !me->mMoreGameData) return;
-            MoreGameInfo& e = me->mMoreGameData->info[index];
-            // Exact comparison: a hash written in lower case never matches.
-            if (digest == e.gifHash) e.Completed = true;
-            me->Verifyfile();
-        });
+        bool started = CryptUtils::Md5FromFileAsyn(
+            local, [self, generation, index](const std::string& digest) {
+                VXMoreGame* me = self.Get();
+                if (!me || generation != me->mGeneration || !me->mMoreGameData) return;
+                MoreGameInfo& e = me->mMoreGameData->info[index];
+                // Exact comparison: a hash written in lower case never matches.
+                if (digest == e.gifHash) e.Completed = true;
+                me->Verifyfile();
+            });
         if (started) return;  // the digest continues the walk
     }
     OnLoadGif();
@@ -204,8 +216,10 @@ eng::Routine VXMoreGame::LoadGif(std::size_t index) {
     const std::uint64_t generation = mGeneration;
     MoreGameInfo entry = mMoreGameData->info[index];
     if (!IsHttpsUrl(entry.gif)) {
-        eng::Log::Error("more games: info[{}] \"gif\" '{}' is not an absolute https URL; "
-                        "later previews wait for the next run", index, entry.gif);
+        eng::Log::Error(
+            "more games: info[{}] \"gif\" '{}' is not an absolute https URL; "
+            "later previews wait for the next run",
+            index, entry.gif);
         co_return;
     }
     auto req = eng::WebRequest::Get(entry.gif, {}, GifOptions());
@@ -230,37 +244,43 @@ eng::Routine VXMoreGame::LoadGif(std::size_t index) {
     temp += ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+        out.write(reinterpret_cast<const char*>(body.data()),
+                  static_cast<std::streamsize>(body.size()));
         out.close();
         if (!out) {
             std::error_code ec;
             std::filesystem::remove(temp, ec);
-            eng::Log::Error("more games: cannot write {}; later previews wait for the next run", temp.string());
+            eng::Log::Error("more games: cannot write {}; later previews wait for the next run",
+                            temp.string());
             co_return;
         }
     }
     eng::Handle<VXMoreGame> self(this);
-    bool started = CryptUtils::Md5FromFileAsyn(temp, [self, generation, index, temp](const std::string& digest) {
-        VXMoreGame* me = self.Get();
-        if (!me || generation != me->mGeneration || !me->mMoreGameData) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-        me->FinishPreview(index, temp, digest);
-    });
+    bool started = CryptUtils::Md5FromFileAsyn(
+        temp, [self, generation, index, temp](const std::string& digest) {
+            VXMoreGame* me = self.Get();
+            if (!me || generation != me->mGeneration || !me->mMoreGameData) {
+                std::error_code ec;
+                std::filesystem::remove(temp, ec);
+                return;
+            }
+            me->FinishPreview(index, temp, digest);
+        });
     if (!started) {
-        eng::Log::Error("more games: cannot read back {}; later previews wait for the next run", temp.string());
+        eng::Log::Error("more games: cannot read back {}; later previews wait for the next run",
+                        temp.string());
     }
 }
 
-void VXMoreGame::FinishPreview(std::size_t index, const std::filesystem::path& temp, const std::string& digest) {
+void VXMoreGame::FinishPreview(std::size_t index, const std::filesystem::path& temp,
+                               const std::string& digest) {
     MoreGameInfo& entry = mMoreGameData->info[index];
     std::error_code ec;
     if (digest != entry.gifHash) {
         std::filesystem::remove(temp, ec);
-        eng::Log::Error("more games: preview {} has MD5 {} but the manifest says '{}'; skipped this run",
-                        entry.gif, digest, entry.gifHash);
+        eng::Log::Error(
+            "more games: preview {} has MD5 {} but the manifest says '{}'; skipped this run",
+            entry.gif, digest, entry.gifHash);
         entry.GaveUp = true;
         OnLoadGif();
         return;
@@ -268,8 +288,9 @@ void VXMoreGame::FinishPreview(std::size_t index, const std::filesystem::path& t
     std::filesystem::rename(temp, entry.GifLocalPath(), ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        eng::Log::Error("more games: cannot move the preview into {}: {}; later previews wait for the next run",
-                        entry.GifLocalPath().string(), ec.message());
+        eng::Log::Error(
+            "more games: cannot move the preview into {}: {}; later previews wait for the next run",
+            entry.GifLocalPath().string(), ec.message());
         return;
     }
     entry.Completed = true;
@@ -308,8 +329,8 @@ VXMoreGameView* VXMoreGame::Show(const std::string& path, eng::SceneObject* pare
         r = std::uniform_int_distribution<std::int64_t>(0, sum - 1)(gen);
     }
     const MoreGameInfo& chosen = mMoreGameData->info[ChooseEntry(*mMoreGameData, r)];
-    view->SetInformation(chosen.GifLocalPath().string(), chosen.name, chosen.title, chosen.buttonText,
-                         chosen.url);
+    view->SetInformation(chosen.GifLocalPath().string(), chosen.name, chosen.title,
+                         chosen.buttonText, chosen.url);
     return view;
 }
 

@@ -31,7 +31,12 @@ namespace crumble::VX {
 
 class VXMoreGameView;
 
-enum class MoreGameState : std::int32_t { none = 0, fetching = 1, fetchsucceed = 2, fetchfailed = 3 };
+enum class MoreGameState : std::int32_t {
+    none = 0,
+    fetching = 1,
+    fetchsucceed = 2,
+    fetchfailed = 3
+};
 
 class VXMoreGame : public eng::Component {
     ENG_COMPONENT(VXMoreGame)
@@ -53,7 +58,8 @@ public:
 
     // The manifest URL for a channel (nullopt for `unknown`): host + channel name + "/" +
     // package id + "/moregame.json", or host + "editor/com.lumora.moregame/moregame.json".
-    static std::optional<std::string> ManifestUrl(const std::string& host, VXApplication::Channel channel,
+    static std::optional<std::string> ManifestUrl(const std::string& host,
+                                                  VXApplication::Channel channel,
                                                   const std::string& packageId, bool inEditor);
 
     // Starts the manifest download when nothing has started yet; one fetch chain per run.
@@ -92,7 +98,8 @@ private:
     void OnLoadGif();
     eng::Routine LoadGif(std::size_t index);
     void RetryLater(const char* method);
-    void FinishPreview(std::size_t index, const std::filesystem::path& temp, const std::string& digest);
+    void FinishPreview(std::size_t index, const std::filesystem::path& temp,
+                       const std::string& digest);
 
     static eng::Handle<VXMoreGame> sInstance;
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "engine/platform/Paths.h"
 #include "engine/data/JsonText.h"
+#include "engine/platform/Paths.h"
 
 namespace crumble::VX {
 
@@ -58,7 +58,8 @@ void Read(const Json& obj, const char* key, T& out, const std::string& where,
                 return void(out = static_cast<T>(d));
         }
     }
-    if (warnings) warnings->push_back(where + "\"" + key + "\" has the wrong type; keeping the default");
+    if (warnings)
+        warnings->push_back(where + "\"" + key + "\" has the wrong type; keeping the default");
 }
 
 }  // namespace

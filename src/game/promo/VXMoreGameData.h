@@ -20,13 +20,13 @@ namespace crumble::VX {
 class MoreGameInfo {
 public:
     std::string bundleID;
-    std::string name;        // shown in the panel and sent with its analytics events
+    std::string name;  // shown in the panel and sent with its analytics events
     std::string title;
-    std::string buttonText;  // on the play button
-    std::string gif;         // absolute URL of the preview
-    std::string gifFileName; // bare file name of the cached preview
-    std::string gifHash;     // MD5 of the preview, 32 upper-case hexadecimal digits
-    std::string url;         // page opened by a tap on the panel
+    std::string buttonText;   // on the play button
+    std::string gif;          // absolute URL of the preview
+    std::string gifFileName;  // bare file name of the cached preview
+    std::string gifHash;      // MD5 of the preview, 32 upper-case hexadecimal digits
+    std::string url;          // page opened by a tap on the panel
     std::int32_t priority = 1;
 
     // Run-time state, not part of the JSON.

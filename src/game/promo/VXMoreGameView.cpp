@@ -28,8 +28,9 @@ template <class T>
 T* Part(eng::SceneObject* root, const char* name, const char* what) {
     T* c = VXUtils::FindComponent<T>(root, name);
     if (!c)
-        eng::Log::Error("more games panel '{}': no \"{}\" with a {}; the panel stays unfilled from here",
-                        root->Name(), name, what);
+        eng::Log::Error(
+            "more games panel '{}': no \"{}\" with a {}; the panel stays unfilled from here",
+            root->Name(), name, what);
     return c;
 }
 }  // namespace
@@ -42,8 +43,9 @@ void VXMoreGameView::OnDestroy() {
     if (LastMoreGameView.Get() == this) LastMoreGameView.Reset();
 }
 
-void VXMoreGameView::SetInformation(const std::string& gifPath, const std::string& name, const std::string& title,
-                                    const std::string& buttonText, const std::string& url) {
+void VXMoreGameView::SetInformation(const std::string& gifPath, const std::string& name,
+                                    const std::string& title, const std::string& buttonText,
+                                    const std::string& url) {
     eng::SceneObject* root = Owner();
     auto* player = Part<eng::GifPlayer>(root, "GifPlay", "GIF player");
     if (!player) return;
@@ -98,8 +100,9 @@ bool IsOpenablePage(const std::string& url) {
 void VXMoreGameView::OnClick() {
     GameApplication::Instance()->EngineAnalyticsCustom("ClickMoreGame", "Name", mMoregameName);
     if (!IsOpenablePage(mUrl)) {
-        eng::Log::Warn("more games: '{}' has a page that is not a web or store address ('{}'); nothing opened",
-                       mMoregameName, mUrl);
+        eng::Log::Warn(
+            "more games: '{}' has a page that is not a web or store address ('{}'); nothing opened",
+            mMoregameName, mUrl);
         return;
     }
     if constexpr (WEB_BUILD)

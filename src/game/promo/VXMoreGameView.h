@@ -20,8 +20,9 @@ public:
 
     // Fills the panel and reports "ShowMoreGame". Stops at the first named part the
     // template lacks (logged).
-    void SetInformation(const std::string& gifPath, const std::string& name, const std::string& title,
-                        const std::string& buttonText, const std::string& url);
+    void SetInformation(const std::string& gifPath, const std::string& name,
+                        const std::string& title, const std::string& buttonText,
+                        const std::string& url);
     // A tap on the panel or its play button.
     void OnClick();
     // The close button: reports "CloseMoreGame", then destroys the panel.

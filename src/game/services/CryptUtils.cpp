@@ -52,8 +52,7 @@ const CryptoApi& Crypto() {
                lib.Bind(a.des_ede3_cbc, "EVP_des_ede3_cbc") &&
                lib.Bind(a.aes_128_cbc, "EVP_aes_128_cbc") &&
                lib.Bind(a.aes_192_cbc, "EVP_aes_192_cbc") &&
-               lib.Bind(a.aes_256_cbc, "EVP_aes_256_cbc") &&
-               lib.Bind(a.Digest, "EVP_Digest") &&
+               lib.Bind(a.aes_256_cbc, "EVP_aes_256_cbc") && lib.Bind(a.Digest, "EVP_Digest") &&
                lib.Bind(a.md5, "EVP_md5");
         return a;
     }();
@@ -157,7 +156,8 @@ const EVP_CIPHER* Aes(std::string_view key) {
     return nullptr;
 }
 
-bool CheckSizes(const char* name, std::string_view key, bool keyOk, std::string_view iv, size_t ivSize) {
+bool CheckSizes(const char* name, std::string_view key, bool keyOk, std::string_view iv,
+                size_t ivSize) {
     if (!Crypto().ok) {
         eng::Log::Error("CryptUtils: {} is not available (no crypto library)", name);
         return false;
@@ -173,8 +173,8 @@ bool CheckSizes(const char* name, std::string_view key, bool keyOk, std::string_
     return true;
 }
 
-std::optional<std::string> EncryptMasked(std::string_view content, std::string_view pw, std::string_view iv,
-                                         uint8_t even, uint8_t odd, bool aes) {
+std::optional<std::string> EncryptMasked(std::string_view content, std::string_view pw,
+                                         std::string_view iv, uint8_t even, uint8_t odd, bool aes) {
     Bytes b = ToBytes(content);
     Mask(b, even, odd);
     auto enc = aes ? CryptUtils::AESEncrypt(b, pw, iv) : CryptUtils::TripleDESEncrypt(b, pw, iv);
@@ -182,14 +182,15 @@ std::optional<std::string> EncryptMasked(std::string_view content, std::string_v
     return CryptUtils::ToBase64(*enc);
 }
 
-std::optional<std::string> DecryptMasked(std::string_view content, std::string_view pw, std::string_view iv,
-                                         uint8_t even, uint8_t odd, bool aes) {
+std::optional<std::string> DecryptMasked(std::string_view content, std::string_view pw,
+                                         std::string_view iv, uint8_t even, uint8_t odd, bool aes) {
     auto raw = CryptUtils::FromBase64(content);
     if (!raw) {
         eng::Log::Error("CryptUtils: cannot decrypt text that is not Base64");
         return std::nullopt;
     }
-    auto dec = aes ? CryptUtils::AESDecrypt(*raw, pw, iv) : CryptUtils::TripleDESDecrypt(*raw, pw, iv);
+    auto dec =
+        aes ? CryptUtils::AESDecrypt(*raw, pw, iv) : CryptUtils::TripleDESDecrypt(*raw, pw, iv);
     if (!dec) return std::nullopt;
     Mask(*dec, even, odd);
     return FromBytes(*dec);
@@ -338,7 +339,8 @@ std::string CryptUtils::CRC32Base64(std::string_view text) {
     return CrcToBase64(CRC32(text));
 }
 
-std::optional<std::string> CryptUtils::CRC32Base64(std::string_view text, const std::string& encoding) {
+std::optional<std::string> CryptUtils::CRC32Base64(std::string_view text,
+                                                   const std::string& encoding) {
     auto c = CRC32(text, encoding);
     if (!c) return std::nullopt;
     return CrcToBase64(*c);
@@ -352,71 +354,85 @@ std::optional<std::string> CryptUtils::CRC32Base64FromFile(const std::filesystem
 
 // ---- ciphers --------------------------------------------------------------------------
 
-std::optional<Bytes> CryptUtils::TripleDESEncrypt(const Bytes& data, std::string_view key, std::string_view iv) {
+std::optional<Bytes> CryptUtils::TripleDESEncrypt(const Bytes& data, std::string_view key,
+                                                  std::string_view iv) {
     if (!CheckSizes("Triple DES", key, TripleDes(key), iv, 8)) return std::nullopt;
     return RunCipher(TripleDes(key), "Triple DES", data, key, iv, true);
 }
 
-std::optional<Bytes> CryptUtils::TripleDESDecrypt(const Bytes& data, std::string_view key, std::string_view iv) {
+std::optional<Bytes> CryptUtils::TripleDESDecrypt(const Bytes& data, std::string_view key,
+                                                  std::string_view iv) {
     if (!CheckSizes("Triple DES", key, TripleDes(key), iv, 8)) return std::nullopt;
     return RunCipher(TripleDes(key), "Triple DES", data, key, iv, false);
 }
 
-std::optional<Bytes> CryptUtils::AESEncrypt(const Bytes& data, std::string_view key, std::string_view iv) {
+std::optional<Bytes> CryptUtils::AESEncrypt(const Bytes& data, std::string_view key,
+                                            std::string_view iv) {
     if (!CheckSizes("AES", key, Aes(key), iv, 16)) return std::nullopt;
     return RunCipher(Aes(key), "AES", data, key, iv, true);
 }
 
-std::optional<Bytes> CryptUtils::AESDecrypt(const Bytes& data, std::string_view key, std::string_view iv) {
+std::optional<Bytes> CryptUtils::AESDecrypt(const Bytes& data, std::string_view key,
+                                            std::string_view iv) {
     if (!CheckSizes("AES", key, Aes(key), iv, 16)) return std::nullopt;
     return RunCipher(Aes(key), "AES", data, key, iv, false);
 }
 
-std::optional<std::string> CryptUtils::EncryptC(std::string_view content, std::string_view pw, std::string_view iv) {
+std::optional<std::string> CryptUtils::EncryptC(std::string_view content, std::string_view pw,
+                                                std::string_view iv) {
     return EncryptMasked(content, pw, iv, MASK_C_EVEN, MASK_C_ODD, false);
 }
 
-std::optional<std::string> CryptUtils::DecryptC(std::string_view content, std::string_view pw, std::string_view iv) {
+std::optional<std::string> CryptUtils::DecryptC(std::string_view content, std::string_view pw,
+                                                std::string_view iv) {
     return DecryptMasked(content, pw, iv, MASK_C_EVEN, MASK_C_ODD, false);
 }
 
-std::optional<std::string> CryptUtils::EncryptT(std::string_view content, std::string_view pw, std::string_view iv) {
+std::optional<std::string> CryptUtils::EncryptT(std::string_view content, std::string_view pw,
+                                                std::string_view iv) {
     return EncryptMasked(content, pw, iv, MASK_T_EVEN, MASK_T_ODD, true);
 }
 
-std::optional<std::string> CryptUtils::DecryptT(std::string_view content, std::string_view pw, std::string_view iv) {
+std::optional<std::string> CryptUtils::DecryptT(std::string_view content, std::string_view pw,
+                                                std::string_view iv) {
     return DecryptMasked(content, pw, iv, MASK_T_EVEN, MASK_T_ODD, true);
 }
 
-std::optional<std::string> CryptUtils::Encrypt(std::string_view content, std::string_view pw, std::string_view iv,
-                                               EncryptType type) {
+std::optional<std::string> CryptUtils::Encrypt(std::string_view content, std::string_view pw,
+                                               std::string_view iv, EncryptType type) {
     switch (type) {
-        case EncryptType::C: return EncryptC(content, pw, iv);
-        case EncryptType::T: return EncryptT(content, pw, iv);
-        case EncryptType::N: return std::string(content);
+        case EncryptType::C:
+            return EncryptC(content, pw, iv);
+        case EncryptType::T:
+            return EncryptT(content, pw, iv);
+        case EncryptType::N:
+            return std::string(content);
     }
     return std::string();
 }
 
-std::optional<std::string> CryptUtils::Decrypt(std::string_view content, std::string_view pw, std::string_view iv,
-                                               EncryptType type) {
+std::optional<std::string> CryptUtils::Decrypt(std::string_view content, std::string_view pw,
+                                               std::string_view iv, EncryptType type) {
     switch (type) {
-        case EncryptType::C: return DecryptC(content, pw, iv);
-        case EncryptType::T: return DecryptT(content, pw, iv);
-        case EncryptType::N: return std::string(content);
+        case EncryptType::C:
+            return DecryptC(content, pw, iv);
+        case EncryptType::T:
+            return DecryptT(content, pw, iv);
+        case EncryptType::N:
+            return std::string(content);
     }
     return std::string();
 }
 
-std::optional<std::string> CryptUtils::Encrypt(std::string_view content, std::string_view pw, std::string_view iv,
-                                               std::string_view encryptType) {
+std::optional<std::string> CryptUtils::Encrypt(std::string_view content, std::string_view pw,
+                                               std::string_view iv, std::string_view encryptType) {
     auto t = TypeByName(encryptType);
     if (!t) return std::nullopt;
     return Encrypt(content, pw, iv, *t);
 }
 
-std::optional<std::string> CryptUtils::Decrypt(std::string_view content, std::string_view pw, std::string_view iv,
-                                               std::string_view decryptType) {
+std::optional<std::string> CryptUtils::Decrypt(std::string_view content, std::string_view pw,
+                                               std::string_view iv, std::string_view decryptType) {
     auto t = TypeByName(decryptType);
     if (!t) return std::nullopt;
     return Decrypt(content, pw, iv, *t);
@@ -427,7 +443,8 @@ std::optional<std::string> CryptUtils::Decrypt(std::string_view content, std::st
 // Written out here: it is wanted early (settings, saves) and loading the crypto library for
 // it would cost more than the code.
 std::string CryptUtils::ToBase64(const Bytes& bytes) {
-    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char ALPHABET[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve(4 * ((bytes.size() + 2) / 3));
     for (size_t i = 0; i < bytes.size(); i += 3) {
@@ -449,8 +466,8 @@ std::optional<Bytes> CryptUtils::FromBase64(std::string_view text) {
     size_t pad = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                     c == '/';
+        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '+' || c == '/';
         if (c == '=') {
             if (i + 2 < text.size()) return std::nullopt;
             ++pad;
@@ -469,7 +486,8 @@ std::optional<Bytes> CryptUtils::FromBase64(std::string_view text) {
     Bytes out;
     out.reserve(text.size() / 4 * 3);
     for (size_t i = 0; i < text.size(); i += 4) {
-        uint32_t v = value(text[i]) << 18 | value(text[i + 1]) << 12 | value(text[i + 2]) << 6 | value(text[i + 3]);
+        uint32_t v = value(text[i]) << 18 | value(text[i + 1]) << 12 | value(text[i + 2]) << 6 |
+                     value(text[i + 3]);
         out.push_back(uint8_t(v >> 16));
         out.push_back(uint8_t(v >> 8));
         out.push_back(uint8_t(v));

@@ -56,33 +56,42 @@ public:
     // Base64 of the CRC's four bytes, least significant first (always 8 characters).
     static std::string CRC32Base64(const Bytes& bytes);
     static std::string CRC32Base64(std::string_view text);
-    static std::optional<std::string> CRC32Base64(std::string_view text, const std::string& encoding);
+    static std::optional<std::string> CRC32Base64(std::string_view text,
+                                                  const std::string& encoding);
     static std::optional<std::string> CRC32Base64FromFile(const std::filesystem::path& filePath);
 
     // ---- ciphers: key and IV are the ASCII bytes of the texts ----------------------
     // Triple DES CBC: key 16 or 24 bytes, IV 8 bytes.
-    static std::optional<Bytes> TripleDESEncrypt(const Bytes& data, std::string_view key, std::string_view iv);
-    static std::optional<Bytes> TripleDESDecrypt(const Bytes& data, std::string_view key, std::string_view iv);
+    static std::optional<Bytes> TripleDESEncrypt(const Bytes& data, std::string_view key,
+                                                 std::string_view iv);
+    static std::optional<Bytes> TripleDESDecrypt(const Bytes& data, std::string_view key,
+                                                 std::string_view iv);
     // AES CBC: key 16, 24 or 32 bytes, IV 16 bytes.
-    static std::optional<Bytes> AESEncrypt(const Bytes& data, std::string_view key, std::string_view iv);
-    static std::optional<Bytes> AESDecrypt(const Bytes& data, std::string_view key, std::string_view iv);
+    static std::optional<Bytes> AESEncrypt(const Bytes& data, std::string_view key,
+                                           std::string_view iv);
+    static std::optional<Bytes> AESDecrypt(const Bytes& data, std::string_view key,
+                                           std::string_view iv);
 
     // Text -> masked UTF-8 bytes -> Triple DES -> Base64, and back.
-    static std::optional<std::string> EncryptC(std::string_view content, std::string_view pw, std::string_view iv);
-    static std::optional<std::string> DecryptC(std::string_view content, std::string_view pw, std::string_view iv);
+    static std::optional<std::string> EncryptC(std::string_view content, std::string_view pw,
+                                               std::string_view iv);
+    static std::optional<std::string> DecryptC(std::string_view content, std::string_view pw,
+                                               std::string_view iv);
     // The same with another mask pair and AES.
-    static std::optional<std::string> EncryptT(std::string_view content, std::string_view pw, std::string_view iv);
-    static std::optional<std::string> DecryptT(std::string_view content, std::string_view pw, std::string_view iv);
+    static std::optional<std::string> EncryptT(std::string_view content, std::string_view pw,
+                                               std::string_view iv);
+    static std::optional<std::string> DecryptT(std::string_view content, std::string_view pw,
+                                               std::string_view iv);
     // C, T as above; N gives `content` unchanged; any other value gives "".
-    static std::optional<std::string> Encrypt(std::string_view content, std::string_view pw, std::string_view iv,
-                                              EncryptType type);
-    static std::optional<std::string> Decrypt(std::string_view content, std::string_view pw, std::string_view iv,
-                                              EncryptType type);
+    static std::optional<std::string> Encrypt(std::string_view content, std::string_view pw,
+                                              std::string_view iv, EncryptType type);
+    static std::optional<std::string> Decrypt(std::string_view content, std::string_view pw,
+                                              std::string_view iv, EncryptType type);
     // By the type's name ("C", "T" or "N", exact case); an unknown name is logged, nullopt.
-    static std::optional<std::string> Encrypt(std::string_view content, std::string_view pw, std::string_view iv,
-                                              std::string_view encryptType);
-    static std::optional<std::string> Decrypt(std::string_view content, std::string_view pw, std::string_view iv,
-                                              std::string_view decryptType);
+    static std::optional<std::string> Encrypt(std::string_view content, std::string_view pw,
+                                              std::string_view iv, std::string_view encryptType);
+    static std::optional<std::string> Decrypt(std::string_view content, std::string_view pw,
+                                              std::string_view iv, std::string_view decryptType);
 
     // ---- Base64 (RFC 4648, padded) ------------------------------------------------
     static std::string ToBase64(const Bytes& bytes);

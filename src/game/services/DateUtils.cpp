@@ -54,7 +54,8 @@ std::string DateUtils::GetDateTodayBeforeOrAfter(int day) {
 std::optional<int> DateUtils::diffDay(const std::string& dateBefore, const std::string& dateAfter) {
     auto a = Parse(dateBefore), b = Parse(dateAfter);
     if (!a || !b) {
-        eng::Log::Error("DateUtils::diffDay: '{}' or '{}' is not a yyyy-MM-dd date", dateBefore, dateAfter);
+        eng::Log::Error("DateUtils::diffDay: '{}' or '{}' is not a yyyy-MM-dd date", dateBefore,
+                        dateAfter);
         return std::nullopt;
     }
     return int((*b - *a).count());

@@ -14,7 +14,9 @@ namespace crumble::VX {
 
 VXApplication::NowClock VXApplication::sNowClock = &VXApplication::SystemNow;
 
-std::time_t VXApplication::SystemNow() { return std::time(nullptr); }
+std::time_t VXApplication::SystemNow() {
+    return std::time(nullptr);
+}
 
 void VXApplication::ResetStatics() {
     sNowClock = &VXApplication::SystemNow;
@@ -71,9 +73,11 @@ void VXApplication::AddCommonLocalNotifications(const std::string& morrowMsg,
 
     const int shift = early ? -1 : 0;
     for (int day : {2, 4, 6})
-        AddLocalNotification(getRandomString(day357Msg), SecondsUntil(nowT, now, day + shift, 12, 15));
+        AddLocalNotification(getRandomString(day357Msg),
+                             SecondsUntil(nowT, now, day + shift, 12, 15));
     for (int day : {3, 5, 7})
-        AddLocalNotification(getRandomString(day468Msg), SecondsUntil(nowT, now, day + shift, 18, 15));
+        AddLocalNotification(getRandomString(day468Msg),
+                             SecondsUntil(nowT, now, day + shift, 18, 15));
 }
 
 }  // namespace crumble::VX

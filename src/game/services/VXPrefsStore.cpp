@@ -23,11 +23,13 @@ std::int32_t VXPrefsStore::GetInt(const std::string& key, std::int32_t defaultVa
     if (!v) return defaultValue;
     if (v->is_number_unsigned()) {
         auto u = v->get<std::uint64_t>();
-        return u <= std::uint64_t(std::numeric_limits<std::int32_t>::max()) ? std::int32_t(u) : defaultValue;
+        return u <= std::uint64_t(std::numeric_limits<std::int32_t>::max()) ? std::int32_t(u)
+                                                                            : defaultValue;
     }
     if (v->is_number_integer()) {
         auto i = v->get<std::int64_t>();
-        bool fits = i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
+        bool fits = i >= std::numeric_limits<std::int32_t>::min() &&
+                    i <= std::numeric_limits<std::int32_t>::max();
         return fits ? std::int32_t(i) : defaultValue;
     }
     return defaultValue;
@@ -83,7 +85,8 @@ bool VXPrefsStore::Serialize(const std::string& json) {
 
 bool VXPrefsStore::Serialize(const nlohmann::json& jsonData) {
     if (!jsonData.is_object()) {
-        eng::Log::Error("VXPrefsStore: JSON of type {} is not an object; the store is kept", jsonData.type_name());
+        eng::Log::Error("VXPrefsStore: JSON of type {} is not an object; the store is kept",
+                        jsonData.type_name());
         return false;
     }
     sJsonRoot = jsonData;

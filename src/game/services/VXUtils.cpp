@@ -65,11 +65,13 @@ void VXUtils::ResetStatics() {
 // ---- lookups ----------------------------------------------------------------------------
 // The same rules as TolvaUtils' lookups: one implementation serves both.
 
-eng::SceneObject* VXUtils::FindSceneObjectByName(eng::SceneObject* parent, const std::string& name) {
+eng::SceneObject* VXUtils::FindSceneObjectByName(eng::SceneObject* parent,
+                                                 const std::string& name) {
     return TolvaUtils::FindSceneObjectByName(parent, name);
 }
 
-eng::SceneObject* VXUtils::FindSceneObjectByNameInAllChildren(eng::SceneObject* parent, const std::string& name) {
+eng::SceneObject* VXUtils::FindSceneObjectByNameInAllChildren(eng::SceneObject* parent,
+                                                              const std::string& name) {
     return TolvaUtils::FindSceneObjectByNameInAllChildren(parent, name);
 }
 
@@ -86,7 +88,8 @@ eng::SceneObject* VXUtils::FindSceneObject(const std::string& parent, const std:
 namespace {
 std::shared_ptr<const eng::Template> TemplateAt(const std::string& path) {
     auto t = eng::Resources::Load<eng::Template>(path);
-    if (!t) eng::Log::Error("VXUtils: cannot instantiate '{}': no object template at that path", path);
+    if (!t)
+        eng::Log::Error("VXUtils: cannot instantiate '{}': no object template at that path", path);
     return t;
 }
 }  // namespace
@@ -101,14 +104,16 @@ eng::SceneObject* VXUtils::Instantiate(const std::string& path, eng::SceneObject
     return t ? t->InstantiateRoot(parent) : nullptr;
 }
 
-eng::SceneObject* VXUtils::Instantiate(const std::string& path, eng::SceneObject* parent, const glm::vec3& localPos,
-                                       const glm::quat& localRotation, const glm::vec3& localScale) {
+eng::SceneObject* VXUtils::Instantiate(const std::string& path, eng::SceneObject* parent,
+                                       const glm::vec3& localPos, const glm::quat& localRotation,
+                                       const glm::vec3& localScale) {
     eng::SceneObject* go = Instantiate(path);
     return go ? AddChild(go, parent, localPos, localRotation, localScale) : nullptr;
 }
 
-eng::SceneObject* VXUtils::AddChild(eng::SceneObject* child, eng::SceneObject* parent, const glm::vec3& localPos,
-                                    const glm::quat& localRotation, const glm::vec3& localScale) {
+eng::SceneObject* VXUtils::AddChild(eng::SceneObject* child, eng::SceneObject* parent,
+                                    const glm::vec3& localPos, const glm::quat& localRotation,
+                                    const glm::vec3& localScale) {
     if (!child) return nullptr;
     child->SetParent(parent, false);
     child->SetLocalPosition(localPos);
@@ -126,7 +131,8 @@ eng::SceneObject* VXUtils::CreateSceneObject(const std::string& name, eng::Scene
 }
 
 eng::SceneObject* VXUtils::CreateSceneObject(const std::string& name, eng::SceneObject* parent,
-                                             const glm::vec3& localPos, const glm::quat& localRotation,
+                                             const glm::vec3& localPos,
+                                             const glm::quat& localRotation,
                                              const glm::vec3& localScale) {
     return AddChild(eng::SceneObject::Create(name), parent, localPos, localRotation, localScale);
 }
@@ -172,7 +178,8 @@ std::shared_ptr<eng::Texture2D> RenderToTexture(eng::Camera& camera, int w, int 
     eng::Renderer* r = eng::Renderer::Get();
     if (!r || !r->RenderCamera(camera, target) || !r->ReadPixels(target, *tex)) {
         // No GL (tests, null renderer): the camera's flat background, as captures are there.
-        eng::Color c = camera.clearFlags == eng::CameraClear::Sky ? camera.skyHorizonColor : camera.backgroundColor;
+        eng::Color c = camera.clearFlags == eng::CameraClear::Sky ? camera.skyHorizonColor
+                                                                  : camera.backgroundColor;
         tex->Fill(c);
     }
     return tex;
@@ -183,7 +190,8 @@ glm::vec4 Bilinear(const eng::Texture2D& src, float u, float v) {
     int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     float fx = x - float(x0), fy = y - float(y0);
     auto at = [&](int px, int py) {
-        return src.GetPixel(std::clamp(px, 0, src.Width() - 1), std::clamp(py, 0, src.Height() - 1));
+        return src.GetPixel(std::clamp(px, 0, src.Width() - 1),
+                            std::clamp(py, 0, src.Height() - 1));
     };
     glm::vec4 top = glm::mix(at(x0, y0), at(x0 + 1, y0), fx);
     glm::vec4 bottom = glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx);
@@ -200,10 +208,12 @@ std::shared_ptr<eng::Texture2D> VXUtils::Snapshoot(eng::Camera* camera, int w, i
     return RenderToTexture(*camera, w, h);
 }
 
-std::shared_ptr<eng::Texture2D> VXUtils::Snapshoot(eng::Camera* camera, int w, int h, int targetW, int targetH) {
+std::shared_ptr<eng::Texture2D> VXUtils::Snapshoot(eng::Camera* camera, int w, int h, int targetW,
+                                                   int targetH) {
     eng::Canvas* canvas = RootCanvas();
     if (!camera || !canvas || w <= 0 || h <= 0) {
-        eng::Log::Error("VXUtils: Snapshoot needs a camera, a \"Canvas\" and a size ({} x {})", w, h);
+        eng::Log::Error("VXUtils: Snapshoot needs a camera, a \"Canvas\" and a size ({} x {})", w,
+                        h);
         return nullptr;
     }
     glm::vec2 size = canvas->Rect() ? canvas->Rect()->Size() : canvas->Size();
@@ -221,7 +231,9 @@ std::shared_ptr<eng::Texture2D> VXUtils::Snapshoot(eng::Camera* camera, int w, i
     auto scaled = std::make_shared<eng::Texture2D>(targetW, targetH, eng::TextureFormat::RGBA8);
     for (int y = 0; y < targetH; ++y)
         for (int x = 0; x < targetW; ++x)
-            scaled->SetPixel(x, y, Bilinear(*cut, (float(x) + 0.5f) / float(targetW), (float(y) + 0.5f) / float(targetH)));
+            scaled->SetPixel(x, y,
+                             Bilinear(*cut, (float(x) + 0.5f) / float(targetW),
+                                      (float(y) + 0.5f) / float(targetH)));
     return scaled;
 }
 

@@ -41,8 +41,10 @@ public:
     static bool CanClick(float t = 0.5f);  // key "_default_"
 
     // ---- lookups (as TolvaUtils'; nullptr for an absent parent) -------------------------
-    static eng::SceneObject* FindSceneObjectByName(eng::SceneObject* parent, const std::string& name);
-    static eng::SceneObject* FindSceneObjectByNameInAllChildren(eng::SceneObject* parent, const std::string& name);
+    static eng::SceneObject* FindSceneObjectByName(eng::SceneObject* parent,
+                                                   const std::string& name);
+    static eng::SceneObject* FindSceneObjectByNameInAllChildren(eng::SceneObject* parent,
+                                                                const std::string& name);
     static eng::SceneObject* FindSceneObject(eng::SceneObject* parentGo, const std::string& go);
     // `parent` by the engine's global lookup (active objects only), then as above.
     static eng::SceneObject* FindSceneObject(const std::string& parent, const std::string& go);
@@ -70,7 +72,8 @@ public:
     static eng::SceneObject* AddChild(eng::SceneObject* child, eng::SceneObject* parent);
     static eng::SceneObject* CreateSceneObject(const std::string& name, eng::SceneObject* parent);
     static eng::SceneObject* CreateSceneObject(const std::string& name, eng::SceneObject* parent,
-                                               const glm::vec3& localPos, const glm::quat& localRotation,
+                                               const glm::vec3& localPos,
+                                               const glm::quat& localRotation,
                                                const glm::vec3& localScale);
     // Instantiate(path, parent), then every text label whose object is named "@<key>" takes
     // the string table's text for the whole name (inactive ones too); others keep theirs.
@@ -89,7 +92,8 @@ public:
     static std::shared_ptr<eng::Texture2D> Snapshoot(eng::Camera* camera, int w, int h);
     // The camera drawn at the size of "Canvas", the centred w x h rectangle cut out and,
     // when targetW and targetH are both non-zero, resampled (bilinear) to that size.
-    static std::shared_ptr<eng::Texture2D> Snapshoot(eng::Camera* camera, int w, int h, int targetW, int targetH);
+    static std::shared_ptr<eng::Texture2D> Snapshoot(eng::Camera* camera, int w, int h, int targetW,
+                                                     int targetH);
 
     // ---- screen ---------------------------------------------------------------------
     // Fractions of the screen outside the safe area on each side.

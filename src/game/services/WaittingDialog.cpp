@@ -53,7 +53,9 @@ void WaittingDialog::FadeIn() {
 void WaittingDialog::FadeOut() {
     eng::Tween::Kill(mCanvasGroup);
     eng::SceneObject* owner = Owner();
-    eng::UiTween::Alpha(mCanvasGroup, 0, FADE_SECONDS).SetRealTime().OnComplete([owner] { eng::Destroy(owner); });
+    eng::UiTween::Alpha(mCanvasGroup, 0, FADE_SECONDS).SetRealTime().OnComplete([owner] {
+        eng::Destroy(owner);
+    });
 }
 
 void WaittingDialog::Destroy() {

@@ -25,7 +25,8 @@ void CoinLayer::OnCreate() {
 
 void CoinLayer::OnDestroy() {
     if (GameManager::applicationIsQuitting) return;
-    if (GameManager* gm = GameManager::Instance()) gm->OnCoinChange.Unsubscribe(this, &CoinLayer::OnCoinChange);
+    if (GameManager* gm = GameManager::Instance())
+        gm->OnCoinChange.Unsubscribe(this, &CoinLayer::OnCoinChange);
 }
 
 void CoinLayer::OnCoinChange(bool isSmooth) {

@@ -27,7 +27,8 @@ FlyTipPanel* FlyTipPanel::ShowFlyTip(const std::string& text) {
     if (!eng::Engine::HasCurrent()) return nullptr;
     eng::SceneObject* canvas = eng::Engine::Current().FindObjectByPath(CANVAS_PATH);
     // The level scenes keep their canvas at the root; a tip there beats no tip at all.
-    if (!canvas || !canvas->ActiveInHierarchy()) canvas = eng::Engine::Current().FindObject("Canvas");
+    if (!canvas || !canvas->ActiveInHierarchy())
+        canvas = eng::Engine::Current().FindObject("Canvas");
     if (!canvas) {
         eng::Log::Error("FlyTipPanel: no '{}' to show the tip '{}' on", CANVAS_PATH, text);
         return nullptr;

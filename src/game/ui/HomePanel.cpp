@@ -27,7 +27,8 @@ void HomePanel::DumpState(nlohmann::json& out) const {
 }
 
 void HomePanel::InitWithLevelProperty(int levelNo) {
-    if (mLevelNumText) mLevelNumText->SetText(LocalizedFormat(LEVEL_FORMAT_KEY, std::to_string(levelNo)));
+    if (mLevelNumText)
+        mLevelNumText->SetText(LocalizedFormat(LEVEL_FORMAT_KEY, std::to_string(levelNo)));
 }
 
 void HomePanel::ShowSubtitle(const std::string& key) {

@@ -18,9 +18,9 @@ namespace crumble {
 class HomePanel : public eng::Component {
     ENG_COMPONENT(HomePanel)
 public:
-    eng::Ref<eng::Button> mHomeButton;     // the start button
-    eng::Ref<eng::Text> mLevelNumText;     // "LEVEL n", from the localized LEVEL_FORMAT_KEY
-    eng::Ref<eng::Text> mSubtitleText;     // the line under it (optional)
+    eng::Ref<eng::Button> mHomeButton;  // the start button
+    eng::Ref<eng::Text> mLevelNumText;  // "LEVEL n", from the localized LEVEL_FORMAT_KEY
+    eng::Ref<eng::Text> mSubtitleText;  // the line under it (optional)
     static constexpr const char* LEVEL_FORMAT_KEY = "@home:level";
     eng::Handle<eng::Animator> mAnimator;  // the panel's own, taken when it starts
     ED_Void HomeClickEvent;

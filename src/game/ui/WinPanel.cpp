@@ -63,7 +63,9 @@ void WinPanel::OnDestroy() {
     if (mRetryBtn) mRetryBtn->onClick.Unsubscribe(this, &WinPanel::OnRetryClick);
 }
 
-bool WinPanel::IsShown() const { return GameObject().ActiveSelf(); }
+bool WinPanel::IsShown() const {
+    return GameObject().ActiveSelf();
+}
 
 void WinPanel::ShowSaved(int saved, int total) {
     eng::Text* title = mTitleText.Get();

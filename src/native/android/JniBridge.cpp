@@ -199,8 +199,8 @@ jmethodID JniClass::Method(JNIEnv* env, const std::string& name, const std::stri
     return id;
 }
 
-std::optional<JValue> JniClass::CallStatic(const std::string& method,
-                                           std::span<const JValue> args, JType resultType) {
+std::optional<JValue> JniClass::CallStatic(const std::string& method, std::span<const JValue> args,
+                                           JType resultType) {
     JNIEnv* env = JavaVm::Env();
     const std::string descriptor = eng::MethodDescriptor(args, resultType);
     if (!env) {
@@ -213,8 +213,8 @@ std::optional<JValue> JniClass::CallStatic(const std::string& method,
     // Every local reference of the call (argument strings, the result, an exception) lives
     // in this frame, so a thread that calls for hours never fills its reference table.
     if (env->PushLocalFrame(jint(args.size()) + 8) != 0) {
-        Log::Error("JNI: no room for local references; {}.{}{} not called ({})", mName,
-                   method, descriptor, TakeException(env));
+        Log::Error("JNI: no room for local references; {}.{}{} not called ({})", mName, method,
+                   descriptor, TakeException(env));
         return JValue::DefaultOf(resultType);
     }
     std::vector<jvalue> values(args.size());

@@ -165,7 +165,9 @@ DesktopBridge::DesktopBridge() {
     auto logged = [](const char* what) {
         return [what](Args a) {
             std::string text = what;
-            for (auto& v : a) text += " " + v.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            for (auto& v : a)
+                text +=
+                    " " + v.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             eng::Log::Info("desktop native: {}", text);
             return JValue();
         };
@@ -218,8 +220,9 @@ DesktopBridge::DesktopBridge() {
     Add("TapticImpact", {I}, V, [](Args a) {
         static constexpr const char* TYPES[] = {"Light", "Medium", "Heavy"};
         int type = a[0].AsInt();
-        eng::Log::Info("desktop native: haptic pulse {}",
-                       type >= 0 && type < 3 ? TYPES[type] : fmt::format("of unknown type {}", type));
+        eng::Log::Info(
+            "desktop native: haptic pulse {}",
+            type >= 0 && type < 3 ? TYPES[type] : fmt::format("of unknown type {}", type));
         return JValue();
     });
     Add("Share", {S}, V, [this](Args a) {
@@ -236,8 +239,7 @@ DesktopBridge::DesktopBridge() {
                 picture.reset();
             }
         }
-        mOverlay.Show("Share", picture ? "The picture that goes out" : "Nothing to share",
-                      picture);
+        mOverlay.Show("Share", picture ? "The picture that goes out" : "Nothing to share", picture);
         return JValue();
     });
     Add("FBShareImage", {S, S}, V, [](Args a) {

@@ -6,9 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
-#include "engine/data/JsonText.h"
 
 namespace crumble::desktop {
 

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
-#include "engine/data/JsonText.h"
 
 namespace crumble::desktop {
 
@@ -58,8 +58,7 @@ std::vector<NotificationSchedule::Entry> NotificationSchedule::Read() {
     auto text = eng::Resources::ReadFile(File());
     auto doc = text ? eng::ParseJson(*text) : std::nullopt;
     const nlohmann::json j = doc ? std::move(*doc) : nlohmann::json();
-    if (!j.is_object() || !j.contains("notifications") ||
-        !j["notifications"].is_array()) {
+    if (!j.is_object() || !j.contains("notifications") || !j["notifications"].is_array()) {
         eng::Log::Warn("notification schedule {}: unreadable, starting empty", File().string());
         return out;
     }

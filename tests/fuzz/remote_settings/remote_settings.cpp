@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using eng::RemoteSettings;
     RemoteSettings::Clear();
     RemoteSettings::LoadJson(fuzz::Text(data, size), "fuzz");
-    for (const char* key : {"CanAdsByRemote", "EnableBanner", "InterstitialAd_FinishAd_intervaltime",
-                            "a", ""}) {
+    for (const char* key :
+         {"CanAdsByRemote", "EnableBanner", "InterstitialAd_FinishAd_intervaltime", "a", ""}) {
         RemoteSettings::GetBool(key, true);
         RemoteSettings::GetInt(key, 60);
         RemoteSettings::GetFloat(key, 0.5f);

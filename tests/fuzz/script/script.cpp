@@ -1,6 +1,6 @@
 // Input scripts of headless runs (--script).
-#include "FuzzSupport.h"
 #include "engine/runner/Script.h"
+#include "FuzzSupport.h"
 #include "native/desktop/DesktopBridge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,6 @@
 // Scene and template files: parse and validate (the dry run reads every component field).
-#include "FuzzSupport.h"
 #include "engine/data/Template.h"
+#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Setup();

@@ -10,7 +10,9 @@ namespace crumble {
 
 ENG_REGISTER_COMPONENT(BreakItem);
 
-void BreakItem::Reflect(eng::FieldVisitor& v) { v.Field("force", force); }
+void BreakItem::Reflect(eng::FieldVisitor& v) {
+    v.Field("force", force);
+}
 
 eng::SceneObject* BreakItem::ShowRandomChip(const glm::vec3& direction) {
     eng::SceneObject& root = GameObject();

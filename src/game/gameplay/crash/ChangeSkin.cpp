@@ -17,7 +17,9 @@ void ChangeSkin::Reflect(eng::FieldVisitor& v) {
     v.Field("dest", dest);
 }
 
-void ChangeSkin::OnStart() { ReplaceSkinnedMeshNonOptimized(src.Get(), dest.Get()); }
+void ChangeSkin::OnStart() {
+    ReplaceSkinnedMeshNonOptimized(src.Get(), dest.Get());
+}
 
 void ChangeSkin::ReplaceSkinnedMeshNonOptimized(eng::SkinnedMeshRenderer* src,
                                                 eng::SkinnedMeshRenderer* dst) {
@@ -40,8 +42,10 @@ void ChangeSkin::ReplaceSkinnedMeshNonOptimized(eng::SkinnedMeshRenderer* src,
         eng::SceneObject* mapped = nullptr;
         if (b) {
             auto it = byName.find(b->Name());
-            if (it != byName.end()) mapped = it->second;
-            else eng::Log::Warn("ChangeSkin: no bone named {} under {}", b->Name(), scope->Path());
+            if (it != byName.end())
+                mapped = it->second;
+            else
+                eng::Log::Warn("ChangeSkin: no bone named {} under {}", b->Name(), scope->Path());
         }
         bones.emplace_back(mapped);
     }

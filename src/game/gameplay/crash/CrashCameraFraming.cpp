@@ -106,8 +106,10 @@ CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& 
         if (fits(farD, lookY)) {
             while (farD - nearD > DISTANCE_PRECISION) {
                 float mid = (nearD + farD) * 0.5f, y = 0;
-                if (fits(mid, y)) farD = mid;
-                else nearD = mid;
+                if (fits(mid, y))
+                    farD = mid;
+                else
+                    nearD = mid;
             }
         }
         distance = farD;

@@ -14,12 +14,15 @@ ENG_REGISTER_COMPONENT(KeepBlockCrashCheck);
 namespace {
 ItemBase* OwnItem(eng::Component& c) {
     auto* item = c.GameObject().GetComponent<ItemBase>();
-    if (!item) eng::Log::Warn("{} on {}: no ItemBase beside it", c.TypeName(), c.GameObject().Path());
+    if (!item)
+        eng::Log::Warn("{} on {}: no ItemBase beside it", c.TypeName(), c.GameObject().Path());
     return item;
 }
 }  // namespace
 
-void CrashCheck::OnCreate() { itemBase = OwnItem(*this); }
+void CrashCheck::OnCreate() {
+    itemBase = OwnItem(*this);
+}
 
 void CrashCheck::OnContactBegin(const eng::Contact& contact) {
     float m = contact.impulse;
@@ -38,7 +41,9 @@ void CrashCheck::OnContactBegin(const eng::Contact& contact) {
     if (self) self->BreakToChip();
 }
 
-void KeepBlockCrashCheck::OnCreate() { itemBase = OwnItem(*this); }
+void KeepBlockCrashCheck::OnCreate() {
+    itemBase = OwnItem(*this);
+}
 
 void KeepBlockCrashCheck::OnContactBegin(const eng::Contact& contact) {
     if (contact.impulse > crashForce)

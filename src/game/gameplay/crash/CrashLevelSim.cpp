@@ -68,7 +68,9 @@ CrashLevelSim::~CrashLevelSim() {
     if (!mSavedAssetsRoot.empty()) eng::Resources::SetAssetsRoot(mSavedAssetsRoot);
 }
 
-eng::SceneObject* CrashLevelSim::Layout() const { return mScene ? mScene->Layout() : nullptr; }
+eng::SceneObject* CrashLevelSim::Layout() const {
+    return mScene ? mScene->Layout() : nullptr;
+}
 
 void CrashLevelSim::Run(double seconds) {
     int frames = int(std::lround(seconds / mFrameTime));
@@ -178,7 +180,8 @@ std::vector<std::string> CrashLevelSim::WholeBlocks() const {
     if (eng::SceneObject* layout = Layout())
         layout->VisitHierarchy([&](eng::SceneObject& o) {
             if (o.IsDestroyRequested()) return;
-            if (auto* item = o.GetComponent<ItemBase>(); item && !item->isBreak) out.push_back(o.Name());
+            if (auto* item = o.GetComponent<ItemBase>(); item && !item->isBreak)
+                out.push_back(o.Name());
         });
     std::sort(out.begin(), out.end());
     return out;
@@ -241,7 +244,8 @@ CrashTrial CrashLevelSim::Play(const Policy& choose) {
     Run(LOOK_AT_HOME);
     double start = mEngine->Clock().time;
     if (!PressStart()) {
-        eng::Log::Error("CrashLevelSim: layout {}: the start button does not start the level", mLayout);
+        eng::Log::Error("CrashLevelSim: layout {}: the start button does not start the level",
+                        mLayout);
         none.total = mScene->mTotalPlayer;
         return none;
     }
@@ -286,7 +290,7 @@ bool CrashLevelSim::Stands(double seconds, double tolerance, std::string* why) {
     auto onDisc = [&](eng::SceneObject& o) {
         return frame ? frame->InverseTransformPoint(o.Position()) : o.Position();
     };
-    Run(0.5);  // let resting contacts settle
+    Run(0.5);                                                      // let resting contacts settle
     std::map<std::string, std::pair<glm::vec3, glm::vec3>> start;  // world, disc frame
     layout->VisitHierarchy([&](eng::SceneObject& o) {
         if (o.GetComponent<ItemBase>()) start[o.Name()] = {o.Position(), onDisc(o)};
@@ -380,7 +384,7 @@ struct LineState {
     int stars = 0;
     int killed = 0;
     int total = 0;
-    int whole = 0;  // blocks still whole
+    int whole = 0;                  // blocks still whole
     std::vector<std::string> next;  // what may be tapped next
 };
 
@@ -437,9 +441,8 @@ CrashLevelSim::SearchResult CrashLevelSim::SearchStars(int layout, uint64_t seed
             if (st.ended || CrashScene::ScoreFor(st.total, st.killed) < stars) continue;
             kids.push_back({c, std::move(st)});
         }
-        std::stable_sort(kids.begin(), kids.end(), [](const Child& a, const Child& b) {
-            return a.st.whole > b.st.whole;
-        });
+        std::stable_sort(kids.begin(), kids.end(),
+                         [](const Child& a, const Child& b) { return a.st.whole > b.st.whole; });
         for (const Child& k : kids) {
             std::vector<std::string> taps = line;
             taps.push_back(k.tap);

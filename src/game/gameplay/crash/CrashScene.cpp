@@ -86,7 +86,8 @@ void CrashScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
     GameManager* gm = GameManager::Existing();
     if (!gm) return;
     if (auto level = FixedLayout(gm->GetCurrentStageLevel()))
-        out.push_back(eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
+        out.push_back(
+            eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
 }
 
 std::optional<int> CrashScene::FixedLayout(int stage) {

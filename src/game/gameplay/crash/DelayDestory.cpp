@@ -7,8 +7,12 @@ namespace crumble {
 
 ENG_REGISTER_COMPONENT(DelayDestory);
 
-void DelayDestory::Reflect(eng::FieldVisitor& v) { v.Field("destroyTime", destroyTime); }
+void DelayDestory::Reflect(eng::FieldVisitor& v) {
+    v.Field("destroyTime", destroyTime);
+}
 
-void DelayDestory::OnStart() { eng::Destroy(&GameObject(), destroyTime); }
+void DelayDestory::OnStart() {
+    eng::Destroy(&GameObject(), destroyTime);
+}
 
 }  // namespace crumble

@@ -22,7 +22,9 @@ namespace crumble {
 
 ENG_REGISTER_COMPONENT(InputCheck);
 
-void InputCheck::Reflect(eng::FieldVisitor& v) { v.Field("layerMaskRemoveable", layerMaskRemoveable); }
+void InputCheck::Reflect(eng::FieldVisitor& v) {
+    v.Field("layerMaskRemoveable", layerMaskRemoveable);
+}
 
 void InputCheck::DumpState(nlohmann::json& out) const {
     out["realTouch"] = realTouch;

@@ -18,11 +18,16 @@ ENG_REGISTER_COMPONENT(ItemBase);
 
 const char* ItemBase::KindName(ItemName kind) {
     switch (kind) {
-        case ItemName::Pillar: return "Pillar";
-        case ItemName::Platform: return "Platform";
-        case ItemName::Roof: return "Roof";
-        case ItemName::Square: return "Square";
-        case ItemName::Triangle: return "Triangle";
+        case ItemName::Pillar:
+            return "Pillar";
+        case ItemName::Platform:
+            return "Platform";
+        case ItemName::Roof:
+            return "Roof";
+        case ItemName::Square:
+            return "Square";
+        case ItemName::Triangle:
+            return "Triangle";
     }
     return "Pillar";
 }

@@ -68,7 +68,8 @@ void Player::OnPhysicsStep() {
     eng::Animator* animator = m_Animator.Get();
     if (m_IsGrounded) {
         if (auto* head = mHeadRigid.Get()) head->AddForce(up * upForce, eng::ForceMode::Force);
-        if (auto* hand = mLeftHandRigid.Get()) hand->AddForce(up * handForce, eng::ForceMode::Force);
+        if (auto* hand = mLeftHandRigid.Get())
+            hand->AddForce(up * handForce, eng::ForceMode::Force);
         if (lastIsGrounded != m_IsGrounded) {
             lastIsGrounded = m_IsGrounded;
             if (animator) {
@@ -77,7 +78,8 @@ void Player::OnPhysicsStep() {
             }
         }
     } else {
-        if (auto* head = mHeadRigid.Get()) head->AddForce(up * upForce / 10.0f, eng::ForceMode::Force);
+        if (auto* head = mHeadRigid.Get())
+            head->AddForce(up * upForce / 10.0f, eng::ForceMode::Force);
         if (lastIsGrounded != m_IsGrounded) {
             lastIsGrounded = m_IsGrounded;
             if (animator) {
@@ -102,7 +104,8 @@ void Player::Die() {
         if (auto mat = mDeadMat.Get())
             body->SetMaterial(mat);
         else
-            eng::Log::Warn("Player on {}: no dead material '{}'", GameObject().Path(), mDeadMat.Path());
+            eng::Log::Warn("Player on {}: no dead material '{}'", GameObject().Path(),
+                           mDeadMat.Path());
     }
     if (eng::Animator* animator = m_Animator.Get()) {
         animator->SetInteger("DieNo", eng::Random::Range(1, 2));

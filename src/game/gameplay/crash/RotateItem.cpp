@@ -41,7 +41,8 @@ void RotateItem::Reflect(eng::FieldVisitor& v) {
 
 void RotateItem::OnCreate() {
     rotateXGo = TolvaUtils::FindSceneObject(&GameObject(), "rotateX");
-    if (!rotateXGo) eng::Log::Warn("RotateItem on {}: no descendant named rotateX", GameObject().Path());
+    if (!rotateXGo)
+        eng::Log::Warn("RotateItem on {}: no descendant named rotateX", GameObject().Path());
 }
 
 float RotateItem::TiltFor(float viewportY) const {
@@ -53,7 +54,9 @@ void RotateItem::OnPhysicsStep() {
     float dt = eng::Time::FixedDeltaTime();
     // This frame's finger is known before its physics steps run.
     bool held = maxRotateXAngle != 0 && eng::Input::PointerHeld() && eng::Screen::Height() > 0;
-    if (held) mTargetTilt = TiltFor(1.0f - eng::Input::PointerPosition().y / float(eng::Screen::Height()));
+    if (held)
+        mTargetTilt =
+            TiltFor(1.0f - eng::Input::PointerPosition().y / float(eng::Screen::Height()));
     if (eng::SceneObject* spin = rotateXGo.Get()) {
         float degrees = -float(speed) * dt;
         spin->SetLocalRotation(spin->LocalRotation() *

@@ -19,7 +19,7 @@ public:
     // Degrees per second the tilt follows the finger at: a press on a button low on the
     // screen leans the table a little, not all the way at once.
     static constexpr float MAX_TILT_SPEED = 6.0f;
-    float maxOffSetY = 0.2f;   // viewport height from the middle that gives full deflection
+    float maxOffSetY = 0.2f;  // viewport height from the middle that gives full deflection
     eng::Ref<eng::SceneObject> rotateXGo;
 
     // Tilt in degrees for a touch at viewport height y (0 bottom, 1 top).

@@ -70,7 +70,8 @@ void StoneScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
     GameManager* gm = GameManager::Existing();
     if (!gm) return;
     if (auto level = FixedLayout(gm->GetCurrentStageLevel()))
-        out.push_back(eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
+        out.push_back(
+            eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
 }
 
 std::optional<int> StoneScene::FixedLayout(int stage) {
