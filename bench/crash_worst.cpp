@@ -33,7 +33,7 @@ std::unique_ptr<crumble::CrashLevelSim> BreakEverything(int* chips, bool figures
     auto sim = std::make_unique<crumble::CrashLevelSim>(LAYOUT, 1);
     if (!figures)
         for (auto* p : sim->Layout()->GetComponentsInChildren<crumble::Player>())
-            eng::Destroy(&p->GameObject());
+            eng::Destroy(p->Owner());
     sim->Run(0.5);
     for (auto* item : sim->Layout()->GetComponentsInChildren<crumble::ItemBase>())
         item->BreakToChip();

@@ -8,7 +8,7 @@
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 using namespace eng;
 using nlohmann::json;
@@ -40,7 +40,7 @@ public:
 ENG_REGISTER_COMPONENT(Fader);
 
 // Counts its calls; optionally sets an int parameter on entry (as the idle chooser does).
-class CountingBehaviour : public StateMachineBehaviour {
+class CountingBehaviour : public StateBehaviour {
     ENG_STATE_BEHAVIOUR(CountingBehaviour)
 public:
     int enters = 0, updates = 0, exits = 0;
@@ -319,12 +319,12 @@ TEST_F(AnimatorTest, ControllerErrorsNameWhatIsWrong) {
 TEST_F(AnimatorTest, DrivesUiFieldsByTypeAndFieldName) {
     // The fly tip's kind of clip: fade a canvas group and slide its rect.
     auto* tip = SceneObject::Create("FlyTextUI");
-    auto* rect = tip->AddComponent<RectTransform>();
+    auto* rect = tip->AddComponent<UiRect>();
     auto* group = tip->AddComponent<CanvasGroup>();
     auto* anim = tip->AddComponent<Animator>();
     anim->SetController(Controller(R"({ "states": [ { "name": "Fly", "clip": { "curves": [
         { "property": "CanvasGroup.alpha", "keys": [[0, 1], [1, 0]] },
-        { "property": "RectTransform.anchoredPosition", "keys": [[0, 0, 0], [1, 0, 200]] } ] } } ] })"));
+        { "property": "UiRect.anchoredPosition", "keys": [[0, 0, 0], [1, 0, 200]] } ] } } ] })"));
     Frames(30);
     EXPECT_NEAR(group->alpha, 0.5f, 0.02f);
     EXPECT_NEAR(rect->AnchoredPosition().y, 100.0f, 2.0f);

@@ -120,18 +120,18 @@ TEST_F(AudioSourceTest, SpatialGainFallsWithDistanceBeyondMinDistance) {
     };
     for (Case c : std::vector<Case>{
              {0, 1}, {3, 1}, {5, 1}, {10, 0.5f}, {20, 0.25f}, {100, 0.05f}, {400, 0.05f}}) {
-        src->GameObject().SetPosition({10, 0, c.distance});
+        src->Owner()->SetPosition({10, 0, c.distance});
         EXPECT_NEAR(src->EffectiveGain(), c.gain, 1e-5f) << "at distance " << c.distance;
     }
     // Linear roll-off reaches silence at the maximum distance.
     src->SetRolloff(AudioRolloff::Linear);
-    src->GameObject().SetPosition({10, 0, 52.5f});
+    src->Owner()->SetPosition({10, 0, 52.5f});
     EXPECT_NEAR(src->EffectiveGain(), 0.5f, 1e-5f);
-    src->GameObject().SetPosition({10, 0, 100});
+    src->Owner()->SetPosition({10, 0, 100});
     EXPECT_NEAR(src->EffectiveGain(), 0.0f, 1e-5f);
     // A 2D source ignores distance; half blend mixes the two.
     src->SetRolloff(AudioRolloff::Logarithmic);
-    src->GameObject().SetPosition({10, 0, 20});
+    src->Owner()->SetPosition({10, 0, 20});
     src->SetSpatialBlend(0.0f);
     EXPECT_FLOAT_EQ(src->EffectiveGain(), 1.0f);
     src->SetSpatialBlend(0.5f);
@@ -263,7 +263,7 @@ TEST_F(AudioSourceTest, LoopbackHearsASpatialSourceOnItsSide) {
     src->SetMinDistance(20);  // no distance fall-off: only the pan differs
     src->Play();
     auto peaks = [&](glm::vec3 at) {
-        src->GameObject().SetPosition(at);
+        src->Owner()->SetPosition(at);
         sys->SyncDevice();
         sys->Device().RenderSamples(400);
         auto pcm = sys->Device().RenderSamples(400);

@@ -130,7 +130,7 @@ TEST_F(KeyedSoundTest, StopAllEffectForgetsTwoDimensionalKeysOnly) {
     ASSERT_EQ(SampleSound2D::s3DSoundKeys.at("FlyGold"), 1);
     eng::AudioSource* positional = Sound3D::QueryEffect(1);
     ASSERT_NE(positional, nullptr);
-    EXPECT_EQ(positional->GameObject().Position(), glm::vec3(3, 0, 4));
+    EXPECT_EQ(positional->Owner()->Position(), glm::vec3(3, 0, 4));
     EXPECT_EQ(positional->MinDistance(), 2.0f);
 
     SampleSound2D::StopAllEffect();

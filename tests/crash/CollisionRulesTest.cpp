@@ -214,5 +214,5 @@ TEST(CrashBreaks, BlockAtTheOriginGivesItsChipsNoPush) {
     crashtest::RunInFrame(world, [&] { block->GetComponent<ItemBase>()->BreakToChip(); });
     world.engine->Step(0.02);
     for (auto* body : level->GetComponentsInChildren<eng::Rigidbody>())
-        EXPECT_NEAR(glm::length(body->Velocity()), 0, 1e-5) << body->GameObject().Path();
+        EXPECT_NEAR(glm::length(body->Velocity()), 0, 1e-5) << body->Owner()->Path();
 }

@@ -71,10 +71,10 @@ struct Level {
     int Stars() {
         int n = 0;
         for (auto& s : scene->winPanel->mStarImageList)
-            if (s && s->GameObject().ActiveSelf()) ++n;
+            if (s && s->Owner()->ActiveSelf()) ++n;
         return n;
     }
-    bool ResultShown() { return scene->winPanel->GameObject().ActiveInHierarchy(); }
+    bool ResultShown() { return scene->winPanel->Owner()->ActiveInHierarchy(); }
     std::vector<crumble::Player*> Figures() {
         return scene->Layout()->GetComponentsInChildren<crumble::Player>();
     }
@@ -138,7 +138,7 @@ TEST(CrashLevel, TheResultPanelSpeaksOfTheSavedAndMakesItsEntranceOnce) {
         auto* o = eng::Engine::Current().FindObject(std::string("Canvas/WinPanel/") + path);
         return o ? o->GetComponent<eng::Text>()->GetText() : std::string("(none)");
     };
-    auto* group = level.scene->winPanel->GameObject().GetComponent<eng::CanvasGroup>();
+    auto* group = level.scene->winPanel->Owner()->GetComponent<eng::CanvasGroup>();
     ASSERT_NE(group, nullptr);
     for (int i = 0; i < 3; ++i) figures[size_t(i)]->Die();
     while (level.scene->mLeftChanceCount > 0) level.scene->UseOneStep();
@@ -213,7 +213,7 @@ TEST(CrashLevel, DragBesideTheTowerTurnsTheCameraAndATapOnABlockDoesNot) {
     auto* rig =
         eng::Engine::Current().FindObject("FreeLookCam")->GetComponent<eng::FreeLookCamera>();
     EXPECT_FLOAT_EQ(rig->XAxisValue(), crumble::InputCheck::START_AXIS) << "orbits from the start";
-    auto* input = level.scene->GameObject().GetComponent<crumble::InputCheck>();
+    auto* input = level.scene->Owner()->GetComponent<crumble::InputCheck>();
 
     // Beside the tower: sky, left of it.
     glm::vec2 sky(40, 420);

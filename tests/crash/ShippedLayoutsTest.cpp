@@ -31,14 +31,14 @@ TEST_P(ShippedCrashLayout, CountsMatchAndItStandsAndCanBeWon) {
         std::set<const eng::Mesh*> looks;
         for (auto* player : sim.Layout()->GetComponentsInChildren<crumble::Player>()) {
             auto* body = dynamic_cast<eng::SkinnedMeshRenderer*>(player->smr.Get());
-            eng::SceneObject* skin = player->GameObject().Find("Skin");
-            ASSERT_TRUE(body && skin) << player->GameObject().Path();
+            eng::SceneObject* skin = player->Owner()->Find("Skin");
+            ASSERT_TRUE(body && skin) << player->Owner()->Path();
             auto* src = skin->GetComponent<eng::SkinnedMeshRenderer>();
             ASSERT_NE(src, nullptr);
-            EXPECT_EQ(body->SharedMesh(), src->SharedMesh()) << player->GameObject().Path();
+            EXPECT_EQ(body->SharedMesh(), src->SharedMesh()) << player->Owner()->Path();
             for (auto& bone : body->bones)
                 EXPECT_TRUE(bone && (bone->GetComponentInParent<crumble::Player>() == player))
-                    << player->GameObject().Path();
+                    << player->Owner()->Path();
             looks.insert(body->SharedMesh().get());
         }
         EXPECT_EQ(int(looks.size()), prop->peopleCount);

@@ -96,7 +96,7 @@ TEST_F(SceneDataTest, AComponentWithATypeFieldIsNamedByComponent) {
 TEST_F(SceneDataTest, ReplacingLoadKeepsPersistentObjectsAndAdditiveLoadAdds) {
     auto* keeper = SceneObject::Create("Keeper");
     keeper->AddComponent<Survivor>();
-    DontDestroyOnLoad(keeper);
+    MakePersistent(keeper);
     ASSERT_TRUE(engine.Scenes().LoadScene("Main"));
     EXPECT_EQ(engine.FindObject("Root"), nullptr) << "a load completes at the end of the frame";
     engine.Step(0.016);
@@ -136,7 +136,7 @@ TEST_F(SceneDataTest, RoutineAwaitsAnAsynchronousLoad) {
         }
     };
     auto* keeper = SceneObject::Create("Loader");
-    DontDestroyOnLoad(keeper);
+    MakePersistent(keeper);
     auto* l = keeper->AddComponent<Loader>();
     l->StartRoutine(l->Go());
     for (int i = 0; i < 5; ++i) engine.Step(0.016);

@@ -237,8 +237,8 @@ TEST(SceneBase, ModesAreStatesOnObjectsOfTheirOwn) {
     auto* scene = eng::SceneObject::Create("Scene")->AddComponent<LabScene>();
     auto* idle = scene->AddSceneModeProxy<IdleMode, LabScene>();
     auto* play = scene->AddSceneModeProxy<PlayMode, LabScene>();
-    EXPECT_EQ(idle->GameObject().Name(), "IdleMode");
-    EXPECT_EQ(idle->GameObject().Parent(), nullptr) << "at the scene root";
+    EXPECT_EQ(idle->Owner()->Name(), "IdleMode");
+    EXPECT_EQ(idle->Owner()->Parent(), nullptr) << "at the scene root";
     EXPECT_EQ(play->Main, scene);
     EXPECT_FALSE(idle->IsRunning);
 

@@ -313,7 +313,7 @@ TEST(MediaUiPoints, WorldAndScreenPointsLandOnTheCanvas) {
     gametest::GameWorld world;
     auto* cam = rendertest::MakeCamera({0, 0, -10}, {0, 0, 0});
     auto* canvasGo = eng::SceneObject::Create("Canvas");
-    canvasGo->AddComponent<eng::RectTransform>();
+    canvasGo->AddComponent<eng::UiRect>();
     auto* canvas = canvasGo->AddComponent<eng::Canvas>();
     canvasGo->SetLocalPosition({0, 0, 4});
     world.Frame();

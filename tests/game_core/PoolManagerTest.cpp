@@ -16,8 +16,8 @@ protected:
 
 TEST_F(PoolManagerTest, SingletonLivesOnAPersistentNamedObject) {
     ASSERT_NE(pool, nullptr);
-    EXPECT_EQ(pool->GameObject().Name(), "(singleton) PoolManager");
-    EXPECT_EQ(pool->GameObject().GetScene(), &world.engine->Scenes().PersistentScene());
+    EXPECT_EQ(pool->Owner()->Name(), "(singleton) PoolManager");
+    EXPECT_EQ(pool->Owner()->GetScene(), &world.engine->Scenes().PersistentScene());
     EXPECT_EQ(PoolManager::Instance(), pool);
     eng::Destroy(pool->Owner());
     world.Frame();

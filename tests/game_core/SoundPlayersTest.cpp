@@ -19,7 +19,7 @@ constexpr const char* CLIP = "Audio/Button1";
 }  // namespace
 
 TEST_F(SoundPlayersTest, TheRootCarriesBothPlayers) {
-    auto& root = crumble::GameApplication::Instance()->GameObject();
+    auto& root = *crumble::GameApplication::Instance()->Owner();
     EXPECT_NE(root.GetComponent<Sound2D>(), nullptr);
     EXPECT_NE(root.GetComponent<Sound3D>(), nullptr);
     EXPECT_NE(root.GetComponent<eng::AudioListener>(), nullptr);

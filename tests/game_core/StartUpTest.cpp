@@ -100,7 +100,7 @@ TEST_F(StartUpTest, LevelSceneStartedAloneGetsOneRootOnDemand) {
     ASSERT_NE(made, nullptr);
     GameApplication* app = GameApplication::Instance();
     ASSERT_NE(app, nullptr);
-    EXPECT_EQ(&app->GameObject(), made);
+    EXPECT_EQ(app->Owner(), made);
     EXPECT_EQ(world.engine->FindComponentsOfType<GameApplication>().size(), 1u);
     EXPECT_EQ(GameApplication::Instance(), app);
     world.Run(1);
@@ -256,7 +256,7 @@ TEST_F(StartUpTest, ARequestInTheFrameATransitionEndsRunsToItsEnd) {
     world.engine->Scenes().LoadSceneNow("Application");  // moves on to GameScene2
     ASSERT_TRUE(LoadingScene::Loading);
     auto* asker = eng::SceneObject::Create("Asker");
-    eng::DontDestroyOnLoad(asker);
+    eng::MakePersistent(asker);
     auto* ask = asker->AddComponent<AskWhenFree>();
     ask->next = "GameScene1";
     while (!ask->asked && world.engine->Clock().time < 5) world.Frame();

@@ -5,8 +5,8 @@
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 #include "game/audio/SampleSound2D.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
@@ -31,10 +31,10 @@ struct CoinFlyTest : ::testing::Test {
     CoinLayer* MakeCounter() {
         auto* go = eng::SceneObject::Create("CoinLayer");
         go->SetParent(canvas, false);
-        go->AddComponent<eng::RectTransform>();
+        go->AddComponent<eng::UiRect>();
         auto* label = eng::SceneObject::Create("Num");
         label->SetParent(go, false);
-        label->AddComponent<eng::RectTransform>();
+        label->AddComponent<eng::UiRect>();
         auto* text = label->AddComponent<eng::Text>();
         // Fields first, as a scene file sets them before the component is created.
         auto* layer = go->AddComponent<CoinLayer>();
@@ -111,7 +111,7 @@ TEST_F(CoinFlyTest, ChangeAtOnceDuringACountUpStopsIt) {
 TEST_F(CoinFlyTest, DestroyedCounterHearsNoMoreChanges) {
     CoinLayer* counter = MakeCounter();
     eng::Handle<CoinLayer> h(counter);
-    eng::Destroy(&counter->GameObject());
+    eng::Destroy(counter->Owner());
     world.Frame();
     ASSERT_FALSE(h);
     gm->AddCoin(5, true);  // would touch freed memory if still subscribed (asan run)
@@ -132,7 +132,7 @@ struct Flight {
         ps = go->AddComponent<eng::ParticleSystem>();
         ps->looping = false;
         ps->duration = stream ? 1.0f : 0.5f;
-        ps->playOnAwake = false;
+        ps->playOnCreate = false;
         ps->startLifetime = {1.2f, 1.2f};
         ps->startSpeed = {2, 2};
         ps->rateOverTime = stream ? 12.0f : 0.0f;
@@ -202,7 +202,7 @@ TEST_F(CoinFlyTest, PlayStartsAFlightFromAPointTowardsTheTarget) {
     f.homing->Play({1, 1, 1}, other, 8);
     EXPECT_EQ(f.ps->maxParticles, 8);
     EXPECT_EQ(f.homing->Target.Get(), other);
-    EXPECT_EQ(f.ps->GameObject().Position(), glm::vec3(1, 1, 1));
+    EXPECT_EQ(f.ps->Owner()->Position(), glm::vec3(1, 1, 1));
     EXPECT_EQ(f.homing->ConvertToTargetPosition(), glm::vec3(-3, 2, 1));
 
     // Local simulation: the target point in the system's own (scaled) space.
@@ -216,7 +216,7 @@ TEST_F(CoinFlyTest, TipsAreIndependentAndRemoveThemselves) {
     world.Run(0.5);
     FlyTipPanel* b = FlyTipPanel::ShowFlyTip("second");
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->GameObject().Parent(), canvas);
+    EXPECT_EQ(a->Owner()->Parent(), canvas);
     EXPECT_EQ(a->flyText->GetText(), "first");
     EXPECT_EQ(b->flyText->GetText(), "second");
     eng::Handle<FlyTipPanel> ha(a), hb(b);

@@ -12,8 +12,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 #include "game/bot/BotBase.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/SettingUI.h"
@@ -32,7 +32,7 @@ struct Box {
 
 // The screen box of an element (pixels, top-left origin).
 Box ScreenBox(eng::SceneObject* o, bool button) {
-    auto* rt = o->GetComponent<eng::RectTransform>();
+    auto* rt = o->GetComponent<eng::UiRect>();
     eng::Canvas* canvas = rt->GetCanvas()->RootCanvas();
     glm::vec2 c[4];
     rt->CanvasCorners(c);
@@ -52,7 +52,7 @@ bool Related(const Box& a, const Box& b) {
 // Buttons and labels the player sees now.
 std::vector<Box> Controls(eng::Engine& engine) {
     std::vector<Box> out;
-    for (auto* rt : engine.FindComponentsOfType<eng::RectTransform>()) {
+    for (auto* rt : engine.FindComponentsOfType<eng::UiRect>()) {
         eng::SceneObject* o = rt->Owner();
         if (!o->ActiveInHierarchy() || eng::CanvasGroup::EffectiveAlpha(o) < 0.05f) continue;
         if (o->Name() == "settingMask" || o->Path().find("__") != std::string::npos) continue;
@@ -124,7 +124,7 @@ TEST_P(PanelFit, HomeInGameResultAndSettingsStayOnScreenWithoutOverlaps) {
     world.Run(0.5);
     ASSERT_EQ(menu->mImageList.size(), 9u);
     for (auto& img : menu->mImageList) {
-        Box b = ScreenBox(&img->GameObject(), true);
+        Box b = ScreenBox(img->Owner(), true);
         EXPECT_TRUE(b.y1 <= float(size.h) && b.x1 <= float(size.w) && b.x0 >= 0)
             << where << ": " << b.path << " of the open menu is off the screen " << b.x0 << ","
             << b.y0 << " " << b.x1 << "," << b.y1;

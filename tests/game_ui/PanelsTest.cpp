@@ -41,7 +41,7 @@ struct PanelTest : ::testing::Test {
     eng::SceneObject* Child(eng::SceneObject* parent, const char* name) {
         auto* o = eng::SceneObject::Create(name);
         o->SetParent(parent, false);
-        o->AddComponent<eng::RectTransform>();
+        o->AddComponent<eng::UiRect>();
         return o;
     }
     eng::Text* Label(eng::SceneObject* parent, const char* name) {
@@ -179,7 +179,7 @@ struct ResultPanelTest : ::testing::Test {
         auto* o = eng::SceneObject::Create(name);
         o->SetParent(parent, false);
         o->SetActive(active);
-        o->AddComponent<eng::RectTransform>();
+        o->AddComponent<eng::UiRect>();
         return o;
     }
     WinPanel* MakeWinPanel() {
@@ -191,7 +191,7 @@ struct ResultPanelTest : ::testing::Test {
     }
     int StarsOn(WinPanel* p) {
         int n = 0;
-        for (auto& s : p->mStarImageList) n += s->GameObject().ActiveInHierarchy() ? 1 : 0;
+        for (auto& s : p->mStarImageList) n += s->Owner()->ActiveInHierarchy() ? 1 : 0;
         return n;
     }
 };
@@ -201,10 +201,10 @@ TEST_F(ResultPanelTest, ShowsTheEarnedStarsAndOnlyThose) {
         WinPanel* panel = MakeWinPanel();
         panel->ShowWithScore(score);
         world.Run(1.5);
-        EXPECT_TRUE(panel->GameObject().ActiveInHierarchy());
+        EXPECT_TRUE(panel->Owner()->ActiveInHierarchy());
         EXPECT_EQ(StarsOn(panel), score);
         for (int i = 0; i < score; ++i)
-            EXPECT_FLOAT_EQ(panel->mStarImageList[size_t(i)]->GameObject().LocalScale().x, 1.f)
+            EXPECT_FLOAT_EQ(panel->mStarImageList[size_t(i)]->Owner()->LocalScale().x, 1.f)
                 << "star " << i << " has popped in";
     }
 }

@@ -14,7 +14,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "game/audio/SampleSound2D.h"
 #include "game/bot/BotBase.h"
 #include "game/core/TolvaUtils.h"
@@ -56,7 +56,7 @@ struct SettingWorld {
     }
     SettingUI* Menu() const { return world.engine->FindComponentOfType<SettingUI>(); }
     eng::SceneObject* Button(const std::string& name) const {
-        return TolvaUtils::FindSceneObject(&Menu()->GameObject(), name);
+        return TolvaUtils::FindSceneObject(Menu()->Owner(), name);
     }
     void Tap(eng::SceneObject* element) {
         auto at = BotBase::UiCenter(element);
@@ -73,11 +73,11 @@ struct SettingWorld {
     std::vector<std::string> OpenButtons() const {
         std::vector<std::string> names;
         for (auto& img : Menu()->mImageList)
-            if (img && img->GameObject().ActiveSelf()) names.push_back(img->GameObject().Name());
+            if (img && img->Owner()->ActiveSelf()) names.push_back(img->Owner()->Name());
         return names;
     }
     float Y(const std::string& name) const {
-        return Button(name)->GetComponent<eng::RectTransform>()->AnchoredPosition().y;
+        return Button(name)->GetComponent<eng::UiRect>()->AnchoredPosition().y;
     }
     // The last "setting" report of each sink: the engine's analytics and the native side's.
     std::string LastSettingEvent() const {

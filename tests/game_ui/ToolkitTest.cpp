@@ -47,7 +47,7 @@ struct UiWorld {
                             glm::vec2 size) {
         auto* o = eng::SceneObject::Create(name);
         o->SetParent(parent, false);
-        auto* rt = o->AddComponent<eng::RectTransform>();
+        auto* rt = o->AddComponent<eng::UiRect>();
         rt->SetAnchoredPosition(pos);
         rt->SetSize(size);
         return o;
@@ -145,7 +145,7 @@ struct Pages {
         viewGo->AddComponent<eng::Image>();
         scroll = viewGo->AddComponent<eng::ScrollRect>();
         auto* content = w.Child(viewGo, "Content", {0, 0}, {540.0f * float(pages), 400});
-        auto* crt = content->GetComponent<eng::RectTransform>();
+        auto* crt = content->GetComponent<eng::UiRect>();
         crt->anchorMin = crt->anchorMax = crt->pivot = {0, 0.5f};
         crt->SetAnchoredPosition({-270, 0});
         auto* grid = content->AddComponent<eng::GridLayoutGroup>();
@@ -227,12 +227,12 @@ TEST(SafeAreaTest, TheTopEdgeComesDownByHalfTheMissingHeightLessSeventy) {
     UiWorld w;
     eng::Screen::SetSafeInsets(120, 80);  // 200 px missing: 100 px = 200 units, less 70
     auto* panel = w.Child(w.canvas, "Panel", {0, 0}, {0, 0});
-    panel->GetComponent<eng::RectTransform>()->StretchToParent();
+    panel->GetComponent<eng::UiRect>()->StretchToParent();
     auto* area = panel->AddComponent<SafeArea>();
     w.Frame();
     EXPECT_FLOAT_EQ(area->AppliedInset(), 130);
-    EXPECT_FLOAT_EQ(panel->GetComponent<eng::RectTransform>()->OffsetMax().y, -130);
-    EXPECT_FLOAT_EQ(panel->GetComponent<eng::RectTransform>()->OffsetMin().y, 0) << "bottom stays";
+    EXPECT_FLOAT_EQ(panel->GetComponent<eng::UiRect>()->OffsetMax().y, -130);
+    EXPECT_FLOAT_EQ(panel->GetComponent<eng::UiRect>()->OffsetMin().y, 0) << "bottom stays";
 }
 
 TEST(GuiAtlasTest, SpritesComeFromTheNamedAtlasAndAreKept) {
@@ -286,12 +286,11 @@ TEST(GuiDragTest, FollowsTheFingerAndClicksOnlyWithoutMoving) {
     go->AddComponent<GuiEvent>();
     auto* drag = go->AddComponent<GuiDrag>();
     int clicks = 0, ends = 0;
-    drag->Event_Click.Subscribe(
-        static_cast<const void*>(&clicks),
-        ED_1Param<eng::RectTransform*>::Fn([&](eng::RectTransform*) { ++clicks; }));
-    drag->Event_DragEnd.Subscribe(static_cast<const void*>(&ends),
-                                  ED_2Param<eng::RectTransform*, glm::vec2>::Fn(
-                                      [&](eng::RectTransform*, glm::vec2) { ++ends; }));
+    drag->Event_Click.Subscribe(static_cast<const void*>(&clicks),
+                                ED_1Param<eng::UiRect*>::Fn([&](eng::UiRect*) { ++clicks; }));
+    drag->Event_DragEnd.Subscribe(
+        static_cast<const void*>(&ends),
+        ED_2Param<eng::UiRect*, glm::vec2>::Fn([&](eng::UiRect*, glm::vec2) { ++ends; }));
     w.Frame();
     w.Down({270, 480});
     w.Up({270, 480});
@@ -303,7 +302,7 @@ TEST(GuiDragTest, FollowsTheFingerAndClicksOnlyWithoutMoving) {
     w.Up({320, 470});
     EXPECT_EQ(clicks, 1) << "a drag is no click";
     EXPECT_EQ(ends, 2);
-    glm::vec2 at = go->GetComponent<eng::RectTransform>()->AnchoredPosition();
+    glm::vec2 at = go->GetComponent<eng::UiRect>()->AnchoredPosition();
     // From the drag's start (past the threshold, at 290) to 320, 470: 30 px right, 10 px up.
     EXPECT_NEAR(at.x, 60, 0.01f);
     EXPECT_NEAR(at.y, 20, 0.01f);

@@ -49,7 +49,7 @@ TEST_F(ParticleSystemTest, MeshBurstSpawnsExactlyNOnTheMeshSurface) {
         ParticleSystem* ps = MakeBurst(40);
         ps->simulationSpace = space;
         ps->startSpeed = {2, 2};
-        SceneObject& obj = ps->GameObject();
+        SceneObject& obj = *ps->Owner();
         obj.SetPosition({3, 1, -2});
         obj.SetRotation(glm::angleAxis(glm::radians(30.0f), glm::normalize(glm::vec3(1, 1, 0))));
         ps->SetShapeMesh(Mesh::CreateCube());

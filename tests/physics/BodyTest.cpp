@@ -110,7 +110,7 @@ public:
 
 protected:
     void OnPhysicsStep() override {
-        if (steps++ == 0) GameObject().GetComponent<Rigidbody>()->AddForce(force, mode);
+        if (steps++ == 0) Owner()->GetComponent<Rigidbody>()->AddForce(force, mode);
     }
 };
 ENG_REGISTER_COMPONENT(OneStepPush);

@@ -164,12 +164,12 @@ protected:
         if (broken || c.impulse < 1) return;
         broken = true;
         SceneObject* chip = SceneObject::Create("Chip");
-        chip->SetPosition(GameObject().Position() + glm::vec3(0, 0.3f, 0));
+        chip->SetPosition(Owner()->Position() + glm::vec3(0, 0.3f, 0));
         chip->AddComponent<BoxCollider>()->SetSize(glm::vec3(0.2f));
         chip->AddComponent<Rigidbody>()->AddForce({0, 200, 0});
         RaycastHit below;
-        Physics::Raycast(GameObject().Position(), {0, -1, 0}, 5, LayerMask::All(), below);
-        Destroy(&GameObject());
+        Physics::Raycast(Owner()->Position(), {0, -1, 0}, 5, LayerMask::All(), below);
+        Destroy(Owner());
     }
 };
 ENG_REGISTER_COMPONENT(Breaker);

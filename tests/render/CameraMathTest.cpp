@@ -56,13 +56,13 @@ TEST_F(CameraMathTest, OrthographicRaysAreParallel) {
 
 TEST_F(CameraMathTest, MainCameraPrefersTheTaggedEnabledOne) {
     Camera* plain = MakeCamera({0, 0, 0}, {0, 0, 1}, "Plain");
-    plain->GameObject().SetTag("Untagged");
+    plain->Owner()->SetTag("Untagged");
     EXPECT_EQ(Camera::Main(), plain);
     Camera* tagged = MakeCamera({0, 0, 0}, {0, 0, 1}, "Tagged");
     EXPECT_EQ(Camera::Main(), tagged);
     tagged->SetEnabled(false);
     EXPECT_EQ(Camera::Main(), plain);
-    plain->GameObject().SetActive(false);
+    plain->Owner()->SetActive(false);
     EXPECT_EQ(Camera::Main(), nullptr);
 }
 

@@ -22,7 +22,7 @@ protected:
     }
     // Angle of the camera around the target, degrees, counter-clockwise seen from above.
     float Angle() const {
-        glm::vec3 d = rig->GameObject().Position() - center->Position();
+        glm::vec3 d = rig->Owner()->Position() - center->Position();
         return glm::degrees(std::atan2(d.z, d.x));
     }
     static float Wrap(float a) { return std::remainder(a, 360.f); }
@@ -72,9 +72,9 @@ TEST_F(FreeLookCameraTest, KeepsLookingAtTheTargetAtTheOrbitDistance) {
     rig->SetXAxisValue(0.1f);
     for (int i = 0; i < 90; ++i) {
         engine.Step(kDt);
-        glm::vec3 p = rig->GameObject().Position();
+        glm::vec3 p = rig->Owner()->Position();
         glm::vec3 look = glm::normalize(center->Position() + rig->targetOffset - p);
-        EXPECT_NEAR(glm::dot(rig->GameObject().Forward(), look), 1.f, 1e-4f);
+        EXPECT_NEAR(glm::dot(rig->Owner()->Forward(), look), 1.f, 1e-4f);
         glm::vec2 flat(p.x - center->Position().x, p.z - center->Position().z);
         EXPECT_NEAR(glm::length(flat), rig->middleRadius, 1e-3f);
         EXPECT_NEAR(p.y - center->Position().y, rig->middleHeight, 1e-3f);
@@ -82,7 +82,7 @@ TEST_F(FreeLookCameraTest, KeepsLookingAtTheTargetAtTheOrbitDistance) {
 }
 
 TEST_F(FreeLookCameraTest, VerticalInputMovesBetweenOrbitsAndClamps) {
-    auto height = [&] { return rig->GameObject().Position().y - center->Position().y; };
+    auto height = [&] { return rig->Owner()->Position().y - center->Position().y; };
     EXPECT_NEAR(height(), rig->middleHeight, 1e-3f);
     rig->SetAxisInput(-0.1f, 0.1f);  // the stone win: keep circling, drift upwards
     engine.Advance(1.0, kDt);
@@ -95,14 +95,14 @@ TEST_F(FreeLookCameraTest, VerticalInputMovesBetweenOrbitsAndClamps) {
     rig->SetYAxisValue(-0.1f);
     engine.Advance(20.0, kDt);
     EXPECT_NEAR(height(), rig->bottomHeight, 1e-3f) << "clamped at the bottom orbit";
-    glm::vec3 d = rig->GameObject().Position() - center->Position();
+    glm::vec3 d = rig->Owner()->Position() - center->Position();
     EXPECT_NEAR(glm::length(glm::vec2(d.x, d.z)), rig->bottomRadius, 1e-3f);
 }
 
 TEST_F(FreeLookCameraTest, FollowsAMovingTarget) {
     center->SetPosition({5, 0, 5});
     engine.Step(kDt);
-    glm::vec3 d = rig->GameObject().Position() - center->Position();
+    glm::vec3 d = rig->Owner()->Position() - center->Position();
     EXPECT_NEAR(glm::length(glm::vec2(d.x, d.z)), rig->middleRadius, 1e-3f);
 }
 

@@ -41,7 +41,7 @@ TEST_F(RenderGlTest, LitRedCubeIsRedWhereTheCameraProjectsIt) {
 
     const int W = 128, H = 192;
     cam->SetTargetTexture(std::make_shared<RenderTexture>(W, H));
-    glm::vec3 s = cam->WorldToScreenPoint(cube->GameObject().Position());
+    glm::vec3 s = cam->WorldToScreenPoint(cube->Owner()->Position());
     cam->SetTargetTexture(nullptr);
     auto img = Shoot(*cam, W, H);
 
@@ -88,7 +88,7 @@ TEST_F(RenderGlTest, CameraCullingMaskHidesLayers) {
     cam->clearFlags = CameraClear::SolidColor;
     cam->backgroundColor = {0, 0, 0, 1};
     MeshRenderer* box = MakeBox({0, 0, 0}, {2, 2, 2}, {1, 1, 1, 1});
-    box->GameObject().SetLayer(5);
+    box->Owner()->SetLayer(5);
     engine.Step(1.0 / 60);
     EXPECT_GT(Luma(Shoot(*cam, 32, 32)->GetPixel(16, 16)), 0.3f);
     cam->cullingMask = LayerMask{~(1u << 5)};

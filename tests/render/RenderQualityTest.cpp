@@ -76,7 +76,7 @@ TEST(RenderQuality, ShadowMapIsReusedUntilACasterMoves) {
 
     // Moved: the map is redrawn and the shadow follows the box (the floor box counts
     // towards the fit, so the light's frame stays put).
-    box->GameObject().SetPosition({2.f, 1.5f, 0});
+    box->Owner()->SetPosition({2.f, 1.5f, 0});
     float shadedThere = shadeAt({2.f, 0, 0});
     EXPECT_EQ(r->ShadowReuses(), before + 2);
     EXPECT_LT(shadedThere, litThere * 0.8f) << "lit " << litThere << " now " << shadedThere;

@@ -30,8 +30,8 @@ protected:
 }  // namespace
 
 TEST_F(AdFlowTest, RootIsOnePersistentObjectNamedForNativeMessages) {
-    EXPECT_EQ(app->GameObject().Name(), "__vxapplication__");
-    EXPECT_EQ(app->GameObject().GetScene(), &world.engine->Scenes().PersistentScene());
+    EXPECT_EQ(app->Owner()->Name(), "__vxapplication__");
+    EXPECT_EQ(app->Owner()->GetScene(), &world.engine->Scenes().PersistentScene());
     EXPECT_EQ(GameApplication::Instance(), app);
     EXPECT_EQ(world.engine->FindComponentsOfType<GameApplication>().size(), 1u);
     EXPECT_TRUE(app->CanAdsByRemote);

@@ -136,7 +136,7 @@ TEST_F(VXUtilsTest, SnapshootCutsTheCentreAndResamples) {
     cam->clearFlags = eng::CameraClear::SolidColor;
     cam->backgroundColor = {0, 0, 1, 1};
     auto* canvasGo = eng::SceneObject::Create("Canvas");
-    canvasGo->AddComponent<eng::RectTransform>();
+    canvasGo->AddComponent<eng::UiRect>();
     canvasGo->AddComponent<eng::Canvas>();
     world.Frame();
 

@@ -28,7 +28,7 @@ protected:
     }
     // A point beside the sculpture: a press there breaks nothing.
     glm::vec2 Sky() {
-        auto* check = s.Scene()->GameObject().GetComponent<StoneCheck>();
+        auto* check = s.Scene()->Owner()->GetComponent<StoneCheck>();
         for (float y = 300; y < 700; y += 20)
             for (float x = 20; x < 520; x += 20)
                 if (!check->PickPiece({x, y}) && !check->PickPiece({x + 60, y}) &&

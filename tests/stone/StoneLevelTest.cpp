@@ -35,7 +35,7 @@ protected:
     int StarsOn() {
         int n = 0;
         for (auto& star : s.Scene()->winPanel->mStarImageList)
-            if (star->GameObject().ActiveInHierarchy()) ++n;
+            if (star->Owner()->ActiveInHierarchy()) ++n;
         return n;
     }
     const eng::AnalyticsEvent* Event(const std::string& name) {
@@ -60,7 +60,7 @@ TEST_F(StoneLevel, APlayerTapsTheFirstStoneApartAndMovesOnToLevelTwo) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(w.engine->Scenes().ActiveSceneName(), "GameScene2");
     HomePanel* home = scene->homePanel.Get();
-    ASSERT_TRUE(home->GameObject().ActiveInHierarchy());
+    ASSERT_TRUE(home->Owner()->ActiveInHierarchy());
     EXPECT_EQ(home->mLevelNumText->GetText(), "LEVEL 1");
     EXPECT_EQ(scene->mTotalStep, 20);
 
@@ -72,7 +72,7 @@ TEST_F(StoneLevel, APlayerTapsTheFirstStoneApartAndMovesOnToLevelTwo) {
     EXPECT_EQ(NativeArgs("AnalyticsCustom"), (std::vector<std::string>{"LevelStart", "level,1"}));
     EXPECT_EQ(NativeArgs("UmengLevelStart"), (std::vector<std::string>{"1"}));
     s.Seconds(0.5);
-    EXPECT_FALSE(home->GameObject().ActiveInHierarchy()) << "the home panel has left";
+    EXPECT_FALSE(home->Owner()->ActiveInHierarchy()) << "the home panel has left";
 
     for (int i = 1; i <= 9; ++i) {
         auto [piece, at] = s.ReachablePiece();
@@ -91,7 +91,7 @@ TEST_F(StoneLevel, APlayerTapsTheFirstStoneApartAndMovesOnToLevelTwo) {
     double wonAt = eng::Time::RealtimeSinceStartup();
 
     EXPECT_EQ(Percent(), "100.00%");
-    EXPECT_TRUE(s.Scene()->winPanel->GameObject().ActiveInHierarchy());
+    EXPECT_TRUE(s.Scene()->winPanel->Owner()->ActiveInHierarchy());
     EXPECT_EQ(StarsOn(), 3);
     EXPECT_TRUE(s.Pieces().empty()) << "the rest of the stone burst";
     auto* body = scene->levelProperty->mItemGo->GetComponent<eng::Rigidbody>();
@@ -200,7 +200,7 @@ TEST_F(StoneLevel, TheStagePicksTheLayoutUpToFiveThenAnyAtRandom) {
         EXPECT_EQ(scene->homePanel->mLevelNumText->GetText(), "LEVEL 7");
         EXPECT_GE(scene->currentLevelNo, 1);
         EXPECT_LE(scene->currentLevelNo, 5);
-        EXPECT_EQ(scene->levelProperty->GameObject().Name(),
+        EXPECT_EQ(scene->levelProperty->Owner()->Name(),
                   "Level" + std::to_string(scene->currentLevelNo));
         layouts.insert(scene->currentLevelNo);
     }

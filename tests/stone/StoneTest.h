@@ -65,7 +65,7 @@ struct StoneWorld {
 
     // A screen point where a press breaks `piece` (it is in front, the ray meets it first).
     std::optional<glm::vec2> PointOn(eng::SceneObject* piece) const {
-        auto* check = Scene()->GameObject().GetComponent<crumble::StoneCheck>();
+        auto* check = Scene()->Owner()->GetComponent<crumble::StoneCheck>();
         eng::Camera* cam = eng::Camera::Main();
         glm::vec3 s = cam->WorldToScreenPoint(
             piece->GetComponent<eng::MeshRenderer>()->WorldBounds().Center());

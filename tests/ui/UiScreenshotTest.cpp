@@ -45,7 +45,7 @@ struct UiScreenshotTest : ::testing::Test {
     T* Add(const char* name, SceneObject* parent, glm::vec2 pos, glm::vec2 size) {
         SceneObject* o = SceneObject::Create(name);
         o->SetParent(parent ? parent : canvasObj, false);
-        auto* rt = o->AddComponent<RectTransform>();
+        auto* rt = o->AddComponent<UiRect>();
         rt->sizeDelta = size;
         rt->SetAnchoredPosition(pos);
         return o->AddComponent<T>();

@@ -44,7 +44,7 @@ struct UiTest : ::testing::Test {
                          SceneObject* parent = nullptr) {
         SceneObject* o = SceneObject::Create(name);
         o->SetParent(parent ? parent : canvasObj, false);
-        auto* rt = o->AddComponent<RectTransform>();
+        auto* rt = o->AddComponent<UiRect>();
         rt->sizeDelta = size;
         rt->SetAnchoredPosition(pos);
         return o;
@@ -84,7 +84,7 @@ TEST_F(UiTest, CanvasScalesFromThePortraitReference) {
 TEST_F(UiTest, AnchorsPivotAndStretch) {
     // A top bar stretched across, 200 high, hanging from the top edge.
     SceneObject* bar = Element("Bar", {0, 0}, {0, 200});
-    auto* rt = bar->GetComponent<RectTransform>();
+    auto* rt = bar->GetComponent<UiRect>();
     rt->anchorMin = {0, 1};
     rt->anchorMax = {1, 1};
     rt->pivot = {0.5f, 1};
@@ -103,7 +103,7 @@ TEST_F(UiTest, AnchorsPivotAndStretch) {
     // Moving the object directly (a local-position tween) moves the anchored position.
     SceneObject* child = Element("Child", {10, 20}, {50, 50}, bar);
     child->SetLocalPosition(child->LocalPosition() + glm::vec3(0, -5, 0));
-    EXPECT_EQ(child->GetComponent<RectTransform>()->AnchoredPosition(), glm::vec2(10, 15));
+    EXPECT_EQ(child->GetComponent<UiRect>()->AnchoredPosition(), glm::vec2(10, 15));
 }
 
 TEST_F(UiTest, PointerOverButtonAndClickReachesListener) {
@@ -290,9 +290,9 @@ TEST_F(UiTest, GridLayoutPlacesCellsInRows) {
     g->padding = {5, 0, 7, 0};
     g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     g->constraintCount = 3;
-    std::vector<RectTransform*> cells;
+    std::vector<UiRect*> cells;
     for (int i = 0; i < 5; ++i)
-        cells.push_back(Element("Cell", {0, 0}, {1, 1}, grid)->GetComponent<RectTransform>());
+        cells.push_back(Element("Cell", {0, 0}, {1, 1}, grid)->GetComponent<UiRect>());
     Step();
     EXPECT_EQ(g->GridSize(), glm::ivec2(3, 2));
     glm::vec2 c[4];
@@ -330,8 +330,8 @@ TEST_F(UiTest, RowAndColumnLayoutsStackChildrenAlongTheirAxis) {
         }
         g->padding = {5, 0, 7, 0};
         g->childAlignment = k.align;
-        auto* a = Element("A", {0, 0}, {100, 50}, group)->GetComponent<RectTransform>();
-        auto* b = Element("B", {0, 0}, {150, 80}, group)->GetComponent<RectTransform>();
+        auto* a = Element("A", {0, 0}, {100, 50}, group)->GetComponent<UiRect>();
+        auto* b = Element("B", {0, 0}, {150, 80}, group)->GetComponent<UiRect>();
         Step();
         glm::vec2 c[4];
         a->CanvasCorners(c);
@@ -348,7 +348,7 @@ TEST_F(UiTest, ScrollViewDragsContentWithinItsEdges) {
     view->AddComponent<Image>();
     auto* scroll = view->AddComponent<ScrollRect>();
     SceneObject* contentObj = Element("Content", {0, 0}, {2000, 300}, view);
-    auto* content = contentObj->GetComponent<RectTransform>();
+    auto* content = contentObj->GetComponent<UiRect>();
     content->anchorMin = content->anchorMax = {0, 0.5f};
     content->pivot = {0, 0.5f};
     content->SetAnchoredPosition({0, 0});
@@ -410,7 +410,7 @@ struct Relay : Component {
 TEST_F(UiTest, EventTriggerEntriesFromDataAndCode) {
     std::vector<std::string> errors;
     auto tpl = Template::Parse(R"({ "objects": [ { "name": "settingMask", "components": [
-        { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+        { "type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
         { "type": "Image", "color": [0, 0, 0, 0.04] },
         { "type": "EventTrigger", "entries": [ { "event": "PointerClick", "method": "OnMaskClick" } ] } ] } ] })",
                                "mask.json", &errors);

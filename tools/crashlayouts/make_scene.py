@@ -18,7 +18,7 @@ def text(name, id_, anchor, pos, size, value, font, color=(1, 1, 1, 1), align="M
     return {
         "id": id_, "name": name, "layer": "UI",
         "components": [
-            {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": [0.5, 0.5],
+            {"type": "UiRect", "anchorMin": anchor, "anchorMax": anchor, "pivot": [0.5, 0.5],
              "anchoredPosition": pos, "sizeDelta": size},
             {"type": "Text", "text": value, "fontSize": font, "bold": True, "color": list(color),
              "alignment": align, "wrap": False, "outlineWidth": 4,
@@ -31,14 +31,14 @@ def badge(name, pos, color, ring, child):
     return {
         "name": name, "layer": "UI",
         "components": [
-            {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5],
+            {"type": "UiRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5],
              "anchoredPosition": pos, "sizeDelta": [170, 170]},
             {"type": "Image", "color": color, "raycastTarget": False, "sprite": "GameTexture/ui/circle_white"},
         ],
         "children": [{
             "name": "Ring", "layer": "UI",
             "components": [
-                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
                  "anchoredPosition": [0, 0], "sizeDelta": [-26, -26]},
                 {"type": "Image", "color": ring, "raycastTarget": False, "sprite": "GameTexture/ui/circle_white"},
             ]}, child],
@@ -54,7 +54,7 @@ def crash_panel():
         "id": 60, "name": "CrashGamePanel", "layer": "UI", "active": False,
         "components": [
             {"type": "SafeArea"},
-            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
              "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
             {"type": "CrashGamePanel", "mLeftChanceText": {"ref": 61}, "mPeopleCountText": {"ref": 62}},
         ],

@@ -37,10 +37,10 @@ def new_id():
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), stretch=False,
          inset=0):
     if stretch:
-        return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+        return {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
                 "pivot": [0.5, 0.5], "anchoredPosition": [0, 0],
                 "sizeDelta": [-2 * inset, -2 * inset]}
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+    return {"type": "UiRect", "anchorMin": list(anchor), "anchorMax": list(anchor),
             "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
 
 
@@ -73,7 +73,7 @@ def typed_image(name, rt, sprite, kind, color=WHITE, raycast=False, oid=None, **
     rt = dict(rt)
     rt.pop("type")
     o = {"template": "Entities/Prefabs/UI/Image", "name": name,
-         "set": {"RectTransform": rt, "Image": img}}
+         "set": {"UiRect": rt, "Image": img}}
     if oid is not None:
         o["id"] = oid
     return o
@@ -205,7 +205,7 @@ def win_panel():
 
 
 def canvas():
-    return ui("Canvas", {"type": "RectTransform"},
+    return ui("Canvas", {"type": "UiRect"},
               {"type": "Canvas", "referenceResolution": [1080, 1920], "screenMatchMode": "Expand",
                "matchWidthOrHeight": 0},
               # Labels named "@<key>" take the player's language when the canvas is made.

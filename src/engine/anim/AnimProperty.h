@@ -2,7 +2,7 @@
 // What an animation curve can drive, by name. Built in: "localPosition", "localScale"
 // (3 numbers), "localEulerAngles" (3, degrees), "localRotation" (4, quaternion x y z w) and
 // "active" (1: the object's own active flag, on at 0.5 and above). Other modules register
-// their own ("CanvasGroup.alpha", "RectTransform.anchoredPosition") at start-up with
+// their own ("CanvasGroup.alpha", "UiRect.anchoredPosition") at start-up with
 // AnimPropertyRegistry::Register. A name "Type.field" that nobody registered drives the
 // reflected field of that name on the target's first component of that type (bool, int,
 // float and vectors), so a component's declared fields are animatable without extra code.

@@ -70,7 +70,7 @@ void AnimatorSystem::OnAfterUpdate() {
 // ---- Animator ----------------------------------------------------------------------------
 
 namespace {
-const std::vector<std::unique_ptr<StateMachineBehaviour>> kNoBehaviours;
+const std::vector<std::unique_ptr<StateBehaviour>> kNoBehaviours;
 const std::string kNoName;
 }  // namespace
 
@@ -86,7 +86,7 @@ void Animator::OnCreate() {
     if (!mCtl && !mCtlRef.Path().empty()) {
         mCtl = mCtlRef.Get();
         if (!mCtl)
-            Log::Error("Animator on '{}': controller '{}' could not be loaded", GameObject().Path(),
+            Log::Error("Animator on '{}': controller '{}' could not be loaded", Owner()->Path(),
                        mCtlRef.Path());
         SetController(mCtl);
     }
@@ -112,7 +112,7 @@ void Animator::SetControllerPath(const std::string& path) {
     auto c = mCtlRef.Get();
     if (!c)
         Log::Error("Animator on '{}': controller '{}' could not be loaded",
-                   Owner() ? GameObject().Path() : "?", path);
+                   Owner() ? Owner()->Path() : "?", path);
     SetController(c);
 }
 
@@ -163,8 +163,8 @@ int Animator::ParamIndex(const std::string& name, AnimParamType type, const char
     std::string key = name + "/" + what;
     if (std::find(mWarned.begin(), mWarned.end(), key) == mWarned.end()) {
         mWarned.push_back(key);
-        Log::Warn("Animator on '{}': no {} parameter '{}'{}", Owner() ? GameObject().Path() : "?",
-                  what, name, i >= 0 ? " (it has another type)" : "");
+        Log::Warn("Animator on '{}': no {} parameter '{}'{}", Owner() ? Owner()->Path() : "?", what,
+                  name, i >= 0 ? " (it has another type)" : "");
     }
     return -1;
 }
@@ -232,7 +232,7 @@ const std::string& Animator::CurrentStateName() const {
     return d ? d->name : kNoName;
 }
 
-const std::vector<std::unique_ptr<StateMachineBehaviour>>& Animator::Behaviours(
+const std::vector<std::unique_ptr<StateBehaviour>>& Animator::Behaviours(
     const std::string& stateName) const {
     int s = mCtl ? mCtl->FindState(stateName) : -1;
     return s >= 0 && size_t(s) < mBehaviours.size() ? mBehaviours[size_t(s)] : kNoBehaviours;
@@ -264,7 +264,7 @@ void Animator::ExitState(const StateRun& run) {
 void Animator::Play(const std::string& stateName, float normalizedTime) {
     int s = mCtl ? mCtl->FindState(stateName) : -1;
     if (s < 0) {
-        Log::Warn("Animator on '{}': no state named '{}'", Owner() ? GameObject().Path() : "?",
+        Log::Warn("Animator on '{}': no state named '{}'", Owner() ? Owner()->Path() : "?",
                   stateName);
         return;
     }
@@ -280,7 +280,7 @@ void Animator::Play(const std::string& stateName, float normalizedTime) {
 void Animator::CrossFade(const std::string& stateName, float duration, float normalizedTime) {
     int s = mCtl ? mCtl->FindState(stateName) : -1;
     if (s < 0) {
-        Log::Warn("Animator on '{}': no state named '{}'", Owner() ? GameObject().Path() : "?",
+        Log::Warn("Animator on '{}': no state named '{}'", Owner() ? Owner()->Path() : "?",
                   stateName);
         return;
     }
@@ -375,14 +375,14 @@ bool Animator::FireEvents(StateRun& run) {
             bool received = false;
             // Collect first: a method may add or remove components.
             std::vector<Handle<Component>> receivers;
-            for (auto& c : GameObject().Components())
+            for (auto& c : Owner()->Components())
                 if (!c->IsDestroyRequested() && c->HasMethod(e.function))
                     receivers.emplace_back(c.get());
             for (auto& h : receivers)
                 if (Component* c = h.Get()) received |= c->CallMethod(e.function, e.arg);
             if (!received)
                 Log::Warn("Animation event '{}' of clip '{}' on '{}' has no receiver", e.function,
-                          d->clip->Name(), GameObject().Path());
+                          d->clip->Name(), Owner()->Path());
             if (gen != mGeneration || IsDestroyRequested() || !IsActiveAndEnabled()) return false;
         }
     }
@@ -457,10 +457,10 @@ const Animator::Binding& Animator::BindingFor(const AnimationClip* clip) {
     if (it != mBindings.end()) return it->second;
     Binding b;
     for (const ClipCurve& c : clip->Curves()) {
-        SceneObject* target = c.path.empty() ? &GameObject() : GameObject().Find(c.path);
+        SceneObject* target = c.path.empty() ? Owner() : Owner()->Find(c.path);
         if (!target)
             Log::Warn("Animation clip '{}': '{}' has no descendant '{}'", clip->Name(),
-                      GameObject().Path(), c.path);
+                      Owner()->Path(), c.path);
         b.targets.emplace_back(target);
     }
     return mBindings.emplace(clip, std::move(b)).first->second;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
-#include "engine/anim/StateMachineBehaviour.h"
+#include "engine/anim/StateBehaviour.h"
 #include "engine/core/Component.h"
 #include "engine/data/Reflect.h"
 
@@ -77,7 +77,7 @@ public:
     void SetUnscaledTime(bool on) { mUnscaledTime = on; }
 
     // The behaviour instances of a state, in data order.
-    const std::vector<std::unique_ptr<StateMachineBehaviour>>& Behaviours(
+    const std::vector<std::unique_ptr<StateBehaviour>>& Behaviours(
         const std::string& stateName) const;
     template <class T>
     T* GetBehaviour() const {
@@ -130,7 +130,7 @@ private:
     bool mUnscaledTime = false;
 
     std::vector<float> mParams;  // bools and triggers as 0/1
-    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> mBehaviours;  // per state
+    std::vector<std::vector<std::unique_ptr<StateBehaviour>>> mBehaviours;  // per state
     StateRun mCur, mNext;
     float mFadeTime = 0, mFadeDuration = 0;
     uint64_t mGeneration = 0;  // bumped by every state change (re-entrant events see it)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/anim/StateMachineBehaviour.h"
+#include "engine/anim/StateBehaviour.h"
 #include "engine/core/Log.h"
 #include "engine/data/FieldIO.h"
 #include "engine/data/JsonText.h"

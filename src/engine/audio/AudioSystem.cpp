@@ -48,7 +48,7 @@ AudioListener* AudioSystem::ActiveListener() const {
 
 glm::vec3 AudioSystem::ListenerPosition() const {
     AudioListener* l = ActiveListener();
-    return l ? l->GameObject().Position() : glm::vec3(0);
+    return l ? l->Owner()->Position() : glm::vec3(0);
 }
 
 bool AudioSystem::UseLoopbackDevice(int frequency) {
@@ -64,7 +64,7 @@ void AudioSystem::SyncDevice() {
     if (!mDevice.IsOpen()) return;
     double now = mEngine.Clock().time;
     if (AudioListener* l = ActiveListener()) {
-        SceneObject& o = l->GameObject();
+        SceneObject& o = *l->Owner();
         mDevice.SetListener(o.Position(), o.Forward(), o.Up());
     } else {
         mDevice.SetListener(glm::vec3(0), {0, 0, 1}, {0, 1, 0});
@@ -88,7 +88,7 @@ void AudioSystem::SyncDevice() {
         p.pitch = s->mPitch;
         p.loop = s->mLoop;
         p.spatial = s->mSpatialBlend >= 0.5f;
-        p.position = s->GameObject().Position();
+        p.position = s->Owner()->Position();
         mDevice.SetVoice(v.id, p);
         if (paused) {
             if (v.sounding) mDevice.Pause(v.id);

@@ -31,7 +31,6 @@ public:
     virtual const char* TypeName() const = 0;
 
     SceneObject* Owner() const { return mOwner; }
-    SceneObject& GameObject() const { return *mOwner; }
     const std::string& Name() const;
 
     // Own enabled flag; the component runs when enabled and its object is active in hierarchy.

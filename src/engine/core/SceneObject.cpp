@@ -332,14 +332,14 @@ void Destroy(SceneObject* obj, float delay) {
     if (obj) Engine::Current().RequestDestroy(obj, delay);
 }
 
-void DontDestroyOnLoad(SceneObject* obj) {
+void MakePersistent(SceneObject* obj) {
     if (!obj) return;
     SceneObject* root = obj;
     while (root->Parent()) root = root->Parent();
     Scene& persistent = Engine::Current().Scenes().PersistentScene();
     if (root->GetScene() == &persistent) return;
     Scene* from = root->GetScene();
-    ENG_ASSERT(from != nullptr, "DontDestroyOnLoad on an object outside any scene");
+    ENG_ASSERT(from != nullptr, "MakePersistent on an object outside any scene");
     persistent.AdoptRoot(from->ReleaseRoot(root));
 }
 

@@ -207,6 +207,6 @@ void Destroy(Component* c);
 // Destroys after `delay` seconds of game time.
 void Destroy(SceneObject* obj, float delay);
 // Moves a top-level object (or the top of its hierarchy) into the scene that survives loads.
-void DontDestroyOnLoad(SceneObject* obj);
+void MakePersistent(SceneObject* obj);
 
 }  // namespace eng

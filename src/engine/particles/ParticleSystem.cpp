@@ -46,7 +46,7 @@ void ParticleSystem::Reflect(FieldVisitor& v) {
     v.Enum("simulationSpace", simulationSpace, {"Local", "World"});
     v.Field("simulationSpeed", simulationSpeed);
     v.Field("maxParticles", maxParticles);
-    v.Field("playOnAwake", playOnAwake);
+    v.Field("playOnCreate", playOnCreate);
     v.Enum("stopAction", stopAction, {"None", "Disable", "Destroy"});
     v.Field("unscaledTime", unscaledTime);
     v.Field("rateOverTime", rateOverTime);
@@ -96,7 +96,7 @@ void ParticleSystem::ParseKeys(const nlohmann::json& j, int dim, AnimationCurve&
 }
 
 void ParticleSystem::ParseDataFields() {
-    std::string where = Owner() ? GameObject().Path() : "?";
+    std::string where = Owner() ? Owner()->Path() : "?";
     ParseKeys(mColorJson, 4, mColorCurve, "colorOverLifetime", where);
     ParseKeys(mSizeJson, 1, mSizeCurve, "sizeOverLifetime", where);
     mBursts.clear();
@@ -185,7 +185,7 @@ void ParticleSystem::OnCreate() {
         if (auto m = mShapeMesh.Get())
             shape.SetMesh(*m);
         else
-            Log::Error("ParticleSystem on '{}': shape mesh '{}' not found", GameObject().Path(),
+            Log::Error("ParticleSystem on '{}': shape mesh '{}' not found", Owner()->Path(),
                        mShapeMesh.Path());
         mShapeMeshApplied = true;
     }
@@ -194,7 +194,7 @@ void ParticleSystem::OnCreate() {
 }
 
 void ParticleSystem::OnEnable() {
-    if (playOnAwake) Play();
+    if (playOnCreate) Play();
 }
 
 void ParticleSystem::OnDestroy() {
@@ -278,7 +278,7 @@ glm::vec4 ParticleSystem::CurrentColor(const Particle& p) const {
 
 glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
     if (simulationSpace == SimulationSpace::World || !Owner()) return p.position;
-    return GameObject().TransformPoint(p.position);
+    return Owner()->TransformPoint(p.position);
 }
 
 void ParticleSystem::EmitOne(const glm::mat4& toSim, const glm::mat3& dirToSim) {
@@ -307,7 +307,7 @@ void ParticleSystem::EmitMany(int count) {
     glm::mat4 toSim(1);
     glm::mat3 dirToSim(1);
     if (simulationSpace == SimulationSpace::World && Owner()) {
-        toSim = GameObject().LocalToWorld();
+        toSim = Owner()->LocalToWorld();
         dirToSim = glm::mat3(toSim);
     }
     count = std::min(count, std::max(0, maxParticles - int(mParticles.size())));
@@ -325,7 +325,7 @@ void ParticleSystem::Step(float dt, bool allowStopAction) {
     // Move, age and drop the particles that already lived (new ones start fresh).
     glm::vec3 gravity(0, -GRAVITY * gravityModifier, 0);
     if (simulationSpace == SimulationSpace::Local && Owner() && gravityModifier != 0)
-        gravity = glm::vec3(GameObject().WorldToLocal() * glm::vec4(gravity, 0));
+        gravity = glm::vec3(Owner()->WorldToLocal() * glm::vec4(gravity, 0));
     float damp = drag > 0 ? std::max(0.0f, 1 - drag * dt) : 1.0f;
     for (Particle& p : mParticles) {
         p.remainingLifetime -= dt;
@@ -396,7 +396,7 @@ void ParticleSystem::Step(float dt, bool allowStopAction) {
         if (stopAction == ParticleStopAction::Destroy)
             eng::Destroy(Owner());
         else if (stopAction == ParticleStopAction::Disable)
-            GameObject().SetActive(false);
+            Owner()->SetActive(false);
     }
 }
 

@@ -13,7 +13,7 @@
 //             (each a [min, max] range drawn per particle), "startColor" [1,1,1,1],
 //             "startColor2" and "randomColor" [false] (random between the two colours),
 //             "gravityModifier" [0], "drag" [0] (1/s), "simulationSpace" ["Local"|"World"],
-//             "simulationSpeed" [1], "maxParticles" [1000], "playOnAwake" [true],
+//             "simulationSpeed" [1], "maxParticles" [1000], "playOnCreate" [true],
 //             "stopAction" ["None"|"Disable"|"Destroy"], "unscaledTime" [false]
 //   emission  "rateOverTime" [10], "bursts" [{"time": 0, "count": 30 or [20, 40],
 //             "cycles": 1, "interval": 0.01}]
@@ -86,7 +86,7 @@ public:
     SimulationSpace simulationSpace = SimulationSpace::Local;
     float simulationSpeed = 1;
     int maxParticles = 1000;
-    bool playOnAwake = true;
+    bool playOnCreate = true;
     ParticleStopAction stopAction = ParticleStopAction::None;
     bool unscaledTime = false;
     float rateOverTime = 10;

@@ -83,12 +83,12 @@ namespace {
 
 bool Visible(const ParticleSystem& ps, const RenderView& view) {
     return ps.IsActiveAndEnabled() && ps.ParticleCount() > 0 &&
-           view.cullingMask.Contains(ps.GameObject().Layer());
+           view.cullingMask.Contains(ps.Owner()->Layer());
 }
 
 float SizeScale(const ParticleSystem& ps) {
     if (ps.simulationSpace == SimulationSpace::World) return 1;
-    glm::vec3 s = ps.GameObject().LossyScale();
+    glm::vec3 s = ps.Owner()->LossyScale();
     return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
 }
 
@@ -96,7 +96,7 @@ glm::vec3 Center(const ParticleSystem& ps) {
     glm::vec3 sum(0);
     for (const Particle& p : ps.Particles()) sum += p.position;
     glm::vec3 c = sum / float(ps.ParticleCount());
-    return ps.simulationSpace == SimulationSpace::World ? c : ps.GameObject().TransformPoint(c);
+    return ps.simulationSpace == SimulationSpace::World ? c : ps.Owner()->TransformPoint(c);
 }
 
 void DrawChips(Painter& p, const ParticleSystem& ps) {
@@ -104,9 +104,8 @@ void DrawChips(Painter& p, const ParticleSystem& ps) {
     if (!mesh) return;
     std::shared_ptr<Material> mat = ps.GetMaterial();
     if (!mat) mat = Material::Default();
-    glm::mat4 toWorld = ps.simulationSpace == SimulationSpace::World
-                            ? glm::mat4(1)
-                            : ps.GameObject().LocalToWorld();
+    glm::mat4 toWorld =
+        ps.simulationSpace == SimulationSpace::World ? glm::mat4(1) : ps.Owner()->LocalToWorld();
     std::vector<glm::mat4> models;
     std::vector<Color> colors;
     models.reserve(ps.ParticleCount());

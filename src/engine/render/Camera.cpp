@@ -40,7 +40,7 @@ Camera* Camera::Main() {
     if (!Engine::HasCurrent()) return nullptr;
     Camera* first = nullptr;
     for (Camera* c : Engine::Current().FindComponentsOfType<Camera>(false)) {
-        if (c->GameObject().CompareTag("MainCamera")) return c;
+        if (c->Owner()->CompareTag("MainCamera")) return c;
         if (!first) first = c;
     }
     return first;
@@ -58,7 +58,7 @@ float Camera::Aspect() const {
 
 glm::mat4 Camera::ViewMatrix() const {
     // The object's frame looks along +Z; GL eye space looks along -Z.
-    glm::mat4 world = GameObject().LocalToWorld();
+    glm::mat4 world = Owner()->LocalToWorld();
     glm::vec3 pos(world[3]);
     glm::mat3 rot(glm::normalize(glm::vec3(world[0])), glm::normalize(glm::vec3(world[1])),
                   glm::normalize(glm::vec3(world[2])));
@@ -86,7 +86,7 @@ Ray Camera::ScreenPointToRay(glm::vec2 screen) const {
     glm::vec3 a = ScreenToWorldPoint({screen, nearClip});
     glm::vec3 b = ScreenToWorldPoint({screen, std::min(farClip, nearClip + 100.f)});
     if (orthographic) return {a, glm::normalize(b - a)};
-    glm::vec3 eye = GameObject().Position();
+    glm::vec3 eye = Owner()->Position();
     return {a, glm::normalize(b - eye)};
 }
 

@@ -79,8 +79,8 @@ void FreeLookCamera::Place(float dt, bool snap) {
     glm::vec2 hr = OrbitAt(orbitPosition);
     float h = glm::radians(heading);
     glm::vec3 pos = mPivot + glm::vec3(-std::sin(h) * hr.y, hr.x, -std::cos(h) * hr.y);
-    GameObject().SetPosition(pos);
-    GameObject().LookAt(mPivot + targetOffset);
+    Owner()->SetPosition(pos);
+    Owner()->LookAt(mPivot + targetOffset);
 }
 
 }  // namespace eng

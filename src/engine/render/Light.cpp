@@ -19,7 +19,7 @@ void Light::Reflect(FieldVisitor& v) {
 }
 
 glm::vec3 Light::Direction() const {
-    return glm::normalize(GameObject().Forward());
+    return glm::normalize(Owner()->Forward());
 }
 
 }  // namespace eng

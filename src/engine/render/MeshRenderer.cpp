@@ -107,8 +107,8 @@ Color MeshRendererBase::EffectiveColor(size_t i) const {
 
 Bounds MeshRendererBase::WorldBounds() const {
     auto mesh = GetMesh();
-    if (!mesh) return Bounds::FromCenterSize(GameObject().Position(), glm::vec3(0));
-    return mesh->GetBounds().Transformed(GameObject().LocalToWorld());
+    if (!mesh) return Bounds::FromCenterSize(Owner()->Position(), glm::vec3(0));
+    return mesh->GetBounds().Transformed(Owner()->LocalToWorld());
 }
 
 void SkinnedMeshRenderer::Reflect(FieldVisitor& v) {

@@ -444,7 +444,7 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     view.view = cam.ViewMatrix();
     view.projection = cam.ProjectionMatrix(float(view.width) / float(view.height));
     view.viewProjection = view.projection * view.view;
-    const SceneObject& co = cam.GameObject();
+    const SceneObject& co = *cam.Owner();
     view.position = co.Position();
     view.forward = glm::normalize(co.Forward());
     view.right = glm::normalize(co.Right());
@@ -514,7 +514,7 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     Bounds casterBounds;
     bool haveCasters = false;
     for (MeshRendererBase* r : mEngine.FindComponentsOfType<MeshRendererBase>(false)) {
-        if (!cam.cullingMask.Contains(r->GameObject().Layer())) continue;
+        if (!cam.cullingMask.Contains(r->Owner()->Layer())) continue;
         auto mesh = r->GetMesh();
         if (!mesh || mesh->indices.empty()) continue;
         Bounds wb = r->WorldBounds();
@@ -596,7 +596,7 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
             uint32_t version = mesh->Version();
             mix(&mp, sizeof mp);
             mix(&version, sizeof version);
-            glm::mat4 m = r->GameObject().LocalToWorld();
+            glm::mat4 m = r->Owner()->LocalToWorld();
             mix(&m, sizeof m);
             if (auto* b = boneMatrices(r); b && !b->empty())
                 mix(b->data(), b->size() * sizeof(glm::mat4));
@@ -615,7 +615,7 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
             glPolygonOffset(1.5f, 3.f);
             for (MeshRendererBase* r : casters) {
                 auto mesh = r->GetMesh();
-                gls.DrawShadowCaster(*mesh, r->GameObject().LocalToWorld(), boneMatrices(r));
+                gls.DrawShadowCaster(*mesh, r->Owner()->LocalToWorld(), boneMatrices(r));
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
         } else {
@@ -657,7 +657,7 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     std::sort(opaque.begin(), opaque.end(),
               [](const Item& a, const Item& b) { return a.depth < b.depth; });
     for (auto& it : opaque)
-        gls.DrawLit(view, *it.mesh, *it.mat, it.r->GameObject().LocalToWorld(), it.tint,
+        gls.DrawLit(view, *it.mesh, *it.mat, it.r->Owner()->LocalToWorld(), it.tint,
                     it.skinned ? boneMatrices(it.r) : nullptr, it.r->receiveShadows, it.sub);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -679,8 +679,8 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
         Item copy = it;
         queue.push_back({pt, view.Depth(pt), [this, copy](Painter& p) {
                              mImpl->gl.DrawLit(p.View(), *copy.mesh, *copy.mat,
-                                               copy.r->GameObject().LocalToWorld(), copy.tint,
-                                               nullptr, copy.r->receiveShadows, copy.sub);
+                                               copy.r->Owner()->LocalToWorld(), copy.tint, nullptr,
+                                               copy.r->receiveShadows, copy.sub);
                          }});
     }
     {

@@ -11,7 +11,7 @@
 
 namespace eng {
 namespace {
-const char* PERSISTENT_SCENE_NAME = "DontDestroyOnLoad";
+const char* PERSISTENT_SCENE_NAME = "Persistent";
 
 std::filesystem::path SceneFile(const std::string& name) {
     return Resources::ScenesRoot() / (name + ".json");

@@ -97,7 +97,7 @@ void Toggle::DumpState(nlohmann::json& out) const {
 
 void Toggle::OnCreate() {
     Button::OnCreate();
-    if (Graphic* g = graphic.Get()) g->GameObject().SetActive(mIsOn);
+    if (Graphic* g = graphic.Get()) g->Owner()->SetActive(mIsOn);
 }
 
 void Toggle::SetIsOn(bool on) {
@@ -117,7 +117,7 @@ void Toggle::Apply(bool on, bool notify) {
         if (!other) return;
     }
     mIsOn = on;
-    if (Graphic* gr = graphic.Get()) gr->GameObject().SetActive(on);
+    if (Graphic* gr = graphic.Get()) gr->Owner()->SetActive(on);
     if (on && g) g->NotifyOn(this);
     if (notify) onValueChanged.Invoke(on);
 }

@@ -25,7 +25,7 @@ void Canvas::Reflect(FieldVisitor& v) {
 }
 
 void Canvas::OnCreate() {
-    if (!Owner()->GetComponent<RectTransform>()) Owner()->AddComponent<RectTransform>();
+    if (!Owner()->GetComponent<UiRect>()) Owner()->AddComponent<UiRect>();
 }
 
 float Canvas::ScaleFactor() const {
@@ -55,7 +55,7 @@ glm::vec2 Canvas::CanvasToScreen(glm::vec2 c) const {
     return {c.x * s + Screen::Width() * 0.5f, Screen::Height() * 0.5f - c.y * s};
 }
 
-UiRect Canvas::SafeArea() const {
+ScreenRect Canvas::SafeArea() const {
     Screen::Rect r = Screen::SafeArea();
     float s = ScaleFactor();
     glm::vec2 size = Size();
@@ -69,8 +69,8 @@ Canvas* Canvas::RootCanvas() {
     return root;
 }
 
-RectTransform* Canvas::Rect() const {
-    return Owner()->GetComponent<RectTransform>();
+UiRect* Canvas::Rect() const {
+    return Owner()->GetComponent<UiRect>();
 }
 
 // ---- CanvasGroup ---------------------------------------------------------------------------

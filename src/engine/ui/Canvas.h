@@ -18,7 +18,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace eng {
 
@@ -41,10 +41,10 @@ public:
     glm::vec2 ScreenToCanvas(glm::vec2 screen) const;
     glm::vec2 CanvasToScreen(glm::vec2 canvas) const;
     // The safe area of the screen (Screen::SafeArea) in canvas space.
-    UiRect SafeArea() const;
+    ScreenRect SafeArea() const;
     // The outermost canvas above (or this one).
     Canvas* RootCanvas();
-    RectTransform* Rect() const;
+    UiRect* Rect() const;
 
     void Reflect(FieldVisitor& v) override;
 

@@ -33,11 +33,11 @@ void Graphic::Reflect(FieldVisitor& v) {
 }
 
 void Graphic::OnCreate() {
-    if (!Owner()->GetComponent<RectTransform>()) Owner()->AddComponent<RectTransform>();
+    if (!Owner()->GetComponent<UiRect>()) Owner()->AddComponent<UiRect>();
 }
 
-RectTransform* Graphic::Rect() const {
-    return Owner()->GetComponent<RectTransform>();
+UiRect* Graphic::Rect() const {
+    return Owner()->GetComponent<UiRect>();
 }
 
 // ---- Image ---------------------------------------------------------------------------------
@@ -86,9 +86,9 @@ void Image::SetNativeSize() {
 }
 
 void Image::Populate(UiMesh& mesh) {
-    RectTransform* rt = Rect();
+    UiRect* rt = Rect();
     if (!rt) return;
-    UiRect r = rt->Rect();
+    ScreenRect r = rt->Rect();
     glm::vec4 c = DrawColor();
     UiTextureRef tex;
     if (mSprite) tex.image = mSprite->image;
@@ -120,7 +120,7 @@ void Image::Populate(UiMesh& mesh) {
 namespace {
 // Adds the part of a quad inside `keep`, cutting its texture coordinates to match.
 void AddCutQuad(UiMesh& mesh, const UiTextureRef& tex, glm::vec2 lo, glm::vec2 hi, glm::vec4 uv,
-                const glm::vec4& c, const UiRect* keep) {
+                const glm::vec4& c, const ScreenRect* keep) {
     if (keep) {
         glm::vec2 klo = glm::max(lo, keep->Min()), khi = glm::min(hi, keep->Max());
         if (khi.x <= klo.x || khi.y <= klo.y) return;
@@ -136,8 +136,8 @@ void AddCutQuad(UiMesh& mesh, const UiTextureRef& tex, glm::vec2 lo, glm::vec2 h
 }
 }  // namespace
 
-void Image::AddSliced(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c,
-                      const UiRect* keep) {
+void Image::AddSliced(UiMesh& mesh, const ScreenRect& r, const UiTextureRef& tex, glm::vec4 c,
+                      const ScreenRect* keep) {
     glm::vec4 uv = mSprite ? mSprite->Uv() : glm::vec4(0, 0, 1, 1);
     glm::vec4 b = mSprite ? mSprite->BorderUnits() : glm::vec4(0);  // l, b, r, t
     if (!mSprite || b == glm::vec4(0)) {
@@ -162,13 +162,13 @@ void Image::AddSliced(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, gl
         }
 }
 
-void Image::AddFilled(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c) {
+void Image::AddFilled(UiMesh& mesh, const ScreenRect& r, const UiTextureRef& tex, glm::vec4 c) {
     float amount = mFillAmount;
     if (amount <= 0) return;
     glm::vec4 uv = mSprite ? mSprite->Uv() : glm::vec4(0, 0, 1, 1);
     // A bar sprite with borders keeps its rounded ends: nine-slice it and cut at the amount.
     if (mSprite && mSprite->border != glm::vec4(0) && fillMethod != FillMethod::Radial360) {
-        UiRect keep = r;
+        ScreenRect keep = r;
         bool horizontal = fillMethod == FillMethod::Horizontal;
         float& start = horizontal ? keep.x : keep.y;
         float& extent = horizontal ? keep.w : keep.h;
@@ -245,9 +245,9 @@ void RawImage::Reflect(FieldVisitor& v) {
 }
 
 void RawImage::Populate(UiMesh& mesh) {
-    RectTransform* rt = Rect();
+    UiRect* rt = Rect();
     if (!rt) return;
-    UiRect r = rt->Rect();
+    ScreenRect r = rt->Rect();
     UiTextureRef tex;
     tex.texture = texture;
     mesh.AddQuad(tex, r.Min(), r.Max(), uvRect, DrawColor());

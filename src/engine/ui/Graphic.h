@@ -16,9 +16,9 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiMesh.h"
+#include "engine/ui/UiRect.h"
 
 namespace eng {
 
@@ -33,7 +33,7 @@ public:
     // Colour multiplier of a button's state (normal, pressed, disabled).
     glm::vec4 tint{1};
 
-    RectTransform* Rect() const;
+    UiRect* Rect() const;
     // Adds this element's geometry in its local rect space (colour not yet multiplied by
     // canvas groups).
     virtual void Populate(UiMesh& mesh) = 0;
@@ -76,9 +76,9 @@ protected:
 
 private:
     // Nine-slice quads, cut to the part of the rect inside `keep` (the filled part of a bar).
-    void AddSliced(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c,
-                   const UiRect* keep = nullptr);
-    void AddFilled(UiMesh& mesh, const UiRect& r, const UiTextureRef& tex, glm::vec4 c);
+    void AddSliced(UiMesh& mesh, const ScreenRect& r, const UiTextureRef& tex, glm::vec4 c,
+                   const ScreenRect* keep = nullptr);
+    void AddFilled(UiMesh& mesh, const ScreenRect& r, const UiTextureRef& tex, glm::vec4 c);
     std::string mSpritePath;
     std::shared_ptr<Sprite> mSprite;
     std::string mLoadedPath;

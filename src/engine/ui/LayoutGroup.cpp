@@ -17,7 +17,7 @@ namespace {
 
 // Puts a child's top-left corner at `topLeft` (x right, y down from the parent's top-left
 // inner corner) with `size`.
-void Place(RectTransform* c, glm::vec2 topLeft, glm::vec2 size) {
+void Place(UiRect* c, glm::vec2 topLeft, glm::vec2 size) {
     c->anchorMin = c->anchorMax = glm::vec2(0, 1);
     c->sizeDelta = size;
     c->SetAnchoredPosition(
@@ -40,12 +40,12 @@ void LayoutGroup::Reflect(FieldVisitor& v) {
             "LowerLeft", "LowerCenter", "LowerRight"});
 }
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> out;
+std::vector<UiRect*> LayoutGroup::LayoutChildren() const {
+    std::vector<UiRect*> out;
     for (size_t i = 0; i < Owner()->ChildCount(); ++i) {
         SceneObject* c = Owner()->Child(i);
         if (!c->ActiveSelf()) continue;
-        if (auto* rt = c->GetComponent<RectTransform>()) out.push_back(rt);
+        if (auto* rt = c->GetComponent<UiRect>()) out.push_back(rt);
     }
     return out;
 }
@@ -73,7 +73,7 @@ glm::ivec2 GridLayoutGroup::GridSize() const {
         rows = count;
         cols = (n + rows - 1) / rows;
     } else {
-        auto* rt = Owner()->GetComponent<RectTransform>();
+        auto* rt = Owner()->GetComponent<UiRect>();
         float width = rt ? rt->Size().x - padding.x - padding.y : cellSize.x;
         cols = std::max(1, static_cast<int>(std::floor((width + spacing.x) /
                                                        std::max(cellSize.x + spacing.x, 1e-3f))));
@@ -85,7 +85,7 @@ glm::ivec2 GridLayoutGroup::GridSize() const {
 
 void GridLayoutGroup::ApplyLayout() {
     auto children = LayoutChildren();
-    auto* rt = Owner()->GetComponent<RectTransform>();
+    auto* rt = Owner()->GetComponent<UiRect>();
     if (children.empty() || !rt) return;
     glm::ivec2 grid = GridSize();
     glm::vec2 content(grid.x * cellSize.x + (grid.x - 1) * spacing.x,
@@ -111,8 +111,8 @@ void HorizontalLayoutGroup::Reflect(FieldVisitor& v) {
 namespace {
 // Stacks children along `axis` (0: left to right, 1: top to bottom) with `spacing` between
 // them, the block aligned in the padded area and each child aligned on the other axis.
-void StackChildren(const std::vector<RectTransform*>& children, const RectTransform* rt,
-                   glm::vec4 pad, TextAnchor alignment, int axis, float spacing) {
+void StackChildren(const std::vector<UiRect*>& children, const UiRect* rt, glm::vec4 pad,
+                   TextAnchor alignment, int axis, float spacing) {
     if (children.empty() || !rt) return;
     const int cross = 1 - axis;
     glm::vec2 content(0);
@@ -140,8 +140,8 @@ void StackChildren(const std::vector<RectTransform*>& children, const RectTransf
 }  // namespace
 
 void HorizontalLayoutGroup::ApplyLayout() {
-    StackChildren(LayoutChildren(), Owner()->GetComponent<RectTransform>(), padding, childAlignment,
-                  0, spacing);
+    StackChildren(LayoutChildren(), Owner()->GetComponent<UiRect>(), padding, childAlignment, 0,
+                  spacing);
 }
 
 void VerticalLayoutGroup::Reflect(FieldVisitor& v) {
@@ -150,8 +150,8 @@ void VerticalLayoutGroup::Reflect(FieldVisitor& v) {
 }
 
 void VerticalLayoutGroup::ApplyLayout() {
-    StackChildren(LayoutChildren(), Owner()->GetComponent<RectTransform>(), padding, childAlignment,
-                  1, spacing);
+    StackChildren(LayoutChildren(), Owner()->GetComponent<UiRect>(), padding, childAlignment, 1,
+                  spacing);
 }
 
 }  // namespace eng

@@ -11,8 +11,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 
 namespace eng {
 
@@ -25,7 +25,7 @@ public:
     void Reflect(FieldVisitor& v) override;
 
 protected:
-    std::vector<RectTransform*> LayoutChildren() const;
+    std::vector<UiRect*> LayoutChildren() const;
 };
 
 class GridLayoutGroup : public LayoutGroup {

@@ -18,23 +18,23 @@ void ScrollRect::Reflect(FieldVisitor& v) {
 }
 
 void ScrollRect::OnCreate() {
-    if (!Owner()->GetComponent<RectTransform>()) Owner()->AddComponent<RectTransform>();
+    if (!Owner()->GetComponent<UiRect>()) Owner()->AddComponent<UiRect>();
 }
 
-RectTransform* ScrollRect::View() const {
-    return viewport ? viewport.Get() : Owner()->GetComponent<RectTransform>();
+UiRect* ScrollRect::View() const {
+    return viewport ? viewport.Get() : Owner()->GetComponent<UiRect>();
 }
 
 bool ScrollRect::Range(int axis, float& contentMin, float& range) {
-    RectTransform* c = content.Get();
-    RectTransform* vp = View();
+    UiRect* c = content.Get();
+    UiRect* vp = View();
     if (!c || !vp) return false;
     c->Sync();
     // The content's min corner in the viewport's space (content is a descendant of it,
     // unrotated and unscaled, as scroll content is).
     glm::vec4 p = glm::inverse(vp->Owner()->LocalToWorld()) * c->Owner()->LocalToWorld() *
                   glm::vec4(c->Rect().Min(), 0, 1);
-    UiRect vr = vp->Rect();
+    ScreenRect vr = vp->Rect();
     contentMin = axis == 0 ? p.x - vr.x : p.y - vr.y;
     range = axis == 0 ? c->Size().x - vr.w : c->Size().y - vr.h;
     return true;
@@ -73,7 +73,7 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
-    RectTransform* vp = View();
+    UiRect* vp = View();
     // From the press point, so the content stays under the finger across the drag threshold.
     if (!content || !vp || !vp->ScreenToLocal(e.pressPosition, mPointerStart)) return;
     mContentStart = content->AnchoredPosition();
@@ -81,7 +81,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
-    RectTransform* vp = View();
+    UiRect* vp = View();
     glm::vec2 local;
     if (!mDragging || !content || !vp || !vp->ScreenToLocal(e.position, local)) return;
     glm::vec2 d = local - mPointerStart;

@@ -4,13 +4,13 @@
 // the viewport's and 1 with its right (top) edge at the viewport's. Disabled, it ignores
 // drags (a one-page view).
 //
-// Fields: "content" (ref to the content's RectTransform), "viewport" (ref; default the
+// Fields: "content" (ref to the content's UiRect), "viewport" (ref; default the
 // scroll view's own rect), "horizontal", "vertical".
 
 #include "engine/core/Component.h"
 #include "engine/data/Ref.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEvents.h"
+#include "engine/ui/UiRect.h"
 
 namespace eng {
 
@@ -21,8 +21,8 @@ class ScrollRect : public Component,
                    public EndDragReceiver {
     ENG_COMPONENT(ScrollRect)
 public:
-    Ref<RectTransform> content;
-    Ref<RectTransform> viewport;
+    Ref<UiRect> content;
+    Ref<UiRect> viewport;
     bool horizontal = true;
     bool vertical = false;
 
@@ -43,7 +43,7 @@ protected:
     void OnDisable() override { mDragging = false; }
 
 private:
-    RectTransform* View() const;
+    UiRect* View() const;
     // Content edge offsets (min corner) in the viewport's space and the scrollable range.
     bool Range(int axis, float& contentMin, float& range);
     float Normalized(int axis);

@@ -130,7 +130,7 @@ std::vector<Line> BuildLines(const std::u32string& cps, const TextStyle& style, 
 
 }  // namespace
 
-TextLayoutResult LayoutText(const std::string& text, const TextStyle& style, const UiRect& rect,
+TextLayoutResult LayoutText(const std::string& text, const TextStyle& style, const ScreenRect& rect,
                             float pixelsPerUnit) {
     TextLayoutResult out;
     FontLibrary& lib = FontLibrary::Get();
@@ -186,8 +186,8 @@ void Text::SetText(std::string text) {
 }
 
 const TextLayoutResult& Text::Layout() {
-    RectTransform* rt = Rect();
-    UiRect r = rt ? rt->Rect() : UiRect{};
+    UiRect* rt = Rect();
+    ScreenRect r = rt ? rt->Rect() : ScreenRect{};
     Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
     float ppu = canvas ? canvas->RootCanvas()->ScaleFactor() : 1.0f;
     if (!bestFit) {

@@ -55,7 +55,7 @@ struct TextLayoutResult {
 
 // Lays `text` out in `rect` (local space); `pixelsPerUnit` is the canvas scale at which the
 // glyphs will be shown.
-TextLayoutResult LayoutText(const std::string& text, const TextStyle& style, const UiRect& rect,
+TextLayoutResult LayoutText(const std::string& text, const TextStyle& style, const ScreenRect& rect,
                             float pixelsPerUnit);
 
 class Text : public Graphic {

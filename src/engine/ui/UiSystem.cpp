@@ -26,7 +26,7 @@ const bool sUiPointResolverInstalled = [] {
     SetUiPointResolver([](Engine& e, const std::string& path) -> std::optional<glm::vec2> {
         SceneObject* o = e.FindObjectByPath(path);
         if (!o || !o->ActiveInHierarchy()) return std::nullopt;
-        auto* rt = o->GetComponent<RectTransform>();
+        auto* rt = o->GetComponent<UiRect>();
         Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
         if (!canvas) return std::nullopt;
         glm::vec2 c[4];
@@ -83,7 +83,7 @@ bool IsRootCanvas(Canvas* c) {
 }
 
 // Screen-pixel box (bottom-left origin) of a rect, or none.
-glm::vec4 ScreenBox(RectTransform* rt) {
+glm::vec4 ScreenBox(UiRect* rt) {
     Canvas* canvas = rt->GetCanvas();
     if (!canvas) return {0, 0, -1, -1};
     Canvas* root = canvas->RootCanvas();
@@ -112,7 +112,7 @@ void CollectTree(SceneObject& o, glm::vec4 clip, int order, bool raycastOnly,
                  std::vector<std::tuple<Graphic*, int, glm::vec4>>& out) {
     if (!o.ActiveInHierarchy()) return;
     if (auto* m = o.GetComponent<RectMask>(); m && m->Enabled())
-        if (auto* rt = o.GetComponent<RectTransform>()) clip = Intersect(clip, ScreenBox(rt));
+        if (auto* rt = o.GetComponent<UiRect>()) clip = Intersect(clip, ScreenBox(rt));
     for (auto* g : o.GetComponents<Graphic>()) {
         if (!g->IsActiveAndEnabled()) continue;
         if (raycastOnly && (!g->raycastTarget || !CanvasGroup::EffectiveBlocksRaycasts(&o)))
@@ -125,7 +125,7 @@ void CollectTree(SceneObject& o, glm::vec4 clip, int order, bool raycastOnly,
 
 void LayoutTree(SceneObject& o) {
     if (!o.ActiveInHierarchy()) return;
-    if (auto* rt = o.GetComponent<RectTransform>()) rt->Sync();
+    if (auto* rt = o.GetComponent<UiRect>()) rt->Sync();
     for (auto* g : o.GetComponents<LayoutGroup>())
         if (g->IsActiveAndEnabled()) g->ApplyLayout();
     for (size_t i = 0; i < o.ChildCount(); ++i) LayoutTree(*o.Child(i));
@@ -178,7 +178,7 @@ SceneObject* UiSystem::Send(UiEventKind kind, SceneObject* obj, PointerEventData
 
 void UiSystem::UpdateLayout() {
     for (Canvas* c : mEngine.FindComponentsOfType<Canvas>(false))
-        if (IsRootCanvas(c)) LayoutTree(c->GameObject());
+        if (IsRootCanvas(c)) LayoutTree(*c->Owner());
 }
 
 void UiSystem::CollectGraphics(std::vector<Entry>& out, bool raycastOnly) {
@@ -189,7 +189,7 @@ void UiSystem::CollectGraphics(std::vector<Entry>& out, bool raycastOnly) {
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<std::tuple<Graphic*, int, glm::vec4>> found;
     for (Canvas* c : canvases)
-        CollectTree(c->GameObject(), {0, 0, -1, -1}, c->sortOrder, raycastOnly, found);
+        CollectTree(*c->Owner(), {0, 0, -1, -1}, c->sortOrder, raycastOnly, found);
     for (auto& [g, order, clip] : found) out.push_back({g, order, clip});
 }
 
@@ -198,7 +198,7 @@ std::vector<SceneObject*> UiSystem::RaycastAll(glm::vec2 screen) {
     CollectGraphics(list, true);
     std::vector<SceneObject*> hits;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        RectTransform* rt = it->graphic->Rect();
+        UiRect* rt = it->graphic->Rect();
         if (!rt || !rt->ContainsScreenPoint(screen)) continue;
         const glm::vec4& clip = it->clip;
         glm::vec2 p(screen.x, Screen::Height() - screen.y);  // pixels from the bottom
@@ -326,7 +326,7 @@ const UiMesh& UiSystem::BuildDrawList() {
         SceneObject* o = g->Owner();
         float alpha = CanvasGroup::EffectiveAlpha(o);
         if (alpha <= 0.001f) continue;
-        RectTransform* rt = g->Rect();
+        UiRect* rt = g->Rect();
         Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
         if (!canvas) continue;
         float scale = canvas->RootCanvas()->ScaleFactor();

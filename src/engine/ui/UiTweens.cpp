@@ -46,9 +46,9 @@ TweenHandle Alpha(CanvasGroup* group, float to, float duration) {
         .SetTarget(group);
 }
 
-TweenHandle AnchorPos(RectTransform* rt, const glm::vec2& to, float duration) {
+TweenHandle AnchorPos(UiRect* rt, const glm::vec2& to, float duration) {
     if (!rt) return {};
-    Handle<RectTransform> h(rt);
+    Handle<UiRect> h(rt);
     return Tween::To<glm::vec2>([h] { return h ? h->AnchoredPosition() : glm::vec2(0); },
                                 [h](glm::vec2 p) {
                                     if (h) h->SetAnchoredPosition(p);
@@ -57,9 +57,9 @@ TweenHandle AnchorPos(RectTransform* rt, const glm::vec2& to, float duration) {
         .SetTarget(rt);
 }
 
-TweenHandle AnchorPosY(RectTransform* rt, float y, float duration) {
+TweenHandle AnchorPosY(UiRect* rt, float y, float duration) {
     if (!rt) return {};
-    Handle<RectTransform> h(rt);
+    Handle<UiRect> h(rt);
     return Tween::To<float>([h] { return h ? h->AnchoredPosition().y : 0.0f; },
                             [h](float v) {
                                 if (!h) return;

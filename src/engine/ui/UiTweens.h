@@ -5,7 +5,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace eng::UiTween {
 
@@ -13,7 +13,7 @@ TweenHandle Color(Graphic* g, const glm::vec4& to, float duration);
 TweenHandle Fade(Graphic* g, float alpha, float duration);
 TweenHandle FillAmount(Image* img, float to, float duration);
 TweenHandle Alpha(CanvasGroup* group, float to, float duration);
-TweenHandle AnchorPos(RectTransform* rt, const glm::vec2& to, float duration);
-TweenHandle AnchorPosY(RectTransform* rt, float y, float duration);
+TweenHandle AnchorPos(UiRect* rt, const glm::vec2& to, float duration);
+TweenHandle AnchorPosY(UiRect* rt, float y, float duration);
 
 }  // namespace eng::UiTween

@@ -30,7 +30,7 @@ eng::AudioSource* NewSource() {
         eng::Log::Error("Sound2D: no player yet (the application root adds it)");
         return nullptr;
     }
-    auto* s = Sound2D::_instance->GameObject().AddComponent<eng::AudioSource>();
+    auto* s = Sound2D::_instance->Owner()->AddComponent<eng::AudioSource>();
     s->SetPlayOnEnable(false);
     return s;
 }
@@ -51,7 +51,7 @@ void Sound2D::ResetStatics() {
 
 void Sound2D::OnCreate() {
     _instance = this;
-    GameObject().AddComponent<eng::AudioListener>();
+    Owner()->AddComponent<eng::AudioListener>();
 }
 
 // ---- switches ------------------------------------------------------------------------

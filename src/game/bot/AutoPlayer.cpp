@@ -133,7 +133,7 @@ void AutoPlayer::StepStone(eng::Engine& engine, StoneScene& scene) {
 
 bool AutoPlayer::TapNextPiece(StoneScene& scene) {
     StoneLevelProperty* prop = scene.levelProperty.Get();
-    auto* check = scene.GameObject().GetComponent<StoneCheck>();
+    auto* check = scene.Owner()->GetComponent<StoneCheck>();
     eng::Camera* cam = eng::Camera::Main();
     if (!prop || !prop->mBreakLayerGo || !check || !cam) return false;
     eng::SceneObject* layer = prop->mBreakLayerGo.Get();

@@ -11,7 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ui/WinPanel.h"
 
@@ -34,7 +34,7 @@ BotBase::BotBase(std::string screenshotDir, FILE* out, int levels)
 
 std::optional<glm::vec2> BotBase::UiCenter(eng::SceneObject* element) {
     if (!element || !element->ActiveInHierarchy()) return std::nullopt;
-    auto* rt = element->GetComponent<eng::RectTransform>();
+    auto* rt = element->GetComponent<eng::UiRect>();
     eng::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
     if (!canvas) return std::nullopt;
     glm::vec2 c[4];

@@ -96,7 +96,7 @@ int CrashBot::LoadOn(eng::SceneObject* layout, eng::SceneObject* block) {
 
 bool CrashBot::TapBlock(CrashScene& scene) {
     eng::SceneObject* layout = scene.Layout();
-    auto* input = scene.GameObject().GetComponent<InputCheck>();
+    auto* input = scene.Owner()->GetComponent<InputCheck>();
     eng::Camera* cam = eng::Camera::Main();
     if (!layout || !input || !cam) return false;
     eng::UiSystem* ui = eng::UiSystem::Current();

@@ -22,11 +22,11 @@ void AnimationEventCallback::AminationEventCallback() {
 }
 
 void AnimationEventCallback::DisableSelf() {
-    GameObject().SetActive(false);
+    Owner()->SetActive(false);
 }
 
 void AnimationEventCallback::DisableAnimator() {
-    if (auto* animator = GameObject().GetComponent<eng::Animator>()) animator->SetEnabled(false);
+    if (auto* animator = Owner()->GetComponent<eng::Animator>()) animator->SetEnabled(false);
 }
 
 void AnimationEventCallback::DestroySelf() {

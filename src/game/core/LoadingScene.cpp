@@ -46,7 +46,7 @@ void LoadingScene::ResetStatics() {
 }
 
 void LoadingScene::OnCreate() {
-    eng::DontDestroyOnLoad(Owner());
+    eng::MakePersistent(Owner());
     // The next scene's files are read while the cover comes down, so the frame that builds it
     // stays short. Not earlier: the app's first frame would wait for the parse.
     eng::Engine::Current().Scenes().PreloadScene(NextScene);

@@ -17,7 +17,7 @@ void LoadingScene2::Enter(Action callback) {
     if (!eventCallback) {
         // Without the event relay the screen would never report itself covered.
         eng::Log::Error("LoadingScene2 on '{}': no eventCallback set; moving on at once",
-                        GameObject().Name());
+                        Owner()->Name());
         if (callback) callback();
         return;
     }
@@ -33,7 +33,7 @@ void LoadingScene2::Exit(Action callback) {
     if (mainCamera) mainCamera->SetEnabled(false);
     if (!eventCallback || !animator) {
         eng::Log::Error("LoadingScene2 on '{}': no animator or eventCallback; leaving at once",
-                        GameObject().Name());
+                        Owner()->Name());
         if (callback) callback();
         return;
     }

@@ -25,7 +25,7 @@ public:
     template <class MODEPROXY, class SCENEBASE>
     MODEPROXY* AddSceneModeProxy() {
         eng::SceneObject* go =
-            eng::SceneObject::Create(MODEPROXY::STATIC_TYPE_NAME, GameObject().GetScene());
+            eng::SceneObject::Create(MODEPROXY::STATIC_TYPE_NAME, Owner()->GetScene());
         auto* proxy = go->AddComponent<MODEPROXY>();
         proxy->Main = static_cast<SCENEBASE*>(this);
         eng::Handle<MODEPROXY> h(proxy);

@@ -10,7 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
@@ -79,7 +79,7 @@ void ServicesLab::OnUpdate() {
 
 bool ServicesLab::UiToWorld(eng::SceneObject* ui, glm::vec3& out) {
     eng::Camera* cam = eng::Camera::Main();
-    auto* rt = ui ? ui->GetComponent<eng::RectTransform>() : nullptr;
+    auto* rt = ui ? ui->GetComponent<eng::UiRect>() : nullptr;
     eng::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
     if (!cam || !canvas) return false;
     glm::vec2 c[4];
@@ -107,7 +107,7 @@ void ServicesLab::FlyCoins(eng::SceneObject* from, int amount) {
 
 void ServicesLab::OnGrantCoinsClick() {
     auto* button = grantCoinsButton.Get();
-    FlyCoins(button ? &button->GameObject() : nullptr, GRANT_COINS);
+    FlyCoins(button ? button->Owner() : nullptr, GRANT_COINS);
     SetStatus(fmt::format("Granted {} coins.", GRANT_COINS));
 }
 
@@ -122,7 +122,7 @@ void ServicesLab::OnRewardedVideoClick() {
         [self] {
             if (!self) return;
             auto* button = self->rewardedVideoButton.Get();
-            self->FlyCoins(button ? &button->GameObject() : nullptr, VIDEO_COINS);
+            self->FlyCoins(button ? button->Owner() : nullptr, VIDEO_COINS);
             self->SetStatus(fmt::format("Rewarded video: +{} coins.", VIDEO_COINS));
         },
         VIDEO_TYPE, &extra, std::to_string(VIDEO_COINS));
@@ -157,7 +157,7 @@ void ServicesLab::OnMoreGamesClick() {
     // facade's own more-games page.
     VX::VXMoreGame* promo = VX::VXMoreGame::Instance();
     if (promo->CanShow()) {
-        if (auto* view = promo->Show(GameObject().Parent())) {
+        if (auto* view = promo->Show(Owner()->Parent())) {
             SetStatus("More games: " + view->MoregameName() + ".");
             return;
         }
@@ -207,7 +207,7 @@ void LabPulseMode::OnModeUpdate(VX::LiteFSMState& state) {
         label->SetText(fmt::format("PULSE {:.1f} s", state.TickTime));
     if (auto* button = Main->sceneModeButton.Get()) {
         float s = 1 + 0.06f * std::sin(state.TickTime * 6.0f);
-        button->GameObject().SetLocalScale({s, s, 1});
+        button->Owner()->SetLocalScale({s, s, 1});
     }
     Main->SetStatus(fmt::format("Scene mode: {} for {:.1f} s, {} updates.", state.Name,
                                 state.TickTime, state.LoopTimes));
@@ -216,7 +216,7 @@ void LabPulseMode::OnModeUpdate(VX::LiteFSMState& state) {
 void LabPulseMode::OnModeExit(VX::LiteFSMState& state) {
     SceneModeProxy::OnModeExit(state);
     if (auto* button = Main ? Main->sceneModeButton.Get() : nullptr)
-        button->GameObject().SetLocalScale({1, 1, 1});
+        button->Owner()->SetLocalScale({1, 1, 1});
 }
 
 }  // namespace crumble

@@ -30,7 +30,7 @@ public:
                 eng::SceneObject* obj = eng::SceneObject::Create();
                 _instance = obj->AddComponent<T>();
                 obj->SetName(std::string("(singleton) ") + T::STATIC_TYPE_NAME);
-                eng::DontDestroyOnLoad(obj);
+                eng::MakePersistent(obj);
             }
         }
         return _instance.Get();

@@ -98,7 +98,7 @@ VXMoreGame* VXMoreGame::Instance() {
     if (auto* live = sInstance.Get()) return live;
     eng::SceneObject* go = eng::SceneObject::Create(OBJECT_NAME);
     auto* c = go->AddComponent<VXMoreGame>();
-    eng::DontDestroyOnLoad(go);
+    eng::MakePersistent(go);
     sInstance = c;
     return c;
 }

@@ -249,7 +249,7 @@ bool CryptUtils::Md5FromFileAsyn(const std::filesystem::path& filePath, Md5Callb
 void CryptUtils::Md5Asyn(Bytes bytes, Md5Callback onfinished) {
     eng::SceneObject* go = eng::SceneObject::Create("__MD5Thread__");
     go->AddComponent<MD5Thread>()->Setup(std::move(bytes), std::move(onfinished));
-    eng::DontDestroyOnLoad(go);
+    eng::MakePersistent(go);
 }
 
 MD5Thread::~MD5Thread() {

@@ -48,11 +48,11 @@ VXApplication::VXApplication() {
 }
 
 void VXApplication::OnCreate() {
-    GameObject().SetName(OBJECT_NAME);
-    GameObject().AddComponent<Sound2D>();
-    GameObject().AddComponent<Sound3D>();
+    Owner()->SetName(OBJECT_NAME);
+    Owner()->AddComponent<Sound2D>();
+    Owner()->AddComponent<Sound3D>();
     InitRemoteSetting();
-    eng::DontDestroyOnLoad(Owner());
+    eng::MakePersistent(Owner());
 }
 
 void VXApplication::InitRemoteSetting() {

@@ -35,10 +35,10 @@ void WaittingDialog::Hide() {
 
 void WaittingDialog::OnCreate() {
     instance = this;
-    mCanvasGroup = GameObject().GetComponent<eng::CanvasGroup>();
+    mCanvasGroup = Owner()->GetComponent<eng::CanvasGroup>();
     if (!mCanvasGroup) {
         eng::Log::Error("WaittingDialog: '{}' has no CanvasGroup to fade; adding one", Name());
-        mCanvasGroup = GameObject().AddComponent<eng::CanvasGroup>();
+        mCanvasGroup = Owner()->AddComponent<eng::CanvasGroup>();
     }
     mCanvasGroup->alpha = 0;
     mShownAt = eng::Time::RealtimeSinceStartup();

@@ -18,7 +18,7 @@ void FinishPanel::OnCreate() {
     if (!mNextBtn) return;
     mNextBtn->onClick.Subscribe(this, &FinishPanel::OnNextClick);
     // The next button presses like every button of the game.
-    TolvaUtils::AddMissingComponent<CustomButton>(&mNextBtn->GameObject());
+    TolvaUtils::AddMissingComponent<CustomButton>(mNextBtn->Owner());
 }
 
 void FinishPanel::OnDestroy() {
@@ -26,11 +26,11 @@ void FinishPanel::OnDestroy() {
 }
 
 void FinishPanel::Show() {
-    GameObject().SetActive(true);
+    Owner()->SetActive(true);
 }
 
 void FinishPanel::OnNextClick() {
-    if (TolvaUtils::CanClick("next", 0.5f)) GameObject().SetActive(false);
+    if (TolvaUtils::CanClick("next", 0.5f)) Owner()->SetActive(false);
 }
 
 }  // namespace crumble

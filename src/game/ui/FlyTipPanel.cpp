@@ -17,8 +17,8 @@ FlyTipPanel::FlyTipPanel() {
 void FlyTipPanel::Reflect(eng::FieldVisitor&) {}
 
 void FlyTipPanel::OnCreate() {
-    animationCallback = GameObject().GetComponent<AnimationEventCallback>();
-    if (auto* label = TolvaUtils::FindSceneObject(&GameObject(), TEXT_NAME))
+    animationCallback = Owner()->GetComponent<AnimationEventCallback>();
+    if (auto* label = TolvaUtils::FindSceneObject(Owner(), TEXT_NAME))
         flyText = label->GetComponent<eng::Text>();
     if (!flyText) eng::Log::Error("FlyTipPanel: no text label '{}' in the tip", TEXT_NAME);
 }
@@ -50,7 +50,7 @@ void FlyTipPanel::SetText(const std::string& text) {
 }
 
 void FlyTipPanel::DestroySelf() {
-    eng::Destroy(&GameObject());
+    eng::Destroy(Owner());
 }
 
 }  // namespace crumble

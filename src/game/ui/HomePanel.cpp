@@ -37,7 +37,7 @@ void HomePanel::ShowSubtitle(const std::string& key) {
 
 void HomePanel::OnStart() {
     if (mHomeButton) mHomeButton->onClick.Subscribe(this, &HomePanel::OnHomeClick);
-    mAnimator = GameObject().GetComponent<eng::Animator>();
+    mAnimator = Owner()->GetComponent<eng::Animator>();
 }
 
 void HomePanel::OnDestroy() {

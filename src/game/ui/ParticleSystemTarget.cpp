@@ -30,11 +30,11 @@ void ParticleSystemTarget::DumpState(nlohmann::json& out) const {
 }
 
 void ParticleSystemTarget::OnCreate() {
-    currentParticleSystem = GameObject().GetComponent<eng::ParticleSystem>();
+    currentParticleSystem = Owner()->GetComponent<eng::ParticleSystem>();
     auto* ps = currentParticleSystem.Get();
     if (!ps) {
         eng::Log::Error("ParticleSystemTarget on '{}': no particle system on the object",
-                        GameObject().Name());
+                        Owner()->Name());
         return;
     }
     if (pps.size() < size_t(std::max(0, ps->maxParticles))) pps.resize(size_t(ps->maxParticles));
@@ -45,7 +45,7 @@ void ParticleSystemTarget::Play(const glm::vec3& start, eng::SceneObject* end, i
     auto* ps = currentParticleSystem.Get();
     if (!ps) return;
     maxFlyCount = count;
-    GameObject().SetPosition(start);
+    Owner()->SetPosition(start);
     ps->maxParticles = count;
     ps->rateOverTime = float(count);
     ps->prewarm = true;
@@ -58,8 +58,8 @@ glm::vec3 ParticleSystemTarget::ConvertToTargetPosition() const {
     const eng::SceneObject* target = Target.Get();
     if (!target) return glm::vec3(0);
     glm::vec3 p = target->Position() + flyEndOffset;
-    if (isSimulationSpaceLocal) p = glm::vec3(GameObject().WorldToLocal() * glm::vec4(p, 1));
-    glm::vec3 scale = GameObject().LossyScale();
+    if (isSimulationSpaceLocal) p = glm::vec3(Owner()->WorldToLocal() * glm::vec4(p, 1));
+    glm::vec3 scale = Owner()->LossyScale();
     return p * scale;
 }
 

@@ -14,7 +14,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiTweens.h"
 #include "game/audio/SampleSound2D.h"
 #include "game/config/StringTemplate.h"
@@ -60,16 +60,16 @@ void SettingUI::DumpState(nlohmann::json& out) const {
     out["isSettingShow"] = isSettingShow;
     nlohmann::json buttons = nlohmann::json::array();
     for (auto& img : mImageList)
-        if (img) buttons.push_back(img->GameObject().Name());
+        if (img) buttons.push_back(img->Owner()->Name());
     out["buttons"] = buttons;
 }
 
 std::string SettingUI::ShowTag() const {
     // Scoped to this panel, so that closing it never stops another panel's "Show".
-    return fmt::format("Show#{}", GameObject().InstanceId());
+    return fmt::format("Show#{}", Owner()->InstanceId());
 }
 std::string SettingUI::HideTag() const {
-    return fmt::format("Hide#{}", GameObject().InstanceId());
+    return fmt::format("Hide#{}", Owner()->InstanceId());
 }
 
 std::string SettingUI::IconName(SettingBtnEnum kind) {
@@ -104,18 +104,18 @@ void SettingUI::OnCreate() {
             m_buttonNameList.push_back(kind);
         else
             eng::Log::Warn("SettingUI on {}: unknown button kind '{}' in m_buttonNameList",
-                           GameObject().Path(), name);
+                           Owner()->Path(), name);
     }
     for (SettingBtnEnum kind : m_buttonNameList) AddButton(kind);
 
-    eng::SceneObject* setting = TolvaUtils::FindSceneObject(&GameObject(), "settingBtn");
+    eng::SceneObject* setting = TolvaUtils::FindSceneObject(Owner(), "settingBtn");
     mSettingGo = setting;
     if (auto* b = setting ? setting->GetComponent<eng::Button>() : nullptr)
         b->onClick.Subscribe(this, &SettingUI::OnSettingClick);
     else
-        eng::Log::Warn("SettingUI on {}: no button \"settingBtn\" below it", GameObject().Path());
+        eng::Log::Warn("SettingUI on {}: no button \"settingBtn\" below it", Owner()->Path());
 
-    eng::SceneObject* mask = TolvaUtils::FindSceneObject(&GameObject(), "settingMask");
+    eng::SceneObject* mask = TolvaUtils::FindSceneObject(Owner(), "settingMask");
     mSettingMaskGo = mask;
     if (mask) {
         mask->SetActive(false);
@@ -125,8 +125,7 @@ void SettingUI::OnCreate() {
         // Drawn behind the buttons.
         mask->SetAsFirstSibling();
     } else {
-        eng::Log::Warn("SettingUI on {}: no backdrop \"settingMask\" below it",
-                       GameObject().Path());
+        eng::Log::Warn("SettingUI on {}: no backdrop \"settingMask\" below it", Owner()->Path());
     }
 }
 
@@ -161,10 +160,10 @@ void SettingUI::AddButton(SettingBtnEnum settingBtn) {
     }
     if (!wanted) return;
 
-    auto* go = eng::SceneObject::Create(SettingBtnName(settingBtn), GameObject().GetScene());
-    go->SetParent(&GameObject(), false);
-    go->SetLayer(GameObject().Layer());
-    go->AddComponent<eng::RectTransform>();
+    auto* go = eng::SceneObject::Create(SettingBtnName(settingBtn), Owner()->GetScene());
+    go->SetParent(Owner(), false);
+    go->SetLayer(Owner()->Layer());
+    go->AddComponent<eng::UiRect>();
     go->SetLocalPosition(glm::vec3(0));
     go->SetLocalScale(glm::vec3(1));
     auto* image = go->AddComponent<eng::Image>();
@@ -185,13 +184,13 @@ void SettingUI::AddButton(SettingBtnEnum settingBtn) {
 }
 
 void SettingUI::SetIcon(SettingBtnEnum kind) {
-    if (eng::SceneObject* go = TolvaUtils::FindSceneObject(&GameObject(), SettingBtnName(kind)))
+    if (eng::SceneObject* go = TolvaUtils::FindSceneObject(Owner(), SettingBtnName(kind)))
         if (auto* image = go->GetComponent<eng::Image>())
             image->SetSpritePath(btnSpritePath + IconName(kind));
 }
 
 void SettingUI::RemoveBtn(SettingBtnEnum btnType) {
-    eng::SceneObject* go = TolvaUtils::FindSceneObject(&GameObject(), SettingBtnName(btnType));
+    eng::SceneObject* go = TolvaUtils::FindSceneObject(Owner(), SettingBtnName(btnType));
     if (!go) return;
     auto* image = go->GetComponent<eng::Image>();
     std::erase_if(mImageList, [image](auto& h) { return !h || h.Get() == image; });
@@ -199,7 +198,7 @@ void SettingUI::RemoveBtn(SettingBtnEnum btnType) {
     if (!isSettingShow) return;
     for (size_t i = 0; i < mImageList.size(); ++i) {
         eng::Image* img = mImageList[i].Get();
-        img->GameObject().SetActive(true);
+        img->Owner()->SetActive(true);
         if (auto* rt = img->Rect()) rt->SetAnchoredPosition({0, -float(i + 1) * offset});
     }
 }
@@ -210,7 +209,7 @@ void SettingUI::Show() {
     for (size_t i = 0; i < mImageList.size(); ++i) {
         eng::Image* img = mImageList[i].Get();
         if (!img) continue;
-        img->GameObject().SetActive(true);
+        img->Owner()->SetActive(true);
         eng::UiTween::AnchorPosY(img->Rect(), -float(i + 1) * offset, openTime)
             .SetEase(eng::Ease::OutBack)
             .SetId(ShowTag());
@@ -233,8 +232,8 @@ void SettingUI::Hide() {
     for (auto& h : mImageList) {
         eng::Image* img = h.Get();
         if (!img) continue;
-        img->GameObject().SetActive(true);
-        eng::Handle<eng::SceneObject> go(&img->GameObject());
+        img->Owner()->SetActive(true);
+        eng::Handle<eng::SceneObject> go(img->Owner());
         eng::UiTween::AnchorPosY(img->Rect(), 0, openTime)
             .OnComplete([go] {
                 if (go) go->SetActive(false);

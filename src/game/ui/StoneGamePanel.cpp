@@ -40,7 +40,7 @@ void StoneGamePanel::InitWithLevelProperty(StoneLevelProperty* levelProperty) {
 void StoneGamePanel::UpdateCurrentState(int useStepCount) {
     if (mTotalStep <= 0) {
         // A layout without pieces has no share to show; say so instead of dividing by zero.
-        eng::Log::Error("StoneGamePanel on {}: the level has no pieces", GameObject().Path());
+        eng::Log::Error("StoneGamePanel on {}: the level has no pieces", Owner()->Path());
         return;
     }
     float fraction = float(useStepCount) / float(mTotalStep);

@@ -44,7 +44,7 @@ void WinPanel::Reflect(eng::FieldVisitor& v) {
 int WinPanel::StarsOn() const {
     int lit = 0;
     for (auto& s : mStarImageList)
-        if (s && s->GameObject().ActiveSelf()) ++lit;
+        if (s && s->Owner()->ActiveSelf()) ++lit;
     return lit;
 }
 
@@ -64,7 +64,7 @@ void WinPanel::OnDestroy() {
 }
 
 bool WinPanel::IsShown() const {
-    return GameObject().ActiveSelf();
+    return Owner()->ActiveSelf();
 }
 
 void WinPanel::ShowSaved(int saved, int total) {
@@ -90,8 +90,8 @@ void WinPanel::ShowSaved(int saved, int total) {
 
 void WinPanel::LightStars(int score) {
     if (score > int(mStarImageList.size()))
-        eng::Log::Warn("WinPanel on {}: score {} but only {} star images", GameObject().Path(),
-                       score, mStarImageList.size());
+        eng::Log::Warn("WinPanel on {}: score {} but only {} star images", Owner()->Path(), score,
+                       mStarImageList.size());
     int n = std::min<int>(score, int(mStarImageList.size()));
     for (int i = 0; i < n; ++i) {
         eng::Image* star = mStarImageList[size_t(i)].Get();
@@ -107,7 +107,7 @@ void WinPanel::LightStars(int score) {
 }
 
 void WinPanel::PopIn() {
-    eng::SceneObject& go = GameObject();
+    eng::SceneObject& go = *Owner();
     if (go.ActiveSelf()) return;  // already up: a second show does not replay the entrance
     go.SetActive(true);
     // The backdrop ("Dim") fades in while the rest springs up to size.

@@ -10,8 +10,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 
 namespace crumble::desktop {
 
@@ -27,14 +27,14 @@ double Now() {
 eng::SceneObject* UiChild(eng::SceneObject* parent, const char* name) {
     auto* o = eng::SceneObject::Create(name);
     o->SetParent(parent, false);
-    o->AddComponent<eng::RectTransform>();
+    o->AddComponent<eng::UiRect>();
     return o;
 }
 
 eng::Text* Label(eng::SceneObject* parent, const char* name, const std::string& text, int size,
                  glm::vec2 anchor, glm::vec2 boxSize) {
     auto* o = UiChild(parent, name);
-    auto* rt = o->GetComponent<eng::RectTransform>();
+    auto* rt = o->GetComponent<eng::UiRect>();
     rt->anchorMin = rt->anchorMax = anchor;
     rt->SetSize(boxSize);
     auto* t = o->AddComponent<eng::Text>();
@@ -116,12 +116,12 @@ void AdSimulator::Finish(bool watchedToEnd) {
 void AdSimulator::BuildOverlay() {
     if (!eng::Engine::HasCurrent()) return;
     auto* root = eng::SceneObject::Create("__ad_overlay__");
-    eng::DontDestroyOnLoad(root);
+    eng::MakePersistent(root);
     root->AddComponent<eng::Canvas>()->sortOrder = OVERLAY_SORT_ORDER;
-    root->AddComponent<eng::RectTransform>();
+    root->AddComponent<eng::UiRect>();
 
     auto* shade = UiChild(root, "Shade");
-    shade->GetComponent<eng::RectTransform>()->StretchToParent();
+    shade->GetComponent<eng::UiRect>()->StretchToParent();
     shade->AddComponent<eng::Image>()->SetColor({0.08f, 0.08f, 0.12f, 0.94f});
 
     Label(root, "Title", mKind == Kind::Rewarded ? "Ad - watch to the end for the reward" : "Ad",
@@ -130,7 +130,7 @@ void AdSimulator::BuildOverlay() {
                        {0.5f, 0.45f}, {400, 200});
 
     auto* close = UiChild(root, "Close");
-    auto* crt = close->GetComponent<eng::RectTransform>();
+    auto* crt = close->GetComponent<eng::UiRect>();
     crt->anchorMin = crt->anchorMax = {0.88f, 0.93f};
     crt->SetSize({160, 160});
     auto* bg = close->AddComponent<eng::Image>();

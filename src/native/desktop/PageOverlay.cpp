@@ -5,8 +5,8 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 
 namespace crumble::desktop {
 
@@ -18,7 +18,7 @@ eng::SceneObject* UiChild(eng::SceneObject* parent, const char* name, glm::vec2 
                           glm::vec2 size) {
     auto* o = eng::SceneObject::Create(name);
     o->SetParent(parent, false);
-    auto* rt = o->AddComponent<eng::RectTransform>();
+    auto* rt = o->AddComponent<eng::UiRect>();
     rt->anchorMin = rt->anchorMax = anchor;
     rt->SetSize(size);
     return o;
@@ -41,14 +41,14 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
     Close();
     if (!eng::Engine::HasCurrent()) return;
     auto* root = eng::SceneObject::Create("__page_overlay__");
-    eng::DontDestroyOnLoad(root);
+    eng::MakePersistent(root);
     auto* canvas = root->AddComponent<eng::Canvas>();
     canvas->sortOrder = OVERLAY_SORT_ORDER;
     canvas->screenMatchMode = eng::ScreenMatchMode::Expand;
-    root->AddComponent<eng::RectTransform>();
+    root->AddComponent<eng::UiRect>();
 
     auto* shade = UiChild(root, "Shade", {0.5f, 0.5f}, {0, 0});
-    shade->GetComponent<eng::RectTransform>()->StretchToParent();
+    shade->GetComponent<eng::UiRect>()->StretchToParent();
     auto* shadeImage = shade->AddComponent<eng::Image>();
     shadeImage->SetColor({0.06f, 0.07f, 0.12f, 0.45f});
     shadeImage->raycastTarget = false;
@@ -58,9 +58,9 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
     cardImage->SetColor({0.16f, 0.18f, 0.28f, 1});
     cardImage->raycastTarget = false;
     Label(card, "Title", title, 72, {0.5f, 1}, {860, 130});
-    card->Child(0)->GetComponent<eng::RectTransform>()->SetAnchoredPosition({0, -90});
+    card->Child(0)->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, -90});
     Label(card, "Line", line, 40, {0.5f, 1}, {860, 90});
-    card->Child(1)->GetComponent<eng::RectTransform>()->SetAnchoredPosition({0, -190});
+    card->Child(1)->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, -190});
     if (picture && !picture->IsDestroyed()) {
         float h = 940, w = h * float(picture->Width()) / float(std::max(1, picture->Height()));
         if (w > 820) {
@@ -68,7 +68,7 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
             w = 820;
         }
         auto* pic = UiChild(card, "Picture", {0.5f, 0}, {w, h});
-        pic->GetComponent<eng::RectTransform>()->SetAnchoredPosition({0, 40 + h * 0.5f});
+        pic->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, 40 + h * 0.5f});
         auto* raw = pic->AddComponent<eng::RawImage>();
         raw->texture = std::move(picture);
         raw->raycastTarget = false;

@@ -15,7 +15,7 @@ void BreakItem::Reflect(eng::FieldVisitor& v) {
 }
 
 eng::SceneObject* BreakItem::ShowRandomChip(const glm::vec3& direction) {
-    eng::SceneObject& root = GameObject();
+    eng::SceneObject& root = *Owner();
     if (root.ChildCount() == 0) {
         eng::Log::Error("BreakItem on {}: no chip set to show", root.Path());
         return nullptr;

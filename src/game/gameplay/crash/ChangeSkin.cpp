@@ -29,8 +29,8 @@ void ChangeSkin::ReplaceSkinnedMeshNonOptimized(eng::SkinnedMeshRenderer* src,
     }
     // Every object under dst's parent, inactive ones too; a later duplicate name wins.
     std::unordered_map<std::string, eng::SceneObject*> byName;
-    eng::SceneObject* scope = dst->GameObject().Parent();
-    if (!scope) scope = &dst->GameObject();
+    eng::SceneObject* scope = dst->Owner()->Parent();
+    if (!scope) scope = dst->Owner();
     scope->VisitHierarchy([&](eng::SceneObject& o) { byName[o.Name()] = &o; });
 
     dst->SetMaterials(src->SharedMaterials());

@@ -13,9 +13,8 @@ ENG_REGISTER_COMPONENT(KeepBlockCrashCheck);
 
 namespace {
 ItemBase* OwnItem(eng::Component& c) {
-    auto* item = c.GameObject().GetComponent<ItemBase>();
-    if (!item)
-        eng::Log::Warn("{} on {}: no ItemBase beside it", c.TypeName(), c.GameObject().Path());
+    auto* item = c.Owner()->GetComponent<ItemBase>();
+    if (!item) eng::Log::Warn("{} on {}: no ItemBase beside it", c.TypeName(), c.Owner()->Path());
     return item;
 }
 }  // namespace

@@ -99,7 +99,7 @@ void CrashLevelSim::Hold(glm::vec2 screen, double seconds) {
 }
 
 eng::SceneObject* CrashLevelSim::BlockAt(glm::vec2 screen) const {
-    eng::SceneObject* center = mScene ? &mScene->GameObject() : nullptr;
+    eng::SceneObject* center = mScene ? mScene->Owner() : nullptr;
     auto* input = center ? center->GetComponent<InputCheck>() : nullptr;
     eng::SceneObject* hit = input ? input->Pick(screen) : nullptr;
     auto* item = hit ? hit->GetComponentInParent<ItemBase>() : nullptr;

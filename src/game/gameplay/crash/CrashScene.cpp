@@ -65,7 +65,7 @@ void CrashScene::OnStart() {
     // The canvas has filled its labels by now: the layout's own line replaces the scene's.
     if (homePanel && mLevelProperty && !mLevelProperty->hint.empty())
         homePanel->ShowSubtitle(mLevelProperty->hint);
-    if (homePanel) homePanel->GameObject().SetActive(true);
+    if (homePanel) homePanel->Owner()->SetActive(true);
 }
 
 void CrashScene::OnDestroy() {
@@ -78,7 +78,7 @@ void CrashScene::OnHomeClick() {
     // Play starts once per scene: drop every subscriber, this one included.
     if (homePanel) homePanel->HomeClickEvent.Clear();
     mStarted = true;
-    if (crashGamePanel) crashGamePanel->GameObject().SetActive(true);
+    if (crashGamePanel) crashGamePanel->Owner()->SetActive(true);
 }
 
 void CrashScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
@@ -109,7 +109,7 @@ void CrashScene::LoadLevel() {
     if (mCenterGo)
         layout = TolvaUtils::InstantiateTemplate(path, mCenterGo.Get());
     else
-        eng::Log::Error("CrashScene on {}: mCenterGo is not set", GameObject().Path());
+        eng::Log::Error("CrashScene on {}: mCenterGo is not set", Owner()->Path());
     auto* prop = layout ? layout->GetComponent<CrashLevelProperty>() : nullptr;
     if (layout && !prop) eng::Log::Error("CrashScene: layout {} has no CrashLevelProperty", path);
     mLayout = layout;

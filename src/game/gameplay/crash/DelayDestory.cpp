@@ -12,7 +12,7 @@ void DelayDestory::Reflect(eng::FieldVisitor& v) {
 }
 
 void DelayDestory::OnStart() {
-    eng::Destroy(&GameObject(), destroyTime);
+    eng::Destroy(Owner(), destroyTime);
 }
 
 }  // namespace crumble

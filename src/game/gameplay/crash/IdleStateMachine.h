@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/StateMachineBehaviour.h"
+#include "engine/anim/StateBehaviour.h"
 
 namespace crumble {
 
-class IdleStateMachine : public eng::StateMachineBehaviour {
+class IdleStateMachine : public eng::StateBehaviour {
     ENG_STATE_BEHAVIOUR(IdleStateMachine)
 public:
     std::string m_parametersName = "IdleNo";

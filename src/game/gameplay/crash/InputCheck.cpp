@@ -32,7 +32,7 @@ void InputCheck::DumpState(nlohmann::json& out) const {
 }
 
 void InputCheck::OnCreate() {
-    crashScene = GameObject().GetComponent<CrashScene>();
+    crashScene = Owner()->GetComponent<CrashScene>();
     FindRig();
     // A level scene started on its own makes the root here.
     GameApplication::Instance()->SetEnabled(true);

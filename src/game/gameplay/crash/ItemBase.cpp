@@ -51,7 +51,7 @@ void ItemBase::DumpState(nlohmann::json& out) const {
 }
 
 eng::SceneObject* ItemBase::SpawnReplacement(const std::string& path) {
-    eng::SceneObject& self = GameObject();
+    eng::SceneObject& self = *Owner();
     eng::SceneObject* parent = self.Parent();
     eng::SceneObject* made = parent ? TolvaUtils::InstantiateTemplate(path, parent)
                                     : TolvaUtils::InstantiateTemplate(path);
@@ -69,13 +69,13 @@ void ItemBase::BreakToParticle() {
     isBreak = true;
     SpawnReplacement(ParticlePath(itemName));
     Sound2D::PlayEffect(fmt::format("Audio/fragmentation0{}", eng::Random::Range(1, 2)));
-    eng::Destroy(&GameObject());
+    eng::Destroy(Owner());
 }
 
 void ItemBase::BreakToChip() {
     if (isBreak) return;
     isBreak = true;
-    glm::vec3 position = GameObject().Position();
+    glm::vec3 position = Owner()->Position();
     if (eng::SceneObject* broken = SpawnReplacement(BreakPath(itemName))) {
         // Outward from the world origin; a block exactly at the origin gives no push.
         float len = glm::length(position);
@@ -85,7 +85,7 @@ void ItemBase::BreakToChip() {
         else
             eng::Log::Error("ItemBase: {} has no BreakItem", BreakPath(itemName));
     }
-    eng::Destroy(&GameObject());
+    eng::Destroy(Owner());
     Sound2D::PlayEffect(fmt::format("Audio/bomm0{}", eng::Random::Range(1, 3)));
 }
 

@@ -43,7 +43,7 @@ void Player::DumpState(nlohmann::json& out) const {
 }
 
 void Player::OnCreate() {
-    m_Animator = GameObject().GetComponent<eng::Animator>();
+    m_Animator = Owner()->GetComponent<eng::Animator>();
     if (eng::SceneObject* center = eng::Engine::Current().FindObject("Center"))
         mCrashScene = center->GetComponent<CrashScene>();
 }
@@ -51,7 +51,7 @@ void Player::OnCreate() {
 void Player::CheckGroundStatus() {
     glm::vec3 up(0, 1, 0);
     eng::RaycastHit hit;
-    glm::vec3 origin = GameObject().Position() + up * 0.1f;
+    glm::vec3 origin = Owner()->Position() + up * 0.1f;
     if (eng::Physics::Raycast(origin, -up, m_GroundCheckDistance, layerMask, hit)) {
         m_IsGrounded = true;
         m_GroundNormal = hit.normal;
@@ -104,8 +104,7 @@ void Player::Die() {
         if (auto mat = mDeadMat.Get())
             body->SetMaterial(mat);
         else
-            eng::Log::Warn("Player on {}: no dead material '{}'", GameObject().Path(),
-                           mDeadMat.Path());
+            eng::Log::Warn("Player on {}: no dead material '{}'", Owner()->Path(), mDeadMat.Path());
     }
     if (eng::Animator* animator = m_Animator.Get()) {
         animator->SetInteger("DieNo", eng::Random::Range(1, 2));
@@ -116,7 +115,7 @@ void Player::Die() {
 
 void PlayerColliderCheck::OnContactBegin(const eng::Contact& contact) {
     if (contact.impulse <= crashForce) return;
-    if (auto* player = GameObject().GetComponentInParent<Player>()) player->Die();
+    if (auto* player = Owner()->GetComponentInParent<Player>()) player->Die();
 }
 
 }  // namespace crumble

@@ -40,9 +40,9 @@ void RotateItem::Reflect(eng::FieldVisitor& v) {
 }
 
 void RotateItem::OnCreate() {
-    rotateXGo = TolvaUtils::FindSceneObject(&GameObject(), "rotateX");
+    rotateXGo = TolvaUtils::FindSceneObject(Owner(), "rotateX");
     if (!rotateXGo)
-        eng::Log::Warn("RotateItem on {}: no descendant named rotateX", GameObject().Path());
+        eng::Log::Warn("RotateItem on {}: no descendant named rotateX", Owner()->Path());
 }
 
 float RotateItem::TiltFor(float viewportY) const {
@@ -63,12 +63,12 @@ void RotateItem::OnPhysicsStep() {
                                glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
     }
     if (!held) return;
-    glm::vec3 euler = QuatToEulerZXY(GameObject().LocalRotation());
+    glm::vec3 euler = QuatToEulerZXY(Owner()->LocalRotation());
     float step = MAX_TILT_SPEED * dt;
     float next = euler.x + std::clamp(mTargetTilt - euler.x, -step, step);
     if (next == euler.x) return;
     euler.x = next;
-    GameObject().SetLocalRotation(eng::SceneObject::EulerToQuat(euler));
+    Owner()->SetLocalRotation(eng::SceneObject::EulerToQuat(euler));
 }
 
 }  // namespace crumble

@@ -32,9 +32,8 @@ void StoneCheck::DumpState(nlohmann::json& out) const {
 }
 
 void StoneCheck::OnStart() {
-    mStoneScene = eng::Handle<StoneScene>(GameObject().GetComponent<StoneScene>());
-    if (!mStoneScene)
-        eng::Log::Error("StoneCheck on {}: no StoneScene beside it", GameObject().Path());
+    mStoneScene = eng::Handle<StoneScene>(Owner()->GetComponent<StoneScene>());
+    if (!mStoneScene) eng::Log::Error("StoneCheck on {}: no StoneScene beside it", Owner()->Path());
     GameApplication::Instance()->SetEnabled(true);
     if (eng::SceneObject* cam = eng::Engine::Current().FindObject("FreeLookCam"))
         freeLookCamera = eng::Handle<eng::FreeLookCamera>(cam->GetComponent<eng::FreeLookCamera>());

@@ -29,13 +29,13 @@ void StoneLevelProperty::OnCreate() {
     Refresh();
     if (!mBreakLayerGo)
         eng::Log::Error("StoneLevelProperty on {}: no break layer (mBreakLayerGo)",
-                        GameObject().Path());
+                        Owner()->Path());
     else if (breakStoneCount == 0)
         eng::Log::Error("StoneLevelProperty on {}: the break layer holds no piece",
-                        GameObject().Path());
+                        Owner()->Path());
     if (!mItemGo)
         eng::Log::Warn("StoneLevelProperty on {}: the item layer holds no whole stone",
-                       GameObject().Path());
+                       Owner()->Path());
 }
 
 }  // namespace crumble

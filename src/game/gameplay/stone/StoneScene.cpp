@@ -59,7 +59,7 @@ void StoneScene::OnCreate() {
 }
 
 void StoneScene::OnStart() {
-    if (homePanel) homePanel->GameObject().SetActive(true);
+    if (homePanel) homePanel->Owner()->SetActive(true);
 }
 
 void StoneScene::OnDestroy() {
@@ -90,7 +90,7 @@ void StoneScene::LoadLevel() {
     if (mCenterGo)
         layout = TolvaUtils::InstantiateTemplate(path, mCenterGo.Get());
     else
-        eng::Log::Error("StoneScene on {}: mCenterGo is not set", GameObject().Path());
+        eng::Log::Error("StoneScene on {}: mCenterGo is not set", Owner()->Path());
     auto* prop = layout ? layout->GetComponent<StoneLevelProperty>() : nullptr;
     if (layout && !prop) eng::Log::Error("StoneScene: layout {} has no StoneLevelProperty", path);
     if (prop) prop->Refresh();
@@ -110,7 +110,7 @@ void StoneScene::OnGameStart() {
     gameStartTime = float(eng::Time::RealtimeSinceStartup());
     mStarted = true;
     if (homePanel) homePanel->HomeClickEvent.Clear();
-    if (stoneGamePanel) stoneGamePanel->GameObject().SetActive(true);
+    if (stoneGamePanel) stoneGamePanel->Owner()->SetActive(true);
 }
 
 void StoneScene::UseOneStep() {

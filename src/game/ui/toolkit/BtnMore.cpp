@@ -12,15 +12,15 @@ ENG_REGISTER_COMPONENT(BtnMore);
 
 void BtnMore::OnStart() {
     if (!GameApplication::Instance()->IsNeedShowMoreGame()) {
-        eng::Destroy(&GameObject());
+        eng::Destroy(Owner());
         return;
     }
-    if (auto* b = GameObject().GetComponent<eng::Button>())
+    if (auto* b = Owner()->GetComponent<eng::Button>())
         b->onClick.Subscribe(this, &BtnMore::OnBtnClick);
 }
 
 void BtnMore::OnDestroy() {
-    if (auto* b = GameObject().GetComponent<eng::Button>())
+    if (auto* b = Owner()->GetComponent<eng::Button>())
         b->onClick.Unsubscribe(this, &BtnMore::OnBtnClick);
 }
 

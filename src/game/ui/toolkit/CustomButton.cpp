@@ -23,17 +23,17 @@ void CustomButton::DumpState(nlohmann::json& out) const {
 }
 
 void CustomButton::OnStart() {
-    eng::CanvasGroup* group = GameObject().GetComponent<eng::CanvasGroup>();
-    if (!group) group = GameObject().AddComponent<eng::CanvasGroup>();
+    eng::CanvasGroup* group = Owner()->GetComponent<eng::CanvasGroup>();
+    if (!group) group = Owner()->AddComponent<eng::CanvasGroup>();
     mCanvasGroup = group;
-    savePos = GameObject().LocalPosition();
+    savePos = Owner()->LocalPosition();
     mStarted = true;
 }
 
 void CustomButton::Touch() {
     if (mTouched || !mStarted) return;
     eng::Tween::Kill(mCanvasGroup.Get());
-    eng::Tween::LocalMove(&GameObject(), savePos - glm::vec3(0, PRESS_DEPTH, 0), PRESS_SECONDS)
+    eng::Tween::LocalMove(Owner(), savePos - glm::vec3(0, PRESS_DEPTH, 0), PRESS_SECONDS)
         .SetEase(eng::Ease::Linear)
         .SetTarget(mCanvasGroup.Get());
     GameApplication::Instance()->TapticImpact(VX::VXApplication::TapticImpactType::Light);
@@ -44,7 +44,7 @@ void CustomButton::Touch() {
 void CustomButton::Untouch() {
     if (!mTouched) return;
     eng::Tween::Kill(mCanvasGroup.Get());
-    eng::Tween::LocalMove(&GameObject(), savePos, PRESS_SECONDS)
+    eng::Tween::LocalMove(Owner(), savePos, PRESS_SECONDS)
         .SetEase(eng::Ease::Linear)
         .SetTarget(mCanvasGroup.Get());
     mTouched = false;
@@ -65,7 +65,7 @@ void CustomButton::OnPointerUp(eng::PointerEventData&) {
 void CustomButton::OnDrag(eng::PointerEventData& e) {
     // Over the pressed object (or a part of it): pressed; anywhere else: released.
     eng::SceneObject* over = e.pointerEnter.Get();
-    eng::SceneObject* pressed = &GameObject();
+    eng::SceneObject* pressed = Owner();
     bool inside = false;
     for (eng::SceneObject* o = over; o && !inside; o = o->Parent()) inside = o == pressed;
     if (inside)

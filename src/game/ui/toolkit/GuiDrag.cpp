@@ -5,7 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "game/ui/toolkit/GuiEvent.h"
 #include "game/ui/toolkit/GuiTools.h"
 
@@ -14,14 +14,14 @@ namespace crumble {
 ENG_REGISTER_COMPONENT(GuiDrag);
 
 void GuiDrag::OnStart() {
-    RectSelf = GameObject().GetComponent<eng::RectTransform>();
-    UIDrag = GameObject().GetComponent<GuiEvent>();
+    RectSelf = Owner()->GetComponent<eng::UiRect>();
+    UIDrag = Owner()->GetComponent<GuiEvent>();
     if (eng::SceneObject* c = eng::Engine::Current().FindObject("Canvas"))
         TheCanvas = c->GetComponent<eng::Canvas>();
     GuiEvent* ev = UIDrag.Get();
     if (!ev) {
         eng::Log::Warn("GuiDrag on {}: no GuiEvent on the object, nothing to drag",
-                       GameObject().Path());
+                       Owner()->Path());
         return;
     }
     ev->onBeginDrag.Subscribe(this, &GuiDrag::BeginDrag);
@@ -41,7 +41,7 @@ void GuiDrag::OnDestroy() {
     }
 }
 
-glm::vec2 GuiDrag::PositionConvert(eng::RectTransform* tran, glm::vec2 pos) const {
+glm::vec2 GuiDrag::PositionConvert(eng::UiRect* tran, glm::vec2 pos) const {
     return GuiTools::PositionConvert(tran, pos, TheCanvas.Get());
 }
 
@@ -57,7 +57,7 @@ void GuiDrag::BeginDrag(eng::PointerEventData& e) {
 }
 
 void GuiDrag::Drag(eng::PointerEventData& e) {
-    eng::RectTransform* rt = RectSelf.Get();
+    eng::UiRect* rt = RectSelf.Get();
     glm::vec2 local = PositionConvert(rt, e.position);
     if (rt) rt->SetAnchoredPosition(rt->AnchoredPosition() + (local - StartPos));
     StartPos = local;

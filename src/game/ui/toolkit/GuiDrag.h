@@ -12,7 +12,7 @@
 
 namespace eng {
 class Canvas;
-class RectTransform;
+class UiRect;
 }  // namespace eng
 
 namespace crumble {
@@ -23,17 +23,17 @@ class GuiDrag : public eng::Component {
     ENG_COMPONENT(GuiDrag)
 public:
     eng::Handle<eng::Canvas> TheCanvas;
-    eng::Handle<eng::RectTransform> RectSelf;
+    eng::Handle<eng::UiRect> RectSelf;
     eng::Handle<GuiEvent> UIDrag;
-    ED_2Param<eng::RectTransform*, glm::vec2> Event_PointerDown, Event_BeginDraging, Event_Draging,
+    ED_2Param<eng::UiRect*, glm::vec2> Event_PointerDown, Event_BeginDraging, Event_Draging,
         Event_DragEnd;
-    ED_1Param<eng::RectTransform*> Event_Click;
+    ED_1Param<eng::UiRect*> Event_Click;
     glm::vec2 DownPos{0};
     glm::vec2 StartPos{0};
 
     // The screen point `pos` (pixels, top-left origin) in the local space of `tran`'s parent
     // rect (of `tran` itself when it has no parent rect).
-    glm::vec2 PositionConvert(eng::RectTransform* tran, glm::vec2 pos) const;
+    glm::vec2 PositionConvert(eng::UiRect* tran, glm::vec2 pos) const;
 
 protected:
     void OnStart() override;

@@ -10,7 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace crumble {
 
@@ -80,17 +80,16 @@ glm::vec4 GuiTools::colorHx16toRGB(const std::string& strHxColor) {
     return {0, 0, 1, 1};
 }
 
-glm::vec2 GuiTools::PositionConvert(eng::RectTransform* tran, glm::vec2 pos,
-                                    eng::Canvas* theCanvas) {
+glm::vec2 GuiTools::PositionConvert(eng::UiRect* tran, glm::vec2 pos, eng::Canvas* theCanvas) {
     if (!tran) return glm::vec2(0);
-    eng::RectTransform* space = tran->ParentRect() ? tran->ParentRect() : tran;
+    eng::UiRect* space = tran->ParentRect() ? tran->ParentRect() : tran;
     (void)theCanvas;  // our canvases are screen-space: their camera is the screen itself
     glm::vec2 local(0);
     space->ScreenToLocal(pos, local);
     return local;
 }
 
-glm::vec2 GuiTools::GetScreenPos(eng::SceneObject* worldObj, eng::RectTransform* uiObj,
+glm::vec2 GuiTools::GetScreenPos(eng::SceneObject* worldObj, eng::UiRect* uiObj,
                                  eng::Canvas* theCanvas) {
     eng::Camera* cam = eng::Camera::Main();
     if (!worldObj || !cam) return glm::vec2(0);

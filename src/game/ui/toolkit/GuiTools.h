@@ -10,7 +10,7 @@
 
 namespace eng {
 class Canvas;
-class RectTransform;
+class UiRect;
 class SceneObject;
 }  // namespace eng
 
@@ -23,11 +23,10 @@ public:
     static glm::vec4 colorHx16toRGB(const std::string& strHxColor);
     // The screen point (pixels, top-left origin) in the local space of `tran`'s parent rect,
     // seen through `theCanvas` (the parent's canvas when null).
-    static glm::vec2 PositionConvert(eng::RectTransform* tran, glm::vec2 pos,
-                                     eng::Canvas* theCanvas);
+    static glm::vec2 PositionConvert(eng::UiRect* tran, glm::vec2 pos, eng::Canvas* theCanvas);
     // Where a world object shows, in the local space of `uiObj`'s parent rect (the main
     // camera projects it).
-    static glm::vec2 GetScreenPos(eng::SceneObject* worldObj, eng::RectTransform* uiObj,
+    static glm::vec2 GetScreenPos(eng::SceneObject* worldObj, eng::UiRect* uiObj,
                                   eng::Canvas* theCanvas);
     // `source` turned by `angle` degrees about `axis`.
     static glm::vec3 V3RotateAround(const glm::vec3& source, float angle, const glm::vec3& axis);

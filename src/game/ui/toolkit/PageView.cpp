@@ -55,7 +55,7 @@ void PageView::SetPageCount(int count) {
 }
 
 void PageView::OnCreate() {
-    SetPageCount(itemConnect ? int(itemConnect->GameObject().ChildCount()) : 0);
+    SetPageCount(itemConnect ? int(itemConnect->Owner()->ChildCount()) : 0);
     mToggleList.clear();
     if (eng::SceneObject* g = toggleGroup.Get())
         for (size_t i = 0; i < g->ChildCount(); ++i)
@@ -82,8 +82,8 @@ void PageView::InitManager(int _allItemNum, glm::vec2 pageItemSize, bool isNeedC
                            int pageNum, bool isShowAnim) {
     int perPage = int(pageItemSize.x * pageItemSize.y);
     if (perPage <= 0) {
-        eng::Log::Warn("PageView on {}: {} x {} items per page", GameObject().Path(),
-                       pageItemSize.x, pageItemSize.y);
+        eng::Log::Warn("PageView on {}: {} x {} items per page", Owner()->Path(), pageItemSize.x,
+                       pageItemSize.y);
         return;
     }
     int pages = (_allItemNum + perPage - 1) / perPage;
@@ -91,7 +91,7 @@ void PageView::InitManager(int _allItemNum, glm::vec2 pageItemSize, bool isNeedC
     ChangePage(pageNum, isShowAnim);
     eng::GridLayoutGroup* grid = itemConnect.Get();
     if (!isNeedChangeSize || !grid) return;
-    auto* rt = grid->GameObject().GetComponent<eng::RectTransform>();
+    auto* rt = grid->Owner()->GetComponent<eng::UiRect>();
     if (!rt) return;
     float w = (grid->cellSize.x + grid->spacing.x) * pageItemSize.x * float(pages);
     float h = grid->padding[2] + grid->padding[3] + grid->cellSize.y * pageItemSize.y +

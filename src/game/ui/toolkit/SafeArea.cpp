@@ -6,7 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace crumble {
 
@@ -25,7 +25,7 @@ void SafeArea::DumpState(nlohmann::json& out) const {
 }
 
 void SafeArea::OnStart() {
-    auto* rt = GameObject().GetComponent<eng::RectTransform>();
+    auto* rt = Owner()->GetComponent<eng::UiRect>();
     if (!rt) return;
     eng::Canvas* canvas = rt->GetCanvas();
     float ppu = canvas ? canvas->RootCanvas()->ScaleFactor() : 1;

@@ -20,7 +20,7 @@ namespace eng {
 class Canvas;
 
 // x, y (bottom-left corner), width, height.
-struct UiRect {
+struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;
     glm::vec2 Min() const { return {x, y}; }
     glm::vec2 Max() const { return {x + w, y + h}; }
@@ -30,8 +30,8 @@ struct UiRect {
     }
 };
 
-class RectTransform : public Component {
-    ENG_COMPONENT(RectTransform)
+class UiRect : public Component {
+    ENG_COMPONENT(UiRect)
 public:
     glm::vec2 anchorMin{0.5f}, anchorMax{0.5f};
     glm::vec2 pivot{0.5f};
@@ -42,7 +42,7 @@ public:
     // Size of the rectangle (anchor span of the parent plus sizeDelta).
     glm::vec2 Size() const;
     // The rectangle in its own local space (pivot at the origin).
-    UiRect Rect() const;
+    ScreenRect Rect() const;
     // Sets the size, keeping the anchors (changes sizeDelta).
     void SetSize(glm::vec2 size);
     // Edge offsets from the anchor corners: offsetMin is the bottom-left corner relative to
@@ -55,7 +55,7 @@ public:
     void StretchToParent();
 
     // The parent's rect transform, or nullptr.
-    RectTransform* ParentRect() const;
+    UiRect* ParentRect() const;
     // The canvas this element belongs to (the nearest one up the hierarchy), or nullptr.
     Canvas* GetCanvas() const;
     // Local space -> canvas space (the canvas object's local space: origin at the screen

@@ -1,4 +1,4 @@
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,17 +11,17 @@
 
 namespace eng {
 
-ENG_REGISTER_COMPONENT(RectTransform);
+ENG_REGISTER_COMPONENT(UiRect);
 
-void RectTransform::DumpState(nlohmann::json& out) const {
+void UiRect::DumpState(nlohmann::json& out) const {
     // Follows a direct move of the object (a position tween) as the accessor does.
-    glm::vec2 p = const_cast<RectTransform*>(this)->AnchoredPosition();
+    glm::vec2 p = const_cast<UiRect*>(this)->AnchoredPosition();
     out["anchoredPosition"] = {p.x, p.y};
     glm::vec2 size = Size();
     out["size"] = {size.x, size.y};
 }
 
-void RectTransform::Reflect(FieldVisitor& v) {
+void UiRect::Reflect(FieldVisitor& v) {
     // Clones copy the current anchored position, not the one the file gave.
     if (mSynced) mAnchoredPosition = AnchoredPosition();
     v.Field("anchorMin", anchorMin);
@@ -31,42 +31,42 @@ void RectTransform::Reflect(FieldVisitor& v) {
     v.Field("sizeDelta", sizeDelta);
 }
 
-RectTransform* RectTransform::ParentRect() const {
+UiRect* UiRect::ParentRect() const {
     SceneObject* p = Owner() ? Owner()->Parent() : nullptr;
-    return p ? p->GetComponent<RectTransform>() : nullptr;
+    return p ? p->GetComponent<UiRect>() : nullptr;
 }
 
-Canvas* RectTransform::GetCanvas() const {
+Canvas* UiRect::GetCanvas() const {
     return Owner() ? Owner()->GetComponentInParent<Canvas>() : nullptr;
 }
 
-glm::vec2 RectTransform::Size() const {
+glm::vec2 UiRect::Size() const {
     if (Owner()) {
         if (auto* c = Owner()->GetComponent<Canvas>(); c && !ParentRect()) return c->Size();
     }
-    RectTransform* p = ParentRect();
+    UiRect* p = ParentRect();
     glm::vec2 ps = p ? p->Size() : glm::vec2(0);
     return (anchorMax - anchorMin) * ps + sizeDelta;
 }
 
-UiRect RectTransform::Rect() const {
+ScreenRect UiRect::Rect() const {
     glm::vec2 s = Size();
     glm::vec2 pv = pivot;
     if (Owner() && Owner()->GetComponent<Canvas>() && !ParentRect()) pv = glm::vec2(0.5f);
     return {-pv.x * s.x, -pv.y * s.y, s.x, s.y};
 }
 
-glm::vec2 RectTransform::AnchorReference() const {
-    RectTransform* p = ParentRect();
+glm::vec2 UiRect::AnchorReference() const {
+    UiRect* p = ParentRect();
     if (!p) return glm::vec2(0);
-    UiRect pr = p->Rect();
+    ScreenRect pr = p->Rect();
     glm::vec2 ps(pr.w, pr.h);
     glm::vec2 lo = pr.Min() + anchorMin * ps;
     glm::vec2 hi = pr.Min() + anchorMax * ps;
     return glm::mix(lo, hi, pivot);
 }
 
-void RectTransform::Sync() {
+void UiRect::Sync() {
     SceneObject* o = Owner();
     if (!o) return;
     if (o->GetComponent<Canvas>() && !ParentRect()) {
@@ -84,52 +84,52 @@ void RectTransform::Sync() {
     mSynced = true;
 }
 
-glm::vec2 RectTransform::AnchoredPosition() {
+glm::vec2 UiRect::AnchoredPosition() {
     Sync();
     return mAnchoredPosition;
 }
 
-void RectTransform::SetAnchoredPosition(glm::vec2 p) {
+void UiRect::SetAnchoredPosition(glm::vec2 p) {
     Sync();
     mAnchoredPosition = p;
     Sync();
 }
 
-void RectTransform::SetSize(glm::vec2 size) {
-    RectTransform* p = ParentRect();
+void UiRect::SetSize(glm::vec2 size) {
+    UiRect* p = ParentRect();
     glm::vec2 ps = p ? p->Size() : glm::vec2(0);
     sizeDelta = size - (anchorMax - anchorMin) * ps;
 }
 
-glm::vec2 RectTransform::OffsetMin() {
+glm::vec2 UiRect::OffsetMin() {
     return AnchoredPosition() - sizeDelta * pivot;
 }
-glm::vec2 RectTransform::OffsetMax() {
+glm::vec2 UiRect::OffsetMax() {
     return AnchoredPosition() + sizeDelta * (glm::vec2(1) - pivot);
 }
 
-void RectTransform::SetOffsetMin(glm::vec2 v) {
+void UiRect::SetOffsetMin(glm::vec2 v) {
     glm::vec2 ap = AnchoredPosition();
     glm::vec2 offset = v - (ap - sizeDelta * pivot);
     sizeDelta -= offset;
     SetAnchoredPosition(ap + offset * (glm::vec2(1) - pivot));
 }
 
-void RectTransform::SetOffsetMax(glm::vec2 v) {
+void UiRect::SetOffsetMax(glm::vec2 v) {
     glm::vec2 ap = AnchoredPosition();
     glm::vec2 offset = v - (ap + sizeDelta * (glm::vec2(1) - pivot));
     sizeDelta += offset;
     SetAnchoredPosition(ap + offset * pivot);
 }
 
-void RectTransform::StretchToParent() {
+void UiRect::StretchToParent() {
     anchorMin = glm::vec2(0);
     anchorMax = glm::vec2(1);
     sizeDelta = glm::vec2(0);
     SetAnchoredPosition(glm::vec2(0));
 }
 
-glm::mat4 RectTransform::LocalToCanvas() const {
+glm::mat4 UiRect::LocalToCanvas() const {
     Canvas* c = GetCanvas();
     if (!c || !Owner()) return glm::mat4(1);
     // The root canvas object's local space is canvas space.
@@ -138,14 +138,14 @@ glm::mat4 RectTransform::LocalToCanvas() const {
     return glm::affineInverse(root->LocalToWorld()) * Owner()->LocalToWorld();
 }
 
-void RectTransform::CanvasCorners(glm::vec2 out[4]) const {
-    UiRect r = Rect();
+void UiRect::CanvasCorners(glm::vec2 out[4]) const {
+    ScreenRect r = Rect();
     glm::mat4 m = LocalToCanvas();
     glm::vec2 pts[4] = {{r.x, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}};
     for (int i = 0; i < 4; ++i) out[i] = glm::vec2(m * glm::vec4(pts[i], 0, 1));
 }
 
-bool RectTransform::ScreenToLocal(glm::vec2 screen, glm::vec2& local) const {
+bool UiRect::ScreenToLocal(glm::vec2 screen, glm::vec2& local) const {
     Canvas* c = GetCanvas();
     if (!c) return false;
     glm::vec2 cp = c->RootCanvas()->ScreenToCanvas(screen);
@@ -163,7 +163,7 @@ bool RectTransform::ScreenToLocal(glm::vec2 screen, glm::vec2& local) const {
     return true;
 }
 
-bool RectTransform::ContainsScreenPoint(glm::vec2 screen) const {
+bool UiRect::ContainsScreenPoint(glm::vec2 screen) const {
     glm::vec2 local;
     return ScreenToLocal(screen, local) && Rect().Contains(local);
 }

@@ -1,4 +1,4 @@
-#include "engine/anim/StateMachineBehaviour.h"
+#include "engine/anim/StateBehaviour.h"
 
 #include <map>
 
@@ -16,7 +16,7 @@ bool StateBehaviourRegistry::RegisterFactory(std::string name, Factory f) {
     return true;
 }
 
-std::unique_ptr<StateMachineBehaviour> StateBehaviourRegistry::Create(std::string_view name) {
+std::unique_ptr<StateBehaviour> StateBehaviourRegistry::Create(std::string_view name) {
     auto it = Factories().find(name);
     return it == Factories().end() ? nullptr : it->second();
 }

@@ -24,9 +24,9 @@ struct AnimatorStateInfo {
     float speed = 1;
 };
 
-class StateMachineBehaviour {
+class StateBehaviour {
 public:
-    virtual ~StateMachineBehaviour() = default;
+    virtual ~StateBehaviour() = default;
     virtual const char* TypeName() const = 0;
     // Fields a controller file may set; same visitor as component fields.
     virtual void Reflect(FieldVisitor&) {}
@@ -38,15 +38,14 @@ public:
 
 class StateBehaviourRegistry {
 public:
-    using Factory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
+    using Factory = std::function<std::unique_ptr<StateBehaviour>()>;
     template <class T>
     static bool Register(const char* name) {
-        return RegisterFactory(name,
-                               [] { return std::unique_ptr<StateMachineBehaviour>(new T()); });
+        return RegisterFactory(name, [] { return std::unique_ptr<StateBehaviour>(new T()); });
     }
     static bool RegisterFactory(std::string name, Factory f);
     // A new behaviour, or nullptr when no type has that name.
-    static std::unique_ptr<StateMachineBehaviour> Create(std::string_view name);
+    static std::unique_ptr<StateBehaviour> Create(std::string_view name);
     static bool Has(std::string_view name);
 };
 
