@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/SqlitePreferenceStore.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 using eng::SqlitePreferenceStore;
 namespace fs = std::filesystem;

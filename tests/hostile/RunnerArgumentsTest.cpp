@@ -7,7 +7,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/runner/Runner.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

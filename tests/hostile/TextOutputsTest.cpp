@@ -13,7 +13,7 @@
 #include "engine/runner/Runner.h"
 #include "engine/scene/SceneManager.h"
 #include "native/desktop/NotificationSchedule.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

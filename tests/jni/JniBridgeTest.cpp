@@ -15,7 +15,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "game/core/GameApplication.h"
-#include "game_core/GameTest.h"
+#include "game/core/GameTest.h"
 #include "native/android/JniBridge.h"
 #include "native/desktop/DesktopBridge.h"
 

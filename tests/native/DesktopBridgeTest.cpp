@@ -12,11 +12,11 @@
 #include "engine/platform/Paths.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameApplication.h"
-#include "game_core/GameTest.h"
+#include "game/core/GameTest.h"
 #include "native/desktop/DesktopBridge.h"
 #include "native/desktop/NotificationSchedule.h"
-#include "platform/TempDir.h"
 #include "support/GameBinary.h"
+#include "support/TempDir.h"
 
 using crumble::GameApplication;
 using crumble::desktop::DesktopBridge;

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/TempDir.h"
 #include "support/GameBinary.h"
+#include "support/TempDir.h"
 
 namespace {
 

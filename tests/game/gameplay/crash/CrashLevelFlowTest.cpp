@@ -1,0 +1,334 @@
+// Whole crash levels in the real scene, played through the pointer: the camera, the ray
+// casts, the panels and the end-of-level rules.
+
+#include <set>
+
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FreeLookCamera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "game/bot/AutoPlayer.h"
+#include "game/bot/CrashBot.h"
+#include "game/core/LoadingScene.h"
+#include "game/gameplay/crash/CrashLevelProperty.h"
+#include "game/gameplay/crash/CrashScene.h"
+#include "game/gameplay/crash/CrashTest.h"
+#include "game/gameplay/crash/InputCheck.h"
+#include "game/gameplay/crash/Player.h"
+
+using crumble::CrashScene;
+
+namespace {
+
+struct Level {
+    crashtest::World world;
+    CrashScene* scene = nullptr;
+
+    explicit Level(int stage, uint64_t seed = 7) {
+        eng::Random::Seed(seed);
+        eng::Prefs::SetInt("StageLevel", stage);
+        EXPECT_NE(world.engine->Scenes().LoadSceneNow("GameScene1"), nullptr);
+        world.Frame();
+        scene = world.engine->FindComponentOfType<CrashScene>();
+    }
+    ~Level() { crumble::CrashScene::sEditorMode = false; }
+
+    void Run(double s) { world.Run(s); }
+    // A press and release at a screen point, one frame apart.
+    void TapAt(glm::vec2 p) {
+        eng::Input::QueuePointerMove(p);
+        eng::Input::QueuePointerDown(p);
+        world.Frame();
+        eng::Input::QueuePointerUp(p);
+        world.Frame();
+    }
+    eng::SceneObject* Block(const std::string& name) {
+        return scene->Layout() ? scene->Layout()->Find(name) : nullptr;
+    }
+    glm::vec2 ScreenOf(eng::SceneObject* o) {
+        auto* r = o->GetComponent<eng::MeshRendererBase>();
+        glm::vec3 s = eng::Camera::Main()->WorldToScreenPoint(r->WorldBounds().Center());
+        return {s.x, s.y};
+    }
+    void TapBlock(const std::string& name) {
+        eng::SceneObject* b = Block(name);
+        ASSERT_NE(b, nullptr) << name;
+        TapAt(ScreenOf(b));
+    }
+    void Start() {
+        auto at = crumble::AutoPlayer::UiCenter(scene->homePanel->mHomeButton->Owner());
+        ASSERT_TRUE(at);
+        TapAt(*at);
+        ASSERT_TRUE(scene->Started());
+    }
+    int Stars() {
+        int n = 0;
+        for (auto& s : scene->winPanel->mStarImageList)
+            if (s && s->Owner()->ActiveSelf()) ++n;
+        return n;
+    }
+    bool ResultShown() { return scene->winPanel->Owner()->ActiveInHierarchy(); }
+    std::vector<crumble::Player*> Figures() {
+        return scene->Layout()->GetComponentsInChildren<crumble::Player>();
+    }
+};
+
+}  // namespace
+
+TEST(CrashLevel, LastTapWithEveryoneAliveShowsTheResultAtOnceAndThreeStarsTwoSecondsLater) {
+    Level level(1);
+    ASSERT_NE(level.scene, nullptr);
+    EXPECT_EQ(level.scene->currentLevelNo, 1);
+    level.Run(0.8);
+    level.Start();
+    level.Run(1.0);
+    // Two legs of the table that are not side by side: it stands on the other two.
+    level.TapBlock("Pillar00");
+    EXPECT_EQ(level.scene->mLeftChanceCount, 1);
+    EXPECT_FALSE(level.ResultShown());
+    level.Run(1.0);
+    level.TapBlock("Pillar02");
+    EXPECT_EQ(level.scene->mLeftChanceCount, 0);
+    EXPECT_TRUE(level.ResultShown()) << "the result panel shows at once";
+    EXPECT_EQ(level.Stars(), 0);
+    level.Run(1.8);
+    EXPECT_EQ(level.Stars(), 0) << "stars wait for the figures to settle";
+    level.Run(0.4);
+    EXPECT_EQ(level.Stars(), 3);
+    EXPECT_EQ(level.scene->mKilledPlayer, 0);
+    EXPECT_EQ(level.scene->crashGamePanel->mPeopleCountText->GetText(), "2/2");
+    EXPECT_EQ(level.scene->crashGamePanel->mLeftChanceText->GetText(), "0");
+}
+
+TEST(CrashLevel, AFigureDyingDuringTheTwoSecondsLowersTheStars) {
+    // Five figures: one dead before the last tap and one more within the two seconds gives
+    // 3 / 5 x 3 = 1.8, one star.
+    Level level(5);
+    ASSERT_EQ(level.scene->mTotalPlayer, 5);
+    level.Run(0.8);
+    level.Start();
+    auto figures = level.Figures();
+    ASSERT_EQ(figures.size(), 5u);
+    for (int i = 0; i < 4; ++i) level.scene->UseOneStep();
+    figures[0]->Die();
+    EXPECT_EQ(level.scene->crashGamePanel->mPeopleCountText->GetText(), "4/5");
+    level.scene->UseOneStep();
+    EXPECT_TRUE(level.ResultShown());
+    level.Run(1.0);
+    figures[1]->Die();
+    level.Run(1.2);
+    EXPECT_EQ(level.Stars(), 1);
+    EXPECT_EQ(level.scene->ShownScore(), 1);
+}
+
+TEST(CrashLevel, TheResultPanelSpeaksOfTheSavedAndMakesItsEntranceOnce) {
+    Level level(5);
+    ASSERT_EQ(level.scene->mTotalPlayer, 5);
+    level.Run(0.8);
+    level.Start();
+    auto figures = level.Figures();
+    auto text = [](const char* path) {
+        auto* o = eng::Engine::Current().FindObject(std::string("Canvas/WinPanel/") + path);
+        return o ? o->GetComponent<eng::Text>()->GetText() : std::string("(none)");
+    };
+    auto* group = level.scene->winPanel->Owner()->GetComponent<eng::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    for (int i = 0; i < 3; ++i) figures[size_t(i)]->Die();
+    while (level.scene->mLeftChanceCount > 0) level.scene->UseOneStep();
+    ASSERT_TRUE(level.ResultShown());
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "How many did you save?")
+        << "before the stars come";
+    level.Run(2.2);
+    EXPECT_EQ(level.Stars(), 1);  // 2 / 5 x 3 = 1.2
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "2 of 5 saved");
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
+
+    // One more falls after the end: the panel stays up as it is (no second fade-in) and its
+    // words follow the count; one figure lives, so it is no "nobody made it".
+    figures[3]->Die();
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
+    level.Run(2.2);
+    EXPECT_EQ(level.Stars(), 1) << "stars are never switched off";
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "1 of 5 saved");
+    EXPECT_EQ(text("Top/Banner/@result:complete"), "COMPLETE!");
+
+    figures[4]->Die();
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
+    EXPECT_EQ(text("Top/Banner/@result:complete"), "OH NO!");
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "Nobody made it. Try again?");
+}
+
+TEST(CrashLevel, EveryFigureDeadWithTapsLeftEndsAtOnceWithNoStarAndLaterPressesDoNothing) {
+    Level level(1);
+    level.Run(0.8);
+    level.Start();
+    level.Run(1.0);
+    for (auto* f : level.Figures()) f->Die();
+    EXPECT_TRUE(level.ResultShown());
+    EXPECT_EQ(level.Stars(), 0);
+    EXPECT_FALSE(level.scene->CanRemoveBlock());
+    EXPECT_EQ(level.scene->mLeftChanceCount, 2);
+    // Nobody saved: the panel does not cheer.
+    auto* banner = eng::Engine::Current().FindObject("Canvas/WinPanel/Top/Banner/@result:complete");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->GetComponent<eng::Text>()->GetText(), "OH NO!");
+    level.Run(2.5);
+    EXPECT_EQ(level.Stars(), 0);
+
+    // A press on a block after the end: not counted, the block stays whole.
+    eng::SceneObject* crate = level.Block("Square05");
+    level.TapBlock("Square05");
+    level.Run(0.2);
+    EXPECT_EQ(level.scene->mLeftChanceCount, 2);
+    EXPECT_FALSE(crate->GetComponent<crumble::ItemBase>()->isBreak);
+}
+
+TEST(CrashLevel, ACarelessTapBringsTheFiguresDown) {
+    Level level(1);
+    level.Run(0.8);
+    level.Start();
+    level.Run(1.0);
+    level.TapBlock("Square05");  // the crate under the crate a figure stands on
+    level.Run(3.0);
+    EXPECT_GE(level.scene->mKilledPlayer, 1);
+    for (auto* f : level.Figures()) {
+        if (f->isDead) {
+            EXPECT_NE(f->smr->GetMaterial(0)->color, glm::vec4(1));
+        }
+    }
+}
+
+TEST(CrashLevel, DragBesideTheTowerTurnsTheCameraAndATapOnABlockDoesNot) {
+    Level level(1);
+    level.Run(0.8);
+    level.Start();
+    level.Run(1.0);  // the home panel slides away
+    auto* rig =
+        eng::Engine::Current().FindObject("FreeLookCam")->GetComponent<eng::FreeLookCamera>();
+    EXPECT_FLOAT_EQ(rig->XAxisValue(), crumble::InputCheck::START_AXIS) << "orbits from the start";
+    auto* input = level.scene->Owner()->GetComponent<crumble::InputCheck>();
+
+    // Beside the tower: sky, left of it.
+    glm::vec2 sky(40, 420);
+    ASSERT_EQ(input->Pick(sky), nullptr);
+    eng::Input::QueuePointerMove(sky);
+    eng::Input::QueuePointerDown(sky);
+    level.world.Frame();
+    EXPECT_FLOAT_EQ(rig->XAxisValue(), 0) << "a press beside the tower stops the orbit";
+    eng::Input::QueuePointerMove(sky + glm::vec2(2, 0));
+    level.world.Frame();
+    EXPECT_FLOAT_EQ(rig->XAxisValue(), 0.05f);
+    eng::Input::QueuePointerMove(sky + glm::vec2(202, 0));
+    level.world.Frame();
+    EXPECT_FLOAT_EQ(rig->XAxisValue(), 0.1f);
+    eng::Input::QueuePointerUp(sky + glm::vec2(202, 0));
+    level.world.Frame();
+    EXPECT_FLOAT_EQ(rig->XAxisValue(), 0) << "the release adds no movement";
+    eng::Input::QueuePointerMove(sky);
+    eng::Input::QueuePointerDown(sky);
+    level.world.Frame();
+    // A flick: the finger lifts while still moving.
+    eng::Input::QueuePointerMove(sky + glm::vec2(-120, 0));
+    eng::Input::QueuePointerUp(sky + glm::vec2(-120, 0));
+    level.world.Frame();
+    EXPECT_FLOAT_EQ(rig->XAxisValue(), -0.1f) << "a flick leaves the camera spinning";
+    float heading0 = rig->heading;
+    level.Run(1.0);
+    EXPECT_NE(rig->heading, heading0);
+
+    // On a block: it breaks, the drag is ignored and the orbit keeps its speed.
+    eng::Handle<eng::SceneObject> crate(level.Block("Square06"));
+    glm::vec2 at = level.ScreenOf(crate.Get());
+    eng::Input::QueuePointerMove(at);
+    eng::Input::QueuePointerDown(at);
+    level.world.Frame();
+    EXPECT_FALSE(crate.IsAlive()) << "the tapped crate turned to dust";
+    eng::Input::QueuePointerMove(at + glm::vec2(150, 0));
+    level.world.Frame();
+    eng::Input::QueuePointerUp(at + glm::vec2(150, 0));
+    level.world.Frame();
+    EXPECT_FLOAT_EQ(rig->XAxisValue(), -0.1f);
+    EXPECT_EQ(level.scene->mLeftChanceCount, 1);
+}
+
+TEST(CrashLevel, F5ReloadsTheLevel) {
+    Level level(2);
+    level.Run(0.8);
+    level.Start();
+    level.Run(0.5);
+    eng::Handle<CrashScene> before(level.scene);
+    eng::Input::QueueKey(eng::Key::F5, true);
+    level.world.Frame();
+    eng::Input::QueueKey(eng::Key::F5, false);
+    EXPECT_TRUE(crumble::LoadingScene::Loading);
+    EXPECT_EQ(crumble::LoadingScene::NextScene, "GameScene1");
+    level.Run(3.0);
+    EXPECT_FALSE(crumble::LoadingScene::Loading);
+    EXPECT_FALSE(before.IsAlive());
+    auto* now = level.world.engine->FindComponentOfType<CrashScene>();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->currentLevelNo, 2);
+    EXPECT_FALSE(now->Started()) << "a fresh level waits at its home panel";
+}
+
+TEST(CrashLevel, TheStageChoosesTheLayout) {
+    {
+        Level level(3);
+        EXPECT_EQ(level.scene->currentStageNo, 3);
+        EXPECT_EQ(level.scene->currentLevelNo, 3);
+        EXPECT_EQ(level.scene->mLeftChanceCount, level.scene->LevelProperty()->step);
+    }
+    std::set<int> drawn;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        Level level(12, seed);
+        EXPECT_GE(level.scene->currentLevelNo, 1);
+        EXPECT_LE(level.scene->currentLevelNo, 5);
+        drawn.insert(level.scene->currentLevelNo);
+        EXPECT_EQ(level.scene->homePanel->mLevelNumText->GetText(), "LEVEL 12");
+    }
+    EXPECT_GT(drawn.size(), 1u);
+}
+
+TEST(CrashLevel, TheFirstLayoutSaysWhatTheStarsAreFor) {
+    {
+        Level level(1);
+        EXPECT_EQ(level.scene->homePanel->mSubtitleText->GetText(), "Save them all for 3 stars!");
+    }
+    Level level(2);
+    EXPECT_EQ(level.scene->homePanel->mSubtitleText->GetText(), "Keep everyone alive!")
+        << "the other layouts keep the scene's own line";
+}
+
+TEST(CrashLevel, ScoreByTheShareAlive) {
+    const int expected[] = {3, 2, 1, 1, 0, 0};
+    for (int dead = 0; dead <= 5; ++dead)
+        EXPECT_EQ(CrashScene::ScoreFor(5, dead), expected[dead]) << dead << " dead of 5";
+    EXPECT_EQ(CrashScene::ScoreFor(2, 1), 1);
+    EXPECT_EQ(CrashScene::ScoreFor(0, 0), 0);
+}
+
+TEST(CrashLevel, TheBotPlaysCrashLevelsAndPressesNext) {
+    crashtest::World world;
+    eng::Random::Seed(3);
+    ASSERT_NE(world.engine->Scenes().LoadSceneNow("GameScene1"), nullptr);
+    crumble::CrashBot::Settings s;
+    s.levels = 2;
+    s.out = nullptr;
+    crumble::CrashBot bot(s);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60 * 60 && !bot.Step(*world.engine); ++i) {
+        world.Frame();
+        if (!bot.LastLine().empty() && (lines.empty() || lines.back() != bot.LastLine()))
+            lines.push_back(bot.LastLine());
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("level 1 mode crash layout 1 taps 2 stars ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("level 2 mode crash layout 2 taps ", 0), 0u) << lines[1];
+}

@@ -1,0 +1,6 @@
+#include "engine/data/ComponentRegistry.h"
+#include "game/gameplay/crash/CrashTest.h"
+
+namespace crashtest {
+ENG_REGISTER_COMPONENT(FrameAction);
+}
