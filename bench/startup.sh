@@ -7,15 +7,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BIN="$ROOT/build/release"
 [ -x "$BIN/bare_window" ] && [ -x "$BIN/crumble" ] || { echo "missing bare_window or crumble" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  for n in $(seq 140 160); do [ -e /tmp/.X11-unix/X$n ] || break; done
-  Xvfb ":$n" -screen 0 1024x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XPID=$!
-  trap 'kill $XPID 2>/dev/null || true' EXIT
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-fi
-[ -n "${DISPLAY:-}" ] && export SDL_VIDEODRIVER=x11
+. "$ROOT/bench/lib/display.sh"
 DATA="$(mktemp -d)"
 trap 'rm -rf "$DATA"; [ -n "${XPID:-}" ] && kill $XPID 2>/dev/null || true' EXIT
 # Milliseconds from starting the program to its first frame being up: the bare window prints

@@ -326,6 +326,7 @@ void Renderer::PresentNow() {
     // what a windowed one does.
     else
         glFinish();
+    mEngine.CurrentFrameTimes().presentedAt = SteadySeconds();
 }
 
 void Renderer::FillFlat(Camera* cam, Texture2D& dst) {

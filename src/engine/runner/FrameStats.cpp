@@ -47,6 +47,7 @@ nlohmann::ordered_json FrameStatsRecorder::Summary() const {
     }
     j["frames"] = mFrames.size();
     j["drawn"] = drawn;
+    j["clock"] = "wall";
     j["frame_ms"] = {{"median", Round(Percentile(ms, 50))},
                      {"p90", Round(Percentile(ms, 90))},
                      {"p99", Round(Percentile(ms, 99))},
@@ -54,6 +55,48 @@ nlohmann::ordered_json FrameStatsRecorder::Summary() const {
                      {"mean", Round(Mean(ms))}};
     j["over_16_7ms"] = over16;
     j["over_700ms"] = over700;
+    // What the player sees: the time from one picture going up to the next.
+    std::vector<double> intervals;
+    std::vector<size_t> intervalFrame;  // the frame whose present ended the interval
+    double lastPresent = 0;
+    for (size_t i = 0; i < mFrames.size(); ++i) {
+        double at = mFrames[i].times.presentedAt;
+        if (at <= 0) continue;
+        if (lastPresent > 0) {
+            intervals.push_back((at - lastPresent) * 1e3);
+            intervalFrame.push_back(i);
+        }
+        lastPresent = at;
+    }
+    if (!intervals.empty()) {
+        double median = Percentile(intervals, 50);
+        long over2x = std::count_if(intervals.begin(), intervals.end(),
+                                    [&](double v) { return v > 2 * median; });
+        j["present_interval_ms"] = {
+            {"count", intervals.size()},
+            {"median", Round(median)},
+            {"p90", Round(Percentile(intervals, 90))},
+            {"p99", Round(Percentile(intervals, 99))},
+            {"max", Round(*std::max_element(intervals.begin(), intervals.end()))},
+            {"mean", Round(Mean(intervals))},
+            {"over_2x_median", over2x}};
+        // The longest waits between pictures and the frame that ended each: a hitch the
+        // player sees, even where the step itself was quick.
+        std::vector<size_t> byLength(intervals.size());
+        std::iota(byLength.begin(), byLength.end(), 0);
+        size_t n = std::min<size_t>(8, byLength.size());
+        std::partial_sort(byLength.begin(), byLength.begin() + long(n), byLength.end(),
+                          [&](size_t a, size_t b) { return intervals[a] > intervals[b]; });
+        nlohmann::ordered_json longest = nlohmann::ordered_json::array();
+        for (size_t k = 0; k < n; ++k) {
+            auto& f = mFrames[intervalFrame[byLength[k]]];
+            longest.push_back({{"frame", intervalFrame[byLength[k]]},
+                               {"t", Round(f.t)},
+                               {"ms", Round(intervals[byLength[k]])},
+                               {"scene", mScenes[size_t(f.scene)]}});
+        }
+        j["longest_present_intervals"] = longest;
+    }
     nlohmann::ordered_json phases = nlohmann::ordered_json::object();
     for (int p = 0; p < kFramePhaseCount; ++p) {
         std::vector<double> v;

@@ -1,7 +1,10 @@
 #pragma once
 // Collects the frame profile of a run (--frame-stats) and sums it up as JSON:
-//   {"frames": n, "drawn": n, "frame_ms": {"median", "p90", "p99", "max", "mean"},
+//   {"frames": n, "drawn": n, "clock": "wall",
+//    "frame_ms": {"median", "p90", "p99", "max", "mean"},
 //    "over_16_7ms": n, "over_700ms": n,
+//    "present_interval_ms": {"count", "median", "p90", "p99", "max", "mean", "over_2x_median"},
+//    "longest_present_intervals": [{"frame", "t", "ms", "scene"}],
 //    "phases_ms": {"input": {"mean", "median", "p99"}, "physics": ..., "update": ...,
 //                  "ui": ..., "render": ..., "present": ...},
 //    "worst": [{"frame", "t", "ms", "scene", "phases_ms": {phase: ms}}],
@@ -12,7 +15,11 @@
 // first_ms are it and the next two, max_ms is the slowest of it and the START_WINDOW frames
 // after, ratio that over the median frame of the scene in the whole run, phases_ms that
 // frame's phases (a level start that hitches has a high ratio).
-// Frame time is the CPU time of one engine step (the sleep to the frame rate excluded).
+// Frame and phase times are wall time of one engine step (waits for the driver included, the
+// sleep to the frame rate excluded): not CPU time. In a window the driver rasterises a frame
+// after its step, so the step's time says little about the rate the player sees; that is the
+// present interval, the time between one picture going up and the next (every frame's
+// presentedAt; present_interval_ms is absent with fewer than two presents).
 
 #include <string>
 #include <vector>

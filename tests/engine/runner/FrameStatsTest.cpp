@@ -42,6 +42,36 @@ TEST(FrameStats, PercentilesAndCountsOverTheFrames) {
     EXPECT_EQ(eng::FrameStatsRecorder::Percentile({7}, 99), 7);
 }
 
+TEST(FrameStats, PresentIntervalsAreTimedBetweenPicturesNotSteps) {
+    eng::FrameStatsRecorder rec;
+    // Quick steps; pictures go up at 0, 16, 33, then none for a frame, then 83 ms: the
+    // player waited 50 ms for the last one although no step took over 1 ms.
+    double at[] = {1.000, 1.016, 1.033, 0, 1.083, 1.100};
+    for (double t : at) {
+        eng::FrameTimes f;
+        f.frame = 0.001;
+        f.presentedAt = t;
+        rec.Add(f, 0, "A");
+    }
+    json j = rec.Summary();
+    EXPECT_EQ(j["clock"], "wall");
+    EXPECT_DOUBLE_EQ(j["frame_ms"]["max"].get<double>(), 1);
+    json pi = j["present_interval_ms"];
+    EXPECT_EQ(pi["count"], 4);
+    EXPECT_NEAR(pi["median"].get<double>(), 17, 1e-6);
+    EXPECT_NEAR(pi["max"].get<double>(), 50, 1e-6);
+    EXPECT_EQ(pi["over_2x_median"], 1);
+    EXPECT_EQ(j["longest_present_intervals"][0]["frame"], 4);
+    EXPECT_NEAR(j["longest_present_intervals"][0]["ms"].get<double>(), 50, 1e-6);
+
+    // One picture is no interval.
+    eng::FrameStatsRecorder one;
+    eng::FrameTimes f;
+    f.presentedAt = 2.0;
+    one.Add(f, 0, "A");
+    EXPECT_FALSE(one.Summary().contains("present_interval_ms"));
+}
+
 TEST(FrameStats, SceneStartsGiveTheirSlowestFrameAgainstTheScenesMedian) {
     eng::FrameStatsRecorder rec;
     auto add = [&](double ms, const char* scene) {
@@ -87,6 +117,9 @@ TEST(FrameStats, HeadlessRunDrawingEveryFrameWritesTheSummary) {
     // Drawn only when this machine can make a GL context; then every frame is.
     if (j["drawn"] != 0) {
         EXPECT_EQ(j["drawn"], 12);
+        // The first picture goes up in its own step, each later one when the next frame
+        // starts drawing: frame 1 presents nothing, frames 2..11 the one before.
+        EXPECT_EQ(j["present_interval_ms"]["count"], 10);
         EXPECT_GT(j["phases_ms"]["render"]["mean"].get<double>() +
                       j["phases_ms"]["present"]["mean"].get<double>(),
                   0);
