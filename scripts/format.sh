@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CF="$(command -v clang-format-14 || command -v clang-format)"
-mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.hpp' '*.c' '*.cc' | grep -v '^src/engine/render/gen/')
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h' '*.hpp' '*.c' '*.cc' | grep -v '^src/engine/render/gen/')
 if [ "${1:-}" = "--check" ]; then
   off=()
   for f in "${files[@]}"; do

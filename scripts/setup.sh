@@ -41,4 +41,5 @@ if [ ! -f "build/$PRESET/CMakeCache.txt" ]; then
 fi
 TARGETS=()
 if [ "$PRESET" = fuzz ]; then TARGETS=(--target fuzz_all); fi
+if [ "$PRESET" = tsan ]; then TARGETS=(--target threaded_suites); fi
 cmake --build "build/$PRESET" -j "$JOBS" "${TARGETS[@]}"
