@@ -7,8 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(build-essential cmake pkg-config ccache
   libsdl2-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev
-  libbullet-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  fonts-wqy-microhei nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libgif-dev
+  libbullet-dev libfreetype-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libgif-dev
   libpugixml-dev libsqlite3-dev libtweeny-dev libcli11-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev zlib1g-dev
   libcpp-httplib-dev  # the promotion tests' loopback HTTPS server

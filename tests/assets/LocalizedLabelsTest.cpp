@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -96,6 +98,30 @@ TEST(LocalizedLabels, EveryAtLabelOfEverySceneAndTemplateHasARowInBothTables) {
             << table << ": the level format needs {0}";
     }
     crumble::ConfigManager::Reset();
+}
+
+#include "engine/core/Utf8.h"
+#include "engine/ui/Font.h"
+
+// The UI ships cut-down fonts: a table row with a character they lack would show the
+// replacement glyph. Adding such a text means cutting the fonts again.
+TEST(LocalizedLabels, EveryCharacterOfBothTablesHasAGlyphInTheShippedFonts) {
+    eng::FontLibrary& lib = eng::FontLibrary::Get();
+    for (const char* table : {"StringTemplate", "StringTemplate_Chinese"}) {
+        auto text = eng::Resources::ReadFile(ROOT / "Resources" / (std::string(table) + ".txt"));
+        ASSERT_TRUE(text) << table;
+        std::set<char32_t> lacking;
+        for (char32_t c : eng::DecodeUtf8(*text)) {
+            if (c < 0x20) continue;
+            for (bool bold : {false, true})
+                if (!lib.Covers(lib.FaceFor("", bold, c), c)) lacking.insert(c);
+        }
+        std::string list;
+        for (char32_t c : lacking) list += fmt::format(" U+{:04X}", uint32_t(c));
+        EXPECT_TRUE(lacking.empty())
+            << table
+            << " uses characters the shipped fonts lack (run tools/fonts/subset_fonts):" << list;
+    }
 }
 
 #include "engine/platform/SystemLanguage.h"

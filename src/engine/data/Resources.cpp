@@ -57,6 +57,11 @@ const std::filesystem::path& Resources::AssetsRoot() {
     return Root();
 }
 
+std::filesystem::path Resources::DefaultAssetsRoot() {
+    static const std::filesystem::path root = DefaultRoot();
+    return root;
+}
+
 std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file) {
     // One read into a buffer of the file's size: a level start reads dozens of small files.
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);

@@ -53,6 +53,8 @@ public:
     // Where assets live: assets/ of the build (scenes in Scenes/, resources in Resources/).
     static void SetAssetsRoot(std::filesystem::path root);
     static const std::filesystem::path& AssetsRoot();
+    // The assets the build ships (next to the executable, else the source tree's).
+    static std::filesystem::path DefaultAssetsRoot();
     static std::filesystem::path ResourcesRoot() { return AssetsRoot() / "Resources"; }
     static std::filesystem::path ScenesRoot() { return AssetsRoot() / "Scenes"; }
 

@@ -1,92 +1,118 @@
 #include "engine/ui/Font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
+namespace {
+
+// The shipped faces, in the order characters fall back through them.
+struct ShippedFace {
+    const char* file;
+    const char* family;
+    bool bold;
+};
+constexpr ShippedFace SHIPPED[] = {
+    {"DejaVuSans.ttf", "DejaVu Sans", false},
+    {"DejaVuSans-Bold.ttf", "DejaVu Sans", true},
+    {"WenQuanYiMicroHei.ttf", "WenQuanYi Micro Hei", false},
+};
+constexpr int SHIPPED_COUNT = int(std::size(SHIPPED));
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
 
 struct FontLibrary::Impl {
     struct FaceSlot {
         FontFaceInfo info;
         FT_Face face = nullptr;
         int pixelSize = 0;
-        FcCharSet* charset = nullptr;  // what fontconfig says the face covers
+        std::unique_ptr<std::string> bytes;  // FreeType reads the face from here while it lives
     };
     FT_Library ft = nullptr;
     std::vector<FaceSlot> faces;
-    std::map<std::pair<std::string, int>, int> faceByFile;
-    std::map<std::string, int> primaryByFamily;  // "family|b" -> face (or -1)
+    int byShipped[SHIPPED_COUNT];  // face id of each shipped face, -1 when unreadable, -2 unread
+    std::map<std::string, int> primaryByFamily;  // "family|b" -> shipped index
     std::map<std::pair<std::string, char32_t>, int> byCodepoint;
     std::unordered_map<uint64_t, AtlasGlyph> glyphs;
 
-    int LoadFace(const std::string& file, int index, FcPattern* pattern) {
-        auto key = std::make_pair(file, index);
-        if (auto it = faceByFile.find(key); it != faceByFile.end()) return it->second;
+    Impl() { std::fill(std::begin(byShipped), std::end(byShipped), -2); }
+
+    // Reads a face from the assets root, else from the assets the build ships (a test or a
+    // run with its own assets root still shows text).
+    int Shipped(int which) {
+        int& id = byShipped[which];
+        if (id != -2) return id;
+        id = -1;
+        if (!ft) return id;
+        const ShippedFace& sf = SHIPPED[which];
+        std::filesystem::path file = Resources::AssetsRoot() / FontLibrary::FONTS_DIR / sf.file;
+        std::optional<std::string> bytes = Resources::ReadFile(file);
+        if (!bytes && Resources::AssetsRoot() != Resources::DefaultAssetsRoot()) {
+            file = Resources::DefaultAssetsRoot() / FontLibrary::FONTS_DIR / sf.file;
+            bytes = Resources::ReadFile(file);
+        }
+        if (!bytes) {
+            Log::Error("Font: cannot read {}", file.string());
+            return id;
+        }
+        auto owned = std::make_unique<std::string>(std::move(*bytes));
         FT_Face face = nullptr;
-        if (FT_New_Face(ft, file.c_str(), index, &face) != 0) {
-            Log::Warn("Font: cannot open face {} of {}", index, file);
-            faceByFile[key] = -1;
-            return -1;
+        if (FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(owned->data()),
+                               static_cast<FT_Long>(owned->size()), 0, &face) != 0) {
+            Log::Error("Font: {} is not a font FreeType can read", file.string());
+            return id;
         }
         FaceSlot slot;
-        slot.info.file = file;
-        slot.info.index = index;
-        slot.info.family = face->family_name ? face->family_name : "";
+        slot.info.file = file.string();
+        slot.info.family = face->family_name ? face->family_name : sf.family;
         slot.info.hasBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
         slot.face = face;
-        FcCharSet* cs = nullptr;
-        if (pattern && FcPatternGetCharSet(pattern, FC_CHARSET, 0, &cs) == FcResultMatch)
-            slot.charset = FcCharSetCopy(cs);
-        faces.push_back(slot);
-        int id = static_cast<int>(faces.size()) - 1;
-        faceByFile[key] = id;
+        slot.bytes = std::move(owned);
+        faces.push_back(std::move(slot));
+        id = static_cast<int>(faces.size()) - 1;
         return id;
     }
 
-    int LoadFromPattern(FcPattern* font) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return -1;
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        return LoadFace(reinterpret_cast<const char*>(file), index, font);
-    }
-
-    FcPattern* MakePattern(const std::string& family, bool bold, FcCharSet* cs) {
-        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-        if (!pat) pat = FcPatternCreate();
-        FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        if (cs) FcPatternAddCharSet(pat, FC_CHARSET, cs);
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        return pat;
-    }
-
-    int Primary(const std::string& family, bool bold) {
+    // The shipped face a family asks for.
+    int PrimaryIndex(const std::string& family, bool bold) {
         std::string key = family + (bold ? "|b" : "|r");
         if (auto it = primaryByFamily.find(key); it != primaryByFamily.end()) return it->second;
-        FcPattern* pat = MakePattern(family, bold, nullptr);
-        FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pat, &result);
-        int id = match ? LoadFromPattern(match) : -1;
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pat);
-        if (id < 0) Log::Warn("Font: no font found for family '{}'", family);
-        primaryByFamily[key] = id;
-        return id;
+        std::string want = Lower(family);
+        int found = -1;
+        if (want != "sans-serif" && want != "sans") {
+            for (int i = 0; i < SHIPPED_COUNT && found < 0; ++i)
+                if (Lower(SHIPPED[i].family) == want) found = i;
+            // A family with no bold face of its own takes its regular one (bold is synthesised).
+            for (int i = 0; i < SHIPPED_COUNT; ++i)
+                if (Lower(SHIPPED[i].family) == want && SHIPPED[i].bold == bold) found = i;
+            if (found < 0)
+                Log::Warn("Font: no shipped face of family '{}', using sans-serif", family);
+        }
+        if (found < 0) found = bold ? 1 : 0;
+        primaryByFamily[key] = found;
+        return found;
     }
 
     bool Covers(int face, char32_t cp) const {
-        const FaceSlot& s = faces[face];
-        if (s.charset) return FcCharSetHasChar(s.charset, cp);
-        return FT_Get_Char_Index(s.face, cp) != 0;
+        return face >= 0 && FT_Get_Char_Index(faces[face].face, cp) != 0;
     }
 };
 
@@ -97,14 +123,11 @@ FontLibrary& FontLibrary::Get() {
 
 FontLibrary::FontLibrary() : mImpl(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&mImpl->ft) != 0) Log::Error("Font: FreeType failed to start");
-    if (!FcInit()) Log::Error("Font: fontconfig failed to start");
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& f : mImpl->faces) {
-        if (f.charset) FcCharSetDestroy(f.charset);
+    for (auto& f : mImpl->faces)
         if (f.face) FT_Done_Face(f.face);
-    }
     if (mImpl->ft) FT_Done_FreeType(mImpl->ft);
 }
 
@@ -115,6 +138,10 @@ size_t FontLibrary::FaceCount() const {
     return mImpl->faces.size();
 }
 
+bool FontLibrary::Covers(int face, char32_t cp) const {
+    return face < static_cast<int>(mImpl->faces.size()) && mImpl->Covers(face, cp);
+}
+
 int FontLibrary::FaceFor(std::string_view familyView, bool bold, char32_t cp) {
     std::string family(familyView.empty() ? "sans-serif" : familyView);
     std::string fkey = family + (bold ? "|b" : "|r");
@@ -122,28 +149,24 @@ int FontLibrary::FaceFor(std::string_view familyView, bool bold, char32_t cp) {
     if (auto it = mImpl->byCodepoint.find(key); it != mImpl->byCodepoint.end()) return it->second;
 
     // The family's own face wins for every character it has, so digits inside Chinese text
-    // keep the Latin look.
-    int id = mImpl->Primary(family, bold);
-    if (id < 0 || !mImpl->Covers(id, cp)) {
-        id = -1;
-        // Ask with the character itself: without it fontconfig answers with a Latin font.
-        FcCharSet* cs = FcCharSetCreate();
-        FcCharSetAddChar(cs, cp);
-        FcPattern* pat = mImpl->MakePattern(family, bold, cs);
-        FcResult result;
-        FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
-        if (set) {
-            for (int i = 0; i < set->nfont && id < 0; ++i) {
-                FcCharSet* fcs = nullptr;
-                if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &fcs) != FcResultMatch ||
-                    !FcCharSetHasChar(fcs, cp))
-                    continue;
-                id = mImpl->LoadFromPattern(set->fonts[i]);
+    // keep the Latin look; then the Chinese face, then the other Latin weight.
+    int primary = mImpl->PrimaryIndex(family, bold);
+    int id = mImpl->Shipped(primary);
+    if (!mImpl->Covers(id, cp)) {
+        int found = -1;
+        for (int i : {2, bold ? 0 : 1, bold ? 1 : 0}) {
+            if (i == primary) continue;
+            int other = mImpl->Shipped(i);
+            if (mImpl->Covers(other, cp)) {
+                found = other;
+                break;
             }
-            FcFontSetDestroy(set);
         }
-        FcPatternDestroy(pat);
-        FcCharSetDestroy(cs);
+        // Nothing has it: the requested face draws the replacement glyph.
+        if (found >= 0)
+            id = found;
+        else if (id < 0)
+            id = mImpl->Shipped(0);
     }
     mImpl->byCodepoint[key] = id;
     return id;
@@ -214,6 +237,7 @@ const AtlasGlyph& FontLibrary::Glyph(int face, char32_t cp, int pixelSize, bool 
     AtlasGlyph g;
     SetPixelSize(slot.face, slot.pixelSize, px);
     FT_UInt index = FT_Get_Char_Index(slot.face, cp);
+    if (index == 0) index = FT_Get_Char_Index(slot.face, REPLACEMENT);  // else .notdef's box
     if (FT_Load_Glyph(slot.face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
         FT_GlyphSlot gs = slot.face->glyph;
         if (embolden) FT_GlyphSlot_Embolden(gs);  // the CJK face has no bold of its own

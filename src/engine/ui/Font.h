@@ -1,9 +1,12 @@
 #pragma once
-// Fonts and the glyph atlas behind UI text. Faces are found through fontconfig, asked with
-// the characters of the string so that Chinese text gets a CJK face while Latin text keeps
-// the requested one; every character falls back to the first face that has it. Glyphs are
-// rasterised by FreeType at the pixel size they are shown at (crisp, anti-aliased) into
-// 8-bit coverage pages that the renderer uploads when their version changes.
+// Fonts and the glyph atlas behind UI text. The faces are the ones the game ships in the
+// assets' Fonts/ folder (a Latin face in regular and bold, and a Simplified Chinese face), the
+// same on every platform: no system font is ever asked for. A character is drawn by the
+// requested face when it has it, so digits inside Chinese text keep the Latin look, else by
+// the first shipped face that has it; a character no face has shows the replacement glyph
+// (U+FFFD), never nothing. Glyphs are rasterised by FreeType at the pixel size they are shown
+// at (crisp, anti-aliased) into 8-bit coverage pages that the renderer uploads when their
+// version changes.
 //
 // Main thread only. The library lives for the process; faces and pages are never freed
 // while it lives (a phone game shows a few sizes of a few dozen glyphs).
@@ -21,10 +24,9 @@
 
 namespace eng {
 
-// One face of a font file (a .ttc holds several; `index` picks one).
+// One shipped face.
 struct FontFaceInfo {
-    std::string file;
-    int index = 0;
+    std::string file;  // as read, under the assets root
     std::string family;
     bool hasBold = false;  // the face is bold itself (otherwise bold is synthesised)
 };
@@ -71,19 +73,30 @@ struct AtlasPage {
 
 class FontLibrary {
 public:
-    // The process-wide library (FreeType and fontconfig are initialised on first use).
+    // Drawn for a character that no shipped face has.
+    static constexpr char32_t REPLACEMENT = 0xFFFD;
+    // The folder under the assets root that holds the faces.
+    static constexpr const char* FONTS_DIR = "Fonts";
+
+    // The process-wide library (FreeType is initialised on first use; each face is read the
+    // first time a character needs it).
     static FontLibrary& Get();
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    // The face used for `codepoint` when text asks for `family` (a fontconfig family such
-    // as "sans-serif" or "DejaVu Sans"); -1 when no installed font has the character.
+    // The face that draws `codepoint` when text asks for `family` ("sans-serif", the default,
+    // or the family name of a shipped face; others are logged once and drawn as sans-serif).
+    // When no face has the character, the requested face, which draws it as REPLACEMENT;
+    // -1 only when the fonts could not be read at all.
     int FaceFor(std::string_view family, bool bold, char32_t codepoint);
+    // Whether the face has a glyph of its own for the character.
+    bool Covers(int face, char32_t codepoint) const;
     const FontFaceInfo& Face(int face) const;
     size_t FaceCount() const;
 
-    // Rasterises (once) and returns the glyph of `codepoint` in `face` at `pixelSize`.
+    // Rasterises (once) and returns the glyph of `codepoint` in `face` at `pixelSize` (the
+    // replacement glyph when the face lacks it).
     const AtlasGlyph& Glyph(int face, char32_t codepoint, int pixelSize, bool bold);
     // Kerning between two characters of one face at a size, in pixels.
     float Kerning(int face, char32_t left, char32_t right, int pixelSize);

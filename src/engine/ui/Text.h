@@ -4,7 +4,7 @@
 // (best fit), with an outline or a drop shadow for the bold white-on-anything look.
 // Glyphs are rasterised at the size they appear on screen (font size x canvas scale).
 //
-// Fields: "text", "font" (fontconfig family, default "sans-serif"), "fontSize" (canvas
+// Fields: "text", "font" (a shipped face's family, default "sans-serif"), "fontSize" (canvas
 // units), "bold", "color", "alignment" (UpperLeft ... LowerRight), "wrap", "bestFit",
 // "minSize", "maxSize", "lineSpacing", "outlineWidth", "outlineColor", "shadowOffset",
 // "shadowColor", "raycastTarget" (default false for labels).

@@ -223,7 +223,7 @@ TEST_F(UiTest, LatinAndChineseTextGetGlyphsFromTheirFonts) {
         const char* text;
         const char* fontFile;
     };
-    for (Case c : {Case{"LEVEL 12", "DejaVuSans-Bold"}, Case{"关卡", "wqy-microhei"}}) {
+    for (Case c : {Case{"LEVEL 12", "DejaVuSans-Bold"}, Case{"关卡", "WenQuanYiMicroHei"}}) {
         SceneObject* o = Element("Label", {0, 0}, {600, 120});
         auto* label = o->AddComponent<Text>();
         label->style.bold = true;
@@ -262,6 +262,50 @@ TEST_F(UiTest, LatinAndChineseTextGetGlyphsFromTheirFonts) {
         label->DumpState(dump);
         EXPECT_EQ(dump["text"], c.text);
     }
+    // The shipped Latin face keeps its kerning pairs.
+    int latin = FontLibrary::Get().FaceFor("", true, U'A');
+    EXPECT_LT(FontLibrary::Get().Kerning(latin, U'A', U'V', 64), -1.0f);
+}
+
+// The shipped faces hold only the characters the game expects; anything else (Thai, Korean,
+// a traditional-only hanzi, an emoji from a manifest) must still take a place on the line and
+// show the replacement glyph, in regular and bold.
+TEST_F(UiTest, CharactersNoShippedFaceHasShowTheReplacementGlyph) {
+    FontLibrary& lib = FontLibrary::Get();
+    for (bool bold : {false, true}) {
+        int latin = lib.FaceFor("", bold, U'A');
+        ASSERT_GE(latin, 0);
+        ASSERT_TRUE(lib.Covers(latin, FontLibrary::REPLACEMENT));
+        const AtlasGlyph replacement = lib.Glyph(latin, FontLibrary::REPLACEMENT, 40, bold);
+        ASSERT_GT(replacement.size.x, 0);
+        for (char32_t missing : {U'\u0E01', U'\uD55C', U'\u9F98', U'\U0001F600'}) {
+            int face = lib.FaceFor("", bold, missing);
+            EXPECT_EQ(face, latin) << std::hex << uint32_t(missing);
+            for (size_t f = 0; f < lib.FaceCount(); ++f)
+                EXPECT_FALSE(lib.Covers(int(f), missing)) << std::hex << uint32_t(missing);
+            const AtlasGlyph& g = lib.Glyph(face, missing, 40, bold);
+            EXPECT_EQ(g.size, replacement.size);
+            EXPECT_FLOAT_EQ(g.advance, replacement.advance);
+            const auto& pages = lib.Pages();
+            for (int y = 0; y < g.size.y; ++y)
+                for (int x = 0; x < g.size.x; ++x)
+                    ASSERT_EQ(
+                        pages[g.page].pixels[(g.pos.y + y) * AtlasPage::SIZE + g.pos.x + x],
+                        pages[replacement.page].pixels[(replacement.pos.y + y) * AtlasPage::SIZE +
+                                                       replacement.pos.x + x]);
+        }
+    }
+    // In a label the unknown character is a glyph between its neighbours.
+    SceneObject* o = Element("Label", {0, 0}, {600, 120});
+    auto* label = o->AddComponent<Text>();
+    label->style.fontSize = 40;
+    label->SetText("A\u0E01\u5173B");  // A, a Thai letter, a hanzi the Chinese face has, B
+    const TextLayoutResult& layout = label->Layout();
+    ASSERT_EQ(layout.glyphs.size(), 4u);
+    EXPECT_GT(layout.glyphs[1].max.x - layout.glyphs[1].min.x, 5.0f);
+    EXPECT_GT(layout.glyphs[1].min.x, layout.glyphs[0].max.x - 1.0f);
+    EXPECT_NE(layout.glyphs[2].face, layout.glyphs[0].face);  // 关 from the Chinese face
+    EXPECT_EQ(layout.glyphs[3].face, layout.glyphs[0].face);
 }
 
 TEST_F(UiTest, TextWrapsAndBestFitShrinks) {
