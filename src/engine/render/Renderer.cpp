@@ -18,55 +18,10 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderBackend.h"
-#include "engine/runner/Runner.h"
-#include "engine/runner/Script.h"
 
 namespace eng {
 
 ENG_REGISTER_SYSTEM(Renderer);
-
-namespace {
-// The headless runner asks for pictures and screen points of objects through these.
-const bool sRunnerHooks = [] {
-    // The runner asks before the frame whose moment the picture shows: each file gets the
-    // frame drawn next (the last one drawn may be an earlier picture's).
-    SetScreenshotFn([](Engine& e, const std::string& file) {
-        auto* r = e.GetSystem<Renderer>();
-        if (!r || !r->HasGL()) return false;
-        r->SaveScreenshot(file);
-        return true;
-    });
-    SetRenderInfoFn([](Engine& e) {
-        nlohmann::ordered_json j;
-        auto* r = e.GetSystem<Renderer>();
-        if (!r) return j;
-        j["api"] = r->ApiDescription();
-        auto& q = r->Quality();
-        j["quality"] = q.level == RenderQuality::Low ? "low" : "high";
-        j["software_driver"] = q.softwareDriver;
-        j["msaa_samples"] = q.samples;
-        j["shadow_map"] = q.shadowSize;
-        j["shadow_taps"] = q.shadowTaps;
-        j["shadow_reuses"] = r->ShadowReuses();
-        j["last_frame"] = {{"draw_calls", r->LastFrameStats().drawCalls},
-                           {"meshes", r->LastFrameStats().meshes},
-                           {"shadow_casters", r->LastFrameStats().shadowCasters}};
-        return j;
-    });
-    SetWorldPointResolver([](Engine& e, const std::string& path) -> std::optional<glm::vec2> {
-        SceneObject* o = e.FindObjectByPath(path);
-        Camera* cam = Camera::Main();
-        if (!o || !cam) return std::nullopt;
-        glm::vec3 p = o->Position();
-        if (auto* mr = o->GetComponent<MeshRendererBase>(); mr && mr->GetMesh())
-            p = mr->WorldBounds().Center();
-        glm::vec3 s = cam->WorldToScreenPoint(p);
-        if (s.z <= 0) return std::nullopt;
-        return glm::vec2(s);
-    });
-    return true;
-}();
-}  // namespace
 
 struct Renderer::Impl {
     detail::GlState gl;

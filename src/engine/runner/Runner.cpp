@@ -25,16 +25,6 @@
 
 namespace eng {
 namespace {
-RenderInfoFn& Info() {
-    static RenderInfoFn fn;
-    return fn;
-}
-
-ScreenshotFn& Shot() {
-    static ScreenshotFn fn;
-    return fn;
-}
-
 bool WriteJson(const std::string& file, const nlohmann::json& j) {
     std::ofstream out(file);
     if (!out) return false;
@@ -56,18 +46,6 @@ struct Timed {
     bool done = false;
 };
 }  // namespace
-
-void SetScreenshotFn(ScreenshotFn fn) {
-    Shot() = std::move(fn);
-}
-
-void SetRenderInfoFn(RenderInfoFn fn) {
-    Info() = std::move(fn);
-}
-
-bool TakeScreenshot(Engine& e, const std::string& file) {
-    return Shot() ? Shot()(e, file) : false;
-}
 
 int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     // Every error line of the run counts against a clean exit, even with the log switched off.
@@ -300,7 +278,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         getrusage(RUSAGE_SELF, &usage);
         summary["first_frame_unix_ns"] = firstFrameNs;
         summary["peak_rss_mb"] = std::round(double(usage.ru_maxrss) / 1024.0 * 10) / 10;
-        if (Info()) summary["renderer"] = Info()(engine);
+        summary["renderer"] = RenderInfo(engine);
         std::ofstream out(opt.frameStats);
         out << summary.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         if (!out) std::fprintf(stderr, "cannot write %s\n", opt.frameStats.c_str());

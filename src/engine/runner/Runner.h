@@ -59,15 +59,12 @@ struct RunnerHooks {
     std::function<void(Engine&)> tearDown;
 };
 
-// Writes a PNG of the next rendered frame; installed by the renderer. False when the
-// engine has no pictures (null renderer).
-using ScreenshotFn = std::function<bool(Engine&, const std::string& file)>;
-void SetScreenshotFn(ScreenshotFn fn);
+// Writes a PNG of the next rendered frame. False when the engine has no pictures (no
+// renderer, or the null one).
 bool TakeScreenshot(Engine& e, const std::string& file);
 
 // What the renderer adds to the --frame-stats summary (driver, quality, targets).
-using RenderInfoFn = std::function<nlohmann::ordered_json(Engine&)>;
-void SetRenderInfoFn(RenderInfoFn fn);
+nlohmann::ordered_json RenderInfo(Engine& e);
 
 // Returns the process exit status: 0 clean, 2 unknown scene or bad arguments, 3 when the
 // run logged errors (a broken asset, a malformed file, an output it could not write), 4 when

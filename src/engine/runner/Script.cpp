@@ -10,35 +10,12 @@
 
 namespace eng {
 namespace {
-ScreenPointResolver& WorldResolver() {
-    static ScreenPointResolver r;
-    return r;
-}
-ScreenPointResolver& UiResolver() {
-    static ScreenPointResolver r;
-    return r;
-}
-
 bool ReadPoint(const nlohmann::json& j, glm::vec2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     out = {j[0].get<float>(), j[1].get<float>()};
     return true;
 }
 }  // namespace
-
-void SetWorldPointResolver(ScreenPointResolver r) {
-    WorldResolver() = std::move(r);
-}
-void SetUiPointResolver(ScreenPointResolver r) {
-    UiResolver() = std::move(r);
-}
-
-std::optional<glm::vec2> ResolveWorldPoint(Engine& e, const std::string& path) {
-    return WorldResolver() ? WorldResolver()(e, path) : std::nullopt;
-}
-std::optional<glm::vec2> ResolveUiPoint(Engine& e, const std::string& path) {
-    return UiResolver() ? UiResolver()(e, path) : std::nullopt;
-}
 
 void ScriptPlayer::AddEventKind(const std::string& key, ScriptEventKind kind) {
     mKinds[key] = std::move(kind);

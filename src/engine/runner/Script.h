@@ -38,11 +38,7 @@ struct ScriptEvent {
     nlohmann::json value;  // a game's own event: its value (text holds its key)
 };
 
-// Where on screen an object or UI element is; set by the renderer and the UI modules.
-using ScreenPointResolver =
-    std::function<std::optional<glm::vec2>(Engine&, const std::string& path)>;
-void SetWorldPointResolver(ScreenPointResolver r);
-void SetUiPointResolver(ScreenPointResolver r);
+// Where on screen an object or a UI element is (FrameQueries.cpp asks the renderer and the UI).
 std::optional<glm::vec2> ResolveWorldPoint(Engine& e, const std::string& path);
 std::optional<glm::vec2> ResolveUiPoint(Engine& e, const std::string& path);
 

@@ -9,7 +9,6 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
-#include "engine/runner/Script.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -19,23 +18,6 @@
 namespace eng {
 
 ENG_REGISTER_SYSTEM(UiSystem);
-
-namespace {
-// Scripts' "tap_ui": the centre of a shown element's rect, in screen pixels.
-const bool sUiPointResolverInstalled = [] {
-    SetUiPointResolver([](Engine& e, const std::string& path) -> std::optional<glm::vec2> {
-        SceneObject* o = e.FindObjectByPath(path);
-        if (!o || !o->ActiveInHierarchy()) return std::nullopt;
-        auto* rt = o->GetComponent<UiRect>();
-        Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
-        if (!canvas) return std::nullopt;
-        glm::vec2 c[4];
-        rt->CanvasCorners(c);
-        return canvas->RootCanvas()->CanvasToScreen((c[0] + c[2]) * 0.5f);
-    });
-    return true;
-}();
-}  // namespace
 
 namespace {
 
