@@ -113,6 +113,21 @@ def button(name, pos, size, color, label=None, label_size=0, outline=None, ancho
               children=children, oid=oid, first=[{"type": "CustomButton"}])
 
 
+def coin_counter(name, anchor, pos, text_id, icon_id=None, width=380):
+    """The coin balance: a dark pill with the coin and the number (CoinLayer keeps it)."""
+    h = 110
+    return ui(name, rect(anchor, pos, (width, h)),
+              {"type": "CoinLayer", "mCoinNumText": {"ref": text_id, "component": "Text"}},
+              children=[
+                  typed_image("Back", rect(stretch=True), "button_rounded", "Sliced",
+                              [0.16, 0.1, 0.14, 0.62]),
+                  ui("CoinIcon", rect((0, 0.5), (h / 2 + 6, 0), (h + 8, h + 8)),
+                     dict(image("coin"), preserveAspect=True), oid=icon_id),
+                  ui("CoinNum", rect((0.5, 0.5), (h / 2, 0), (width - h - 30, h)),
+                     text("0", 66, [1, 0.92, 0.55, 1], [0.35, 0.2, 0.02, 1], 4), oid=text_id),
+              ])
+
+
 def home_panel():
     return ui("HomePanel", rect(stretch=True),
               image(None, [1, 1, 1, 0], raycast=True),
@@ -122,6 +137,8 @@ def home_panel():
               oid=20, active=False, first=[{"type": "SafeArea"}],
               children=[
                   {"template": "Entities/Prefabs/UI/BtnMore"},
+                  # The balance, between the more-games and settings buttons.
+                  coin_counter("CoinCounter", (0.5, 1), (0, -205), 26),
                   # Stages count up without end: a long number shrinks instead of spilling.
                   ui("Title", rect((0.5, 1), (0, -390), (1000, 230)),
                      dict(text("LEVEL 1", 160, WHITE, BROWN, 7), bestFit=True, minSize=80,

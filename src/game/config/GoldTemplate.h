@@ -1,5 +1,6 @@
 #pragma once
-// Coin packs and their prices. Loaded with the other tables; no part of the game reads it.
+// Coin amounts: packs and their prices, and what a won level pays by its stars
+// ("stars:1" to "stars:3", read by GameManager::CoinsForStars).
 
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Reachability.h"
 #include "engine/platform/RemoteSettings.h"
+#include "game/config/GoldTemplate.h"
 #include "game/config/StringTemplate.h"
 #include "game/core/GameApplication.h"
 #include "game/core/LoadingScene.h"
@@ -114,26 +115,41 @@ void GameManager::AddStageLevel() {
 }
 
 void GameManager::ShowFinishInterstitialAd() {
+    ShowFinishInterstitialAd(nullptr);
+}
+
+void GameManager::ShowFinishInterstitialAd(std::function<void()> whenClosed) {
+    auto atOnce = [&whenClosed] {
+        if (whenClosed) whenClosed();
+    };
     float now = Now();
-    if (now - LastRewardVideoEndTime < InterstitialAdCoolDownTime) return;
+    if (now - LastRewardVideoEndTime < InterstitialAdCoolDownTime) return atOnce();
     float interval =
         float(eng::RemoteSettings::GetInt(FINISH_INTERVAL_KEY, FINISH_INTERVAL_DEFAULT));
-    if (now - FinishInterstitialAdIntervalTime < interval) return;
+    if (now - FinishInterstitialAdIntervalTime < interval) return atOnce();
     GameApplication* app = GameApplication::Instance();
     if (app->IsInterstitialAdAvailable()) {
         FinishInterstitialAdIntervalTime = Now();
         app->EngineAnalyticsCustom("AdImpression");
         app->EngineAnalyticsCustom("interstitial",
                                    VX::AnalyticsMap().Add("type", "finish").Add("action", "start"));
-        app->ShowInterstitialAd([] {});
+        if (whenClosed)
+            app->ShowInterstitialAd(std::move(whenClosed));
+        else
+            app->ShowInterstitialAd([] {});
     } else {
         app->EngineAnalyticsCustom("interstitialFail", "network", Reachability());
-        app->ShowInterstitialAd();
+        // The facade asks once more; with none it runs the continuation at once.
+        if (whenClosed)
+            app->ShowInterstitialAd(std::move(whenClosed));
+        else
+            app->ShowInterstitialAd();
     }
 }
 
 void GameManager::WatchVideo(std::function<void()> callback, const std::string& videoType,
-                             const VX::AnalyticsMap* successParam, const std::string&) {
+                             const VX::AnalyticsMap* successParam, const std::string&,
+                             std::function<void()> noReward) {
     GameApplication* app = GameApplication::Instance();
     // The success event is built when the reward comes, from a copy: the caller's map may
     // be gone by the time a video ends.
@@ -161,11 +177,12 @@ void GameManager::WatchVideo(std::function<void()> callback, const std::string& 
     };
 
     if (app->IsIncentivizedAdAvailable()) {
-        app->ShowIncentivizedAd([grant](bool isFinish) {
+        app->ShowIncentivizedAd([grant, noReward](bool isFinish) {
             if (!isFinish) {
                 GameApplication::Instance()->EngineAnalyticsCustom(
                     "rewardedVideo",
                     VX::AnalyticsMap().Add("action", "fail").Add("reason", "cancel"));
+                if (noReward) noReward();
                 return;
             }
             grant();
@@ -184,6 +201,7 @@ void GameManager::WatchVideo(std::function<void()> callback, const std::string& 
         std::string tip = NO_AD_TIP_KEY;
         if (auto row = StringTemplate::Tem(NO_AD_TIP_KEY)) tip = row->text;
         FlyTipPanel::ShowFlyTip(tip);
+        if (noReward) noReward();
         return;
     }
     grant();
@@ -194,6 +212,83 @@ void GameManager::RewardVideoFinish() {
     app->EngineAnalyticsCustom("rewardedVideoFinish");
     LastRewardVideoEndTime = Now();
     app->EngineAnalyticsCustom("AdImpression");
+}
+
+int GameManager::CoinsForStars(int stars) {
+    if (stars <= 0) return 0;
+    auto row = GoldTemplate::Tem(STAR_COINS_KEY, stars);
+    if (!row) {
+        eng::Log::Warn("GameManager: GoldTemplate has no row '{}:{}'; the result pays no coins",
+                       STAR_COINS_KEY, stars);
+        return 0;
+    }
+    if (row->price < 0) {
+        eng::Log::Warn("GameManager: GoldTemplate row '{}:{}' pays {}; the result pays no coins",
+                       STAR_COINS_KEY, stars, row->price);
+        return 0;
+    }
+    return row->price;
+}
+
+void GameManager::AddCoinShowLater(int addCoin, float showAfter) {
+    currentCoin = SaturatingAdd(GetCurrentCoin(), addCoin);
+    eng::Prefs::SetInt(COIN_STR, currentCoin);
+    TolvaUtils::DelayAction(
+        [self = eng::Handle<GameManager>(this)] {
+            if (self) self->RefreshCoin(true);
+        },
+        showAfter);
+}
+
+int GameManager::BeginLevelResult() {
+    mLevelCoins = 0;
+    mLevelDoubled = false;
+    return ++mLevelResult;
+}
+
+int GameManager::PayLevelStars(int result, int stars, float showAfter) {
+    if (result != mLevelResult) return 0;
+    int add = CoinsForStars(stars) - mLevelCoins;
+    if (add <= 0) return 0;
+    mLevelCoins += add;
+    AddCoinShowLater(add, showAfter);
+    return add;
+}
+
+int GameManager::LevelCoinsPaid(int result) const {
+    return result == mLevelResult ? mLevelCoins : 0;
+}
+
+bool GameManager::CanDoubleLevelCoins(int result) const {
+    return result == mLevelResult && mLevelCoins > 0 && !mLevelDoubled && !mDoubleVideoShowing;
+}
+
+bool GameManager::WatchVideoForDoubleCoins(int result, std::function<void(int)> onPaid,
+                                           float showAfter) {
+    if (!CanDoubleLevelCoins(result)) return false;
+    int coins = mLevelCoins;
+    mDoubleVideoShowing = true;
+    eng::Handle<GameManager> self(this);
+    VX::AnalyticsMap extra;
+    extra.Add("level", GetCurrentStageLevel()).Add("coin", coins);
+    WatchVideo(
+        [self, result, coins, onPaid, showAfter] {
+            if (!self) return;
+            self->mDoubleVideoShowing = false;
+            // The result's own offer closes; a video that outlived its result still pays,
+            // and can only have been asked for once.
+            if (result == self->mLevelResult) {
+                if (self->mLevelDoubled) return;
+                self->mLevelDoubled = true;
+            }
+            self->AddCoinShowLater(coins, showAfter);
+            if (onPaid) onPaid(coins);
+        },
+        DOUBLE_VIDEO_TYPE, &extra, std::to_string(coins),
+        [self] {
+            if (self) self->mDoubleVideoShowing = false;
+        });
+    return true;
 }
 
 void GameManager::OnUpdate() {
@@ -213,6 +308,9 @@ void GameManager::DumpState(nlohmann::json& out) const {
     out["FinishInterstitialAdIntervalTime"] = FinishInterstitialAdIntervalTime;
     out["LastRewardVideoEndTime"] = LastRewardVideoEndTime;
     out["lastFailVideoType"] = lastFailVideoType;
+    out["levelResult"] = mLevelResult;
+    out["levelCoins"] = mLevelCoins;
+    out["levelDoubled"] = mLevelDoubled;
 }
 
 }  // namespace crumble

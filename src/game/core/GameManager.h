@@ -57,11 +57,15 @@ public:
 
     // Shows an interstitial after a finished level when the pacing allows it.
     void ShowFinishInterstitialAd();
+    // The same; `whenClosed` runs once: when the ad has closed, or at once when none shows.
+    void ShowFinishInterstitialAd(std::function<void()> whenClosed);
     // Offers a rewarded video; `callback` runs once the reward is earned. `videoType` names
     // the reward in analytics, `successParam` (may be none) adds entries to the success
-    // event; `rewardNum` is accepted and not used.
+    // event; `rewardNum` is accepted and not used. `noReward` (optional) runs when the request
+    // ends without one: the video closed early or failed, or none was ready.
     void WatchVideo(std::function<void()> callback, const std::string& videoType,
-                    const VX::AnalyticsMap* successParam, const std::string& rewardNum = "");
+                    const VX::AnalyticsMap* successParam, const std::string& rewardNum = "",
+                    std::function<void()> noReward = {});
     // Records the end of a rewarded video (analytics and the interstitial cool-down).
     void RewardVideoFinish();
 
@@ -73,11 +77,43 @@ public:
     // The video type of the last "not ready" failure that was reported.
     std::string lastFailVideoType;
 
+    // ---- coins for a finished level -----------------------------------------------------
+    // A won level pays by its stars (GoldTemplate rows "stars:1" to "stars:3"), and once more
+    // for a rewarded video watched to the end. The offer lives here, not on the result panel:
+    // a video that ends after its scene has gone still pays, and only once.
+    static constexpr const char* STAR_COINS_KEY = "stars";
+    static constexpr const char* DOUBLE_VIDEO_TYPE = "doubleCoins";
+    // Coins a result of `stars` pays; 0 for none (and, logged, for a star count with no row).
+    static int CoinsForStars(int stars);
+    // Adds and stores coins at once (a quit while they fly keeps them); the counters hear of
+    // it after `showAfter` seconds and count up as the coins land.
+    void AddCoinShowLater(int addCoin, float showAfter);
+    // A new level result: closes the last one's offer. Returns the new result's id.
+    int BeginLevelResult();
+    // Pays result `result` up to what `stars` earn (a later, higher count pays the
+    // difference). Returns the coins added now.
+    int PayLevelStars(int result, int stars, float showAfter);
+    // Coins result `result` has paid (0 for any result but the last).
+    int LevelCoinsPaid(int result) const;
+    // Whether a video may still double result `result`: it paid, was not doubled, and no
+    // video for it is on screen.
+    bool CanDoubleLevelCoins(int result) const;
+    // Asks for the video that pays result `result`'s coins once more; `onPaid(coins)` runs
+    // when it did (after the coins were stored). False when the offer is not open.
+    bool WatchVideoForDoubleCoins(int result, std::function<void(int coins)> onPaid,
+                                  float showAfter);
+
     void DumpState(nlohmann::json& out) const override;
 
 protected:
     void OnUpdate() override;
     void OnLateUpdate() override;
+
+private:
+    int mLevelResult = 0;        // id of the last level result
+    int mLevelCoins = 0;         // coins it paid
+    bool mLevelDoubled = false;  // a video paid them once more
+    bool mDoubleVideoShowing = false;
 };
 
 // "{0:N0}": whole number with "," between groups of three digits.

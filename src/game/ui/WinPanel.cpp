@@ -129,18 +129,30 @@ void WinPanel::PopIn() {
     }
 }
 
+void WinPanel::OpenResult() {
+    if (mResult == 0) mResult = GameManager::Instance()->BeginLevelResult();
+}
+
+void WinPanel::PayStars(int score) {
+    OpenResult();
+    GameManager::Instance()->PayLevelStars(mResult, score, COINS_LAND_AFTER);
+}
+
 void WinPanel::ShowWithScore(int score) {
     LightStars(score);
+    PayStars(score);
     PopIn();
     VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->GetCurrentStageLevel(), score);
 }
 
 void WinPanel::Show() {
+    OpenResult();
     PopIn();
 }
 
 void WinPanel::UpdateScore(int score) {
     LightStars(score);
+    PayStars(score);
     VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->GetCurrentStageLevel(), score);
 }
 
@@ -149,9 +161,14 @@ void WinPanel::OnNextClick() {
     if (mLeaving || LoadingScene::Loading) return;
     mLeaving = true;
     GameManager::Instance()->AddStageLevel();
-    const std::string& scene = eng::Engine::Current().Scenes().ActiveSceneName();
-    eng::Log::Info("WinPanel: next level, reloading {}", scene);
-    LoadingScene::GotoScene(scene, "LoadingScene");
+    std::string scene = eng::Engine::Current().Scenes().ActiveSceneName();
+    // The level-end interstitial, when its pacing allows one; the next level loads once it
+    // has closed (at once when none shows).
+    GameManager::Instance()->ShowFinishInterstitialAd([self = eng::Handle<WinPanel>(this), scene] {
+        if (!self) return;  // the scene went elsewhere while the ad was up
+        eng::Log::Info("WinPanel: next level, reloading {}", scene);
+        LoadingScene::GotoScene(scene, "LoadingScene");
+    });
 }
 
 void WinPanel::OnRetryClick() {

@@ -1,7 +1,8 @@
 #pragma once
 // The result panel: lights the earned stars, and offers next (advances the
 // stage) and retry; both reload the level scene through the loading screen.
-// Showing a score reports the level result to analytics.
+// Showing a score reports the level result to analytics and pays the stars' coins (through
+// GameManager, once per result); next first shows the paced level-end interstitial.
 
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ namespace crumble {
 class WinPanel : public eng::Component {
     ENG_COMPONENT(WinPanel)
 public:
+    // Seconds from the result until its coins reach the counter.
+    static constexpr float COINS_LAND_AFTER = 1.6f;
+
     std::vector<eng::Ref<eng::Image>> mStarImageList;  // hidden until earned, list order
     eng::Ref<eng::Button> mNextBtn;
     eng::Ref<eng::Button> mRetryBtn;
@@ -59,9 +63,12 @@ protected:
     void OnDestroy() override;
 
 private:
+    void OpenResult();
+    void PayStars(int score);
     void LightStars(int score);
     void PopIn();
     bool mLeaving = false;
+    int mResult = 0;          // GameManager's id of this panel's result; 0 until shown
     std::string mSceneTitle;  // the heading as the scene set it
 };
 
