@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "app/GameHooks.h"
+#include "engine/data/FileRead.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/runner/Runner.h"
 #include "game/core/GameApplication.h"
@@ -108,8 +108,9 @@ int main(int argc, char** argv) {
         crumble::SetContentServerOverride(contentServer);
     }
     if (!caFile.empty()) {
-        if (!std::ifstream(caFile)) {
-            std::fprintf(stderr, "--ca-file %s cannot be read\n", caFile.c_str());
+        // Checked here, not when the first download reads it: a FIFO would block that thread.
+        if (auto read = eng::ReadRegularFile(caFile, eng::FileKind::Settings); !read) {
+            std::fprintf(stderr, "--ca-file %s %s\n", caFile.c_str(), read.why.c_str());
             return 2;
         }
         eng::WebRequest::SetCaFile(std::filesystem::absolute(caFile).string());

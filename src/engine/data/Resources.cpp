@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -40,7 +39,7 @@ std::filesystem::path DefaultRoot() {
 
 std::shared_ptr<TextAsset> TextAsset::LoadFile(const std::filesystem::path& file,
                                                const std::string&) {
-    auto text = Resources::ReadFile(file);
+    auto text = Resources::ReadFile(file, FileKind::Table);
     if (!text) return nullptr;
     auto t = std::make_shared<TextAsset>();
     t->text = std::move(*text);
@@ -62,24 +61,11 @@ std::filesystem::path Resources::DefaultAssetsRoot() {
     return root;
 }
 
-std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file) {
-    // One read into a buffer of the file's size: a level start reads dozens of small files.
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!f) return std::nullopt;
-    std::string out;
-    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
-        long size = std::ftell(f.get());
-        if (size > 0) out.resize(size_t(size));
-        std::rewind(f.get());
-    }
-    size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f.get());
-    if (std::ferror(f.get())) return std::nullopt;
-    out.resize(got);
-    // Anything the size did not cover (a file still growing, a pipe).
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) out.append(buf, n);
-    if (std::ferror(f.get())) return std::nullopt;
-    return out;
+std::optional<std::string> Resources::ReadFile(const std::filesystem::path& file, FileKind kind) {
+    auto r = ReadAssetFile(file, kind);
+    if (r.Ok()) return std::move(r.bytes);
+    if (r.fault != FileFault::Missing) Log::Error("{} {}", file.string(), r.why);
+    return std::nullopt;
 }
 
 void Resources::RecordLoads(std::vector<ResourceRequest>* into) {

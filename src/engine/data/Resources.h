@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/data/FileRead.h"
+
 namespace eng {
 
 template <class T>
@@ -62,8 +64,10 @@ public:
     static std::filesystem::path Resolve(const std::string& path,
                                          const std::vector<std::string>& exts);
 
-    // Whole file as bytes; nullopt when it cannot be read.
-    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+    // Whole resource file as bytes (ReadAssetFile); nullopt when it cannot be read. A file
+    // that is there but refused (not a regular file, over the kind's cap) is logged here.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file,
+                                               FileKind kind = FileKind::Asset);
 
     // Loads (once) and returns the resource; nullptr when missing or broken (logged).
     template <class T>

@@ -120,23 +120,20 @@ bool RemoteSettings::LoadJson(std::string_view text, std::string_view origin) {
 }
 
 bool RemoteSettings::LoadFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    auto r = ReadRegularFile(file, FileKind::Settings);
+    if (r.fault == FileFault::Missing) {
         Log::Info("Remote settings: no file {}; using defaults", file.string());
         return false;
     }
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > MAX_FILE_BYTES) {
-        Log::Error("Remote settings: cannot read {} ({}); using defaults", file.string(),
-                   ec ? ec.message() : "larger than 1 MB");
+    if (r.Ok() && r.bytes.size() > MAX_FILE_BYTES) {
+        r.fault = FileFault::TooLarge;
+        r.why = "is larger than 1 MiB";
+    }
+    if (!r) {
+        Log::Error("Remote settings: {} {}; using defaults", file.string(), r.why);
         return false;
     }
-    auto text = Resources::ReadFile(file);
-    if (!text) {
-        Log::Error("Remote settings: cannot read {}; using defaults", file.string());
-        return false;
-    }
-    return LoadJson(*text, file.string());
+    return LoadJson(r.bytes, file.string());
 }
 
 void RemoteSettings::Load(const std::string& source) {

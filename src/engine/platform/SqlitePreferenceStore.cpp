@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/data/FileRead.h"
 
 namespace eng {
 namespace {
@@ -70,6 +71,17 @@ bool SqlitePreferenceStore::IsCorruption(int rc) const {
 }
 
 void SqlitePreferenceStore::OpenOrRecover() {
+    // SQLite opens the store and its log with a plain open(): a FIFO there would block the
+    // game for good, and a directory or device is nothing to recover by moving it aside.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        auto path = Sibling(mFile, suffix);
+        auto check = CheckRegularFile(path);
+        if (check.fault != FileFault::None && check.fault != FileFault::Missing) {
+            Log::Error("Preferences: {} {}; values of this run stay in memory only", path.string(),
+                       check.why);
+            return;
+        }
+    }
     OpenResult r = Open();
     if (r == OpenResult::Foreign) {
         MoveForeignWalAside();

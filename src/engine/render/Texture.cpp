@@ -132,10 +132,9 @@ std::shared_ptr<Texture2D> Texture2D::Decode(const std::vector<uint8_t>& bytes) 
 }
 
 std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
-                               std::istreambuf_iterator<char>());
+    auto data = Resources::ReadFile(file);
+    if (!data) return nullptr;
+    std::vector<uint8_t> bytes(data->begin(), data->end());
     auto t = Decode(bytes);
     if (!t)
         Log::Warn("Texture: {} is not an image this build can read", file.string());

@@ -141,11 +141,15 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     ScriptPlayer script;
     for (auto& [key, kind] : hooks.scriptEvents) script.AddEventKind(key, kind);
     if (!opt.script.empty()) {
-        auto text = Resources::ReadFile(opt.script);
+        auto read = ReadRegularFile(opt.script, FileKind::Script);
         std::string err;
-        if (!text || !script.Load(*text, err)) {
-            std::fprintf(stderr, "%s\n",
-                         text ? err.c_str() : ("cannot read script " + opt.script).c_str());
+        if (!read) {
+            std::fprintf(stderr, "--script %s %s\n", opt.script.c_str(), read.why.c_str());
+            Log::RemoveSink(sink);
+            return 2;
+        }
+        if (!script.Load(read.bytes, err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
             Log::RemoveSink(sink);
             return 2;
         }

@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/FileRead.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 
@@ -17,26 +17,13 @@ namespace eng {
 ENG_REGISTER_COMPONENT(GifPlayer);
 
 namespace {
-// Files past this are not GIF previews; refuse them before reading them into memory.
-constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
-
 bool ReadSmallFile(const std::string& file, std::vector<std::uint8_t>& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = "cannot be opened";
+    auto r = ReadRegularFile(file, FileKind::Asset);
+    if (!r) {
+        error = r.why;
         return false;
     }
-    auto size = static_cast<std::streamoff>(in.tellg());
-    if (size < 0 || static_cast<std::size_t>(size) > MAX_FILE_BYTES) {
-        error = "is larger than " + std::to_string(MAX_FILE_BYTES) + " bytes";
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(out.data()), size)) {
-        error = "cannot be read";
-        return false;
-    }
+    out.assign(r.bytes.begin(), r.bytes.end());
     return true;
 }
 }  // namespace

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
-#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/data/JsonText.h"
@@ -49,8 +48,15 @@ std::shared_ptr<Sprite> Sprite::FromImage(std::shared_ptr<UiImageData> image, st
 }
 
 std::shared_ptr<UiImageData> Sprite::LoadImage(const std::filesystem::path& file) {
+    auto bytes = Resources::ReadFile(file);
+    if (!bytes) {
+        Log::Error("Sprite: cannot read image {}", file.string());
+        return nullptr;
+    }
+    if (bytes->size() > size_t(INT32_MAX)) return nullptr;  // the asset cap is far below
     int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                            int(bytes->size()), &w, &h, &n, 4);
     if (!pixels) {
         Log::Error("Sprite: cannot read image {}: {}", file.string(), stbi_failure_reason());
         return nullptr;

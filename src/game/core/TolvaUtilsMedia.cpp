@@ -1,11 +1,11 @@
 // The media half of TolvaUtils: screen capture, image files in the persistent-data
 // directory, haptic patterns, localized labels and small angle and UI-point conversions.
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/FileRead.h"
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
@@ -79,9 +79,12 @@ std::shared_ptr<eng::Texture2D> TolvaUtils::GetTexture(
     std::error_code ec;
     if (toFileNameFullPath.empty() || !std::filesystem::is_regular_file(toFileNameFullPath, ec))
         return nullptr;
-    std::ifstream in(toFileNameFullPath, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    auto read = eng::ReadRegularFile(toFileNameFullPath, eng::FileKind::Asset);
+    if (!read) {
+        eng::Log::Error("TolvaUtils: {} {}", toFileNameFullPath.string(), read.why);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
     auto tex = std::make_shared<eng::Texture2D>(2, 2, eng::TextureFormat::RGBA8);
     if (!tex->LoadImage(bytes.data(), bytes.size(), /*forceRgba=*/true)) {
         eng::Log::Error("TolvaUtils: {} is no PNG or JPEG image", toFileNameFullPath.string());

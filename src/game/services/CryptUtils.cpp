@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fstream>
 #include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/FileRead.h"
 #include "engine/platform/LazyLibrary.h"
 
 namespace crumble::VX {
@@ -72,17 +72,12 @@ std::string FromBytes(const Bytes& b) {
 }
 
 std::optional<Bytes> ReadWhole(const std::filesystem::path& file, const char* what) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        eng::Log::Error("CryptUtils::{}: cannot read '{}'", what, file.string());
+    auto r = eng::ReadRegularFile(file, eng::FileKind::Asset);
+    if (!r) {
+        eng::Log::Error("CryptUtils::{}: cannot read '{}': it {}", what, file.string(), r.why);
         return std::nullopt;
     }
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        eng::Log::Error("CryptUtils::{}: read error in '{}'", what, file.string());
-        return std::nullopt;
-    }
-    return data;
+    return Bytes(r.bytes.begin(), r.bytes.end());
 }
 
 // UTF-8 text in `encoding`; iconv knows the names (case-insensitive).

@@ -11,7 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/data/Resources.h"
+#include "engine/data/FileRead.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Texture.h"
 #include "native/desktop/NotificationSchedule.h"
@@ -93,8 +93,8 @@ std::string DesktopBridge::DeviceId() {
     // written, and asking again costs no file read.
     if (file == mDeviceIdFile) return mDeviceId;
     std::string id;
-    if (auto text = eng::Resources::ReadFile(file)) {
-        id = *text;
+    if (auto read = eng::ReadRegularFile(file, eng::FileKind::Settings)) {
+        id = std::move(read.bytes);
         while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     }
     if (id.empty()) {
@@ -232,9 +232,9 @@ DesktopBridge::DesktopBridge() {
         std::shared_ptr<eng::Texture2D> picture;
         if (!path.empty()) {
             picture = std::make_shared<eng::Texture2D>();
-            auto bytes = eng::Resources::ReadFile(path);
-            if (!bytes || !picture->LoadImage(reinterpret_cast<const uint8_t*>(bytes->data()),
-                                              bytes->size())) {
+            auto read = eng::ReadRegularFile(path, eng::FileKind::Asset);
+            if (!read || !picture->LoadImage(reinterpret_cast<const uint8_t*>(read.bytes.data()),
+                                             read.bytes.size())) {
                 eng::Log::Warn("desktop native: share: {} is no picture", path);
                 picture.reset();
             }

@@ -6,8 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/data/FileRead.h"
 #include "engine/data/JsonText.h"
-#include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
 
 namespace crumble::desktop {
@@ -95,12 +95,11 @@ std::filesystem::path DesktopSettings::DefaultFile() {
 DesktopSettings DesktopSettings::Load() {
     DesktopSettings s;
     auto file = DefaultFile();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return s;
-    if (auto text = eng::Resources::ReadFile(file))
-        s.ApplyJson(*text, file.string());
-    else
-        eng::Log::Error("native settings {}: cannot be read", file.string());
+    auto read = eng::ReadRegularFile(file, eng::FileKind::Settings);
+    if (read.Ok())
+        s.ApplyJson(read.bytes, file.string());
+    else if (read.fault != eng::FileFault::Missing)
+        eng::Log::Error("native settings {} {}; using the defaults", file.string(), read.why);
     return s;
 }
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/data/FileRead.h"
 #include "engine/data/JsonText.h"
-#include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
 
 namespace crumble::desktop {
@@ -53,10 +53,13 @@ std::filesystem::path NotificationSchedule::File() {
 
 std::vector<NotificationSchedule::Entry> NotificationSchedule::Read() {
     std::vector<Entry> out;
-    std::error_code ec;
-    if (!std::filesystem::exists(File(), ec)) return out;
-    auto text = eng::Resources::ReadFile(File());
-    auto doc = text ? eng::ParseJson(*text) : std::nullopt;
+    auto read = eng::ReadRegularFile(File(), eng::FileKind::Settings);
+    if (read.fault == eng::FileFault::Missing) return out;
+    if (!read) {
+        eng::Log::Warn("notification schedule {} {}; starting empty", File().string(), read.why);
+        return out;
+    }
+    auto doc = eng::ParseJson(read.bytes);
     const nlohmann::json j = doc ? std::move(*doc) : nlohmann::json();
     if (!j.is_object() || !j.contains("notifications") || !j["notifications"].is_array()) {
         eng::Log::Warn("notification schedule {}: unreadable, starting empty", File().string());
