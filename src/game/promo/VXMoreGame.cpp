@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <climits>
 #include <fstream>
 #include <random>
@@ -50,6 +51,16 @@ const char* ChannelName(VXApplication::Channel c) {
             break;
     }
     return nullptr;
+}
+
+// Digests as hexadecimal text: a manifest may write its hash in either case.
+bool SameDigest(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 bool StartsWith(const std::string& s, const char* prefix) {
@@ -192,8 +203,7 @@ void VXMoreGame::Verifyfile() {
                 VXMoreGame* me = self.Get();
                 if (!me || generation != me->mGeneration || !me->mMoreGameData) return;
                 MoreGameInfo& e = me->mMoreGameData->info[index];
-                // Exact comparison: a hash written in lower case never matches.
-                if (digest == e.gifHash) e.Completed = true;
+                if (SameDigest(digest, e.gifHash)) e.Completed = true;
                 me->Verifyfile();
             });
         if (started) return;  // the digest continues the walk
@@ -276,7 +286,7 @@ void VXMoreGame::FinishPreview(std::size_t index, const std::filesystem::path& t
                                const std::string& digest) {
     MoreGameInfo& entry = mMoreGameData->info[index];
     std::error_code ec;
-    if (digest != entry.gifHash) {
+    if (!SameDigest(digest, entry.gifHash)) {
         std::filesystem::remove(temp, ec);
         eng::Log::Error(
             "more games: preview {} has MD5 {} but the manifest says '{}'; skipped this run",

@@ -130,29 +130,43 @@ TEST(MoreGameFetch, PreviewsDownloadOnceAndAGoodCacheIsKept) {
         << "no temporary file stays behind";
 }
 
-TEST(MoreGameFetch, LowerCaseHashNeverMatchesAndAWrongHashNeverCompletes) {
+TEST(MoreGameFetch, HashesMatchInEitherCaseAndAWrongHashNeverCompletes) {
     PromoWorld p;
     auto a = p.ServeGif("a.gif");
     auto b = p.ServeGif("b.gif");
     std::string lower = Md5Hex(a);
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // Entry A's hash is right but in lower case; entry B's hash is wrong.
-    p.ServeManifest(Manifest({Entry("A", p.GifUrl("a.gif"), "a.gif", lower),
-                              Entry("B", p.GifUrl("b.gif"), "b.gif", std::string(32, 'F'))}));
-    ErrorLines errors;
+    const std::string manifest =
+        Manifest({Entry("A", p.GifUrl("a.gif"), "a.gif", lower),
+                  Entry("B", p.GifUrl("b.gif"), "b.gif", std::string(32, 'F'))});
+    p.ServeManifest(manifest);
+    {
+        ErrorLines errors;
+        auto* more = VXMoreGame::Instance();
+        more->Fetch();
+        ASSERT_TRUE(p.RunUntil([&] { return p.Settled(more); }));
+        EXPECT_EQ(p.server.Requests("/gifs/a.gif"), 1);
+        EXPECT_EQ(p.server.Requests("/gifs/b.gif"), 1);
+        EXPECT_TRUE(more->Data()->info[0].Completed) << "a lower-case hash is the same digest";
+        EXPECT_FALSE(more->Data()->info[1].Completed);
+        EXPECT_TRUE(more->CanShow());
+        EXPECT_EQ(ReadBytes(p.cache / "a.gif"), a);
+        EXPECT_FALSE(std::filesystem::exists(p.cache / "b.gif"))
+            << "nothing unverified lands in the cache";
+        ASSERT_EQ(errors.lines.size(), 1u) << "the mismatch is logged";
+        EXPECT_NE(errors.lines[0].find("b.gif"), std::string::npos) << errors.lines[0];
+    }
+    // The next run finds A's cached copy good under the same lower-case hash.
+    p.world.engine.reset();
+    crumble::ResetGameStatics();
+    crumble::GameApplication::StartupScene = "";
+    p.world.engine = std::make_unique<eng::Engine>();
     auto* more = VXMoreGame::Instance();
     more->Fetch();
     ASSERT_TRUE(p.RunUntil([&] { return p.Settled(more); }));
-    EXPECT_EQ(p.server.Requests("/gifs/a.gif"), 1);
-    EXPECT_EQ(p.server.Requests("/gifs/b.gif"), 1);
-    EXPECT_FALSE(more->Data()->info[0].Completed);
-    EXPECT_FALSE(more->Data()->info[1].Completed);
-    EXPECT_FALSE(more->CanShow());
-    EXPECT_FALSE(std::filesystem::exists(p.cache / "a.gif"))
-        << "nothing unverified lands in the cache";
-    EXPECT_FALSE(std::filesystem::exists(p.cache / "b.gif"));
-    EXPECT_TRUE(std::filesystem::is_empty(p.cache));
-    EXPECT_EQ(errors.lines.size(), 2u) << "each mismatch is logged";
+    EXPECT_EQ(p.server.Requests("/gifs/a.gif"), 1) << "the cached preview is not fetched again";
+    EXPECT_TRUE(more->Data()->info[0].Completed);
 }
 
 TEST(MoreGameFetch, ThreeFailedManifestsRetryAt8_16_32AndAPreviewFailureWaits64) {
