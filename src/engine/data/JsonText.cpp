@@ -29,6 +29,24 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* erro
         if (error) *error = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
         return std::nullopt;
     }
+    // The parser takes a NUL byte for the end of the text and would accept what came
+    // before it; JSON has no place for one, so the whole text is refused.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) {
+            size_t line = 1, column = 1;
+            for (size_t i = 0; i < nul; ++i) {
+                if (text[i] == '\n') {
+                    ++line;
+                    column = 1;
+                } else {
+                    ++column;
+                }
+            }
+            *error = "line " + std::to_string(line) + ", column " + std::to_string(column) +
+                     ": a NUL byte (JSON text holds none)";
+        }
+        return std::nullopt;
+    }
     try {
         return nlohmann::json::parse(text, nullptr, true, comments);
     } catch (const nlohmann::json::exception& e) {

@@ -6,16 +6,30 @@
 #include <limits>
 #include <type_traits>
 
+#include "engine/core/Utf8.h"
 #include "engine/data/JsonText.h"
 #include "engine/platform/Paths.h"
 
 namespace crumble::VX {
 
+namespace {
+// Characters that have no place in a file name a person reads in a file list: controls,
+// and the direction overrides and marks that make "gif.exe" display as "exe.gif".
+bool IsControlOrDirection(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f ||
+           (c >= 0x2028 && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) ||
+           c == eng::UTF8_REPLACEMENT;
+}
+}  // namespace
+
 bool MoreGameInfo::IsSafeFileName(const std::string& n) {
     if (n.empty() || n == "." || n.size() > 200) return false;
     if (n.find("..") != std::string::npos) return false;
     for (unsigned char c : n)
-        if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) return false;
+        if (c == '/' || c == '\\' || c == ':') return false;
+    // Malformed UTF-8 decodes to the replacement character and is refused with the rest.
+    for (char32_t c : eng::DecodeUtf8(n))
+        if (IsControlOrDirection(c)) return false;
     return !std::filesystem::path(n).is_absolute();
 }
 

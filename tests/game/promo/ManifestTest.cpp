@@ -46,15 +46,12 @@ TEST(MoreGameManifest, KeysAreExactAndAbsentOnesKeepTheirDefaults) {
 }
 
 TEST(MoreGameManifest, BrokenBodiesAreRefusedAndBadFieldsWarned) {
-    const char* refused[] = {"",
-                             "not json",
-                             "[1, 2]",
-                             "\"text\"",
-                             R"({"info": {"name": "x"}})",
-                             R"({"info": [1]})",
-                             R"({"info": [{"name": "a"}, "b"]})",
-                             R"({"info": [)"};
-    for (const char* body : refused) {
+    const std::string refused[] = {"", "not json", "[1, 2]", "\"text\"",
+                                   R"({"info": {"name": "x"}})", R"({"info": [1]})",
+                                   R"({"info": [{"name": "a"}, "b"]})", R"({"info": [)",
+                                   // the reader sees the whole body, not the text up to a NUL
+                                   std::string("{\"info\":[]}\0garbage", 19)};
+    for (const std::string& body : refused) {
         std::string error;
         EXPECT_FALSE(VXMoreGameData::Parse(body, error)) << body;
         EXPECT_FALSE(error.empty()) << body;
@@ -89,6 +86,17 @@ TEST(MoreGameManifest, OnlyBareFileNamesMayBeWritten) {
                                                {"x..gif", false},
                                                {"C:evil.gif", false},
                                                {"new\nline.gif", false},
+                                               {"Tower\xE5\xA1\x94.gif", true},
+                                               // shows as "preview.gif" in a file list
+                                               {"preview\xE2\x80\xAE"
+                                                "fig.exe",
+                                                false},
+                                               {"\xE2\x81\xA6x.gif", false},
+                                               {"\xE2\x80\x8Fx.gif", false},
+                                               {"tab\tname.gif", false},
+                                               {"del\x7F.gif", false},
+                                               {"c1\xC2\x85.gif", false},
+                                               {"bad\xFF.gif", false},
                                                {std::string(201, 'a'), false}};
     for (const auto& [name, ok] : names) {
         MoreGameInfo m;
