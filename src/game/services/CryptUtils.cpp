@@ -487,6 +487,11 @@ std::optional<Bytes> CryptUtils::FromBase64(std::string_view text) {
         out.push_back(uint8_t(v >> 8));
         out.push_back(uint8_t(v));
     }
+    // The bits past the last whole byte must be zero: "Zh==" is not another spelling of "Zg==".
+    if (pad > 0) {
+        uint32_t last = value(text[text.size() - 4 + (pad == 2 ? 1 : 2)]);
+        if (last & (pad == 2 ? 0x0Fu : 0x03u)) return std::nullopt;
+    }
     out.resize(out.size() - pad);
     return out;
 }

@@ -257,6 +257,8 @@ TEST(CryptUtils, Base64MatchesTheStandardVectorsAndRefusesLooseText) {
     for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
     EXPECT_EQ(CryptUtils::FromBase64(CryptUtils::ToBase64(all)), all);
     EXPECT_EQ(CryptUtils::ToBase64({0xFB, 0xFF}), "+/8=");
-    for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm 9", "Zm9v\n", "Zm-_", "=Zg="})
+    for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm 9", "Zm9v\n", "Zm-_", "=Zg=",
+                            // bits left over past the last byte: each has one right spelling
+                            "Zh==", "Zv==", "Zm9=", "Zm+=", "//=="})
         EXPECT_EQ(CryptUtils::FromBase64(bad), std::nullopt) << bad;
 }
