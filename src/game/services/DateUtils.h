@@ -12,8 +12,9 @@ class DateUtils {
 public:
     // Today's local date.
     static std::string GetDateToday();
-    // The local date `day` days from now (negative: the past), by the calendar, so a day
-    // with a clock change still counts as one.
+    // The local date `day` days from now (negative: the past), counted on the zone's own
+    // calendar: a day with a clock change counts as one, and a date the zone skipped (it
+    // moved across the date line) is not counted.
     static std::string GetDateTodayBeforeOrAfter(int day);
     // Whole calendar days from `dateBefore` to `dateAfter` (negative when after is earlier);
     // nullopt (logged) when either is not a "yyyy-MM-dd" date.

@@ -1,7 +1,10 @@
 // The in-memory JSON preference store, date texts and the waiting overlay.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
@@ -23,6 +26,23 @@ namespace {
 struct PrefsStoreTest : ::testing::Test {
     void SetUp() override { VXPrefsStore::Clear(); }
     void TearDown() override { VXPrefsStore::Clear(); }
+};
+
+// The process's time zone for one test; the one before is put back.
+struct TimeZone {
+    explicit TimeZone(const char* zone) {
+        if (const char* tz = std::getenv("TZ")) saved = tz;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (saved)
+            setenv("TZ", saved->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    std::optional<std::string> saved;
 };
 
 // "Now" at a local date and time, put back after the test.
@@ -117,6 +137,43 @@ TEST(DateUtils, CalendarArithmeticAcrossMonthYearAndLeapDay) {
     FixedNow lateEvening(2024, 12, 31, 23, 59);
     EXPECT_EQ(DateUtils::GetDateToday(), "2024-12-31");
     EXPECT_EQ(DateUtils::GetDateTodayBeforeOrAfter(1), "2025-01-01");
+}
+
+// Days are counted on the zone's own calendar: across a clock change a day is still one,
+// and a day the zone skipped is not a date of it.
+TEST(DateUtils, DaysCountOnTheLocalCalendarInEveryZone) {
+    struct Case {
+        const char* zone;
+        int y, m, d, hour, days;
+        const char* expected;
+    } cases[] = {
+        // Samoa moved across the date line: 2011-12-30 never happened there.
+        {"Pacific/Apia", 2011, 12, 29, 12, 1, "2011-12-31"},
+        {"Pacific/Apia", 2011, 12, 29, 23, 1, "2011-12-31"},
+        {"Pacific/Apia", 2011, 12, 31, 0, -1, "2011-12-29"},
+        {"Pacific/Apia", 2011, 12, 28, 9, 2, "2011-12-31"},
+        // Kwajalein skipped 1993-08-21, and had 1969-09-30 twice over (a day of 47 hours).
+        {"Pacific/Kwajalein", 1993, 8, 20, 12, 2, "1993-08-23"},
+        {"Pacific/Kwajalein", 1993, 8, 22, 12, -2, "1993-08-19"},
+        {"Pacific/Kwajalein", 1969, 9, 29, 12, 2, "1969-10-01"},
+        {"Pacific/Kwajalein", 1969, 10, 1, 12, -1, "1969-09-30"},
+        // Clocks go forward at midnight here: the day after starts at 01:00.
+        {"America/Santiago", 2022, 9, 10, 23, 1, "2022-09-11"},
+        {"America/Santiago", 2022, 9, 11, 1, -1, "2022-09-10"},
+        {"Europe/Berlin", 2024, 3, 30, 23, 1, "2024-03-31"},
+        {"Europe/Berlin", 2024, 10, 27, 0, 1, "2024-10-28"},
+        {"Europe/Berlin", 2024, 10, 27, 23, -1, "2024-10-26"},
+        {"America/New_York", 2024, 3, 9, 23, 30, "2024-04-08"},
+        {"UTC", 2024, 2, 29, 0, 365, "2025-02-28"},
+    };
+    for (auto& c : cases) {
+        TimeZone zone(c.zone);
+        FixedNow now(c.y, c.m, c.d, c.hour, 30);
+        EXPECT_EQ(DateUtils::GetDateTodayBeforeOrAfter(c.days), c.expected)
+            << c.zone << " " << c.y << "-" << c.m << "-" << c.d << " " << c.hour << ":30 + "
+            << c.days;
+        EXPECT_EQ(DateUtils::GetDateTodayBeforeOrAfter(0), DateUtils::GetDateToday()) << c.zone;
+    }
 }
 
 TEST(DateUtils, DiffDayCountsCalendarDaysAndRefusesBadText) {
