@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Reachability.h"
 #include "support/GameBinary.h"
 #include "support/TempDir.h"
 
@@ -63,21 +64,29 @@ struct LabRun {
     }
 };
 
+// What the game measures on this machine, measured the same way here.
+std::string MachineNetwork() {
+    return std::string(eng::ReachabilityName(
+        eng::Reachability::FromInterfaces(eng::Reachability::SystemInterfaces())));
+}
+
 // Plays `script` in the lab; `extra` adds flags. Each run has its own data directory
-// unless `dataDir` is given (to carry the preferences over to a next run).
+// unless `dataDir` is given (to carry the preferences over to a next run). `prefix` runs
+// the game under another command ("unshare -n").
 LabRun Play(const std::vector<nlohmann::json>& script, double seconds,
-            const std::string& extra = "", const std::filesystem::path& dataDir = {}) {
+            const std::string& extra = "", const std::filesystem::path& dataDir = {},
+            const std::string& prefix = "") {
     LabRun run;
     test::TempDir dir;
     auto scriptFile = dir.Path() / "script.json", events = dir.Path() / "events.jsonl",
          dump = dir.Path() / "dump.json";
     std::ofstream(scriptFile) << nlohmann::json(script).dump();
     auto data = dataDir.empty() ? dir.Path() / "data" : dataDir;
-    std::string cmd = "'" + GameBinary().string() + "' --headless --scene GameScene --seconds " +
-                      std::to_string(seconds) + " --data-dir '" + data.string() + "' --script '" +
-                      scriptFile.string() + "' --events-out '" + events.string() +
-                      "' --dump-scene '" + dump.string() + "' " + extra + " > '" +
-                      (dir.Path() / "out.txt").string() + "' 2>&1";
+    std::string cmd = prefix + " '" + GameBinary().string() +
+                      "' --headless --scene GameScene --seconds " + std::to_string(seconds) +
+                      " --data-dir '" + data.string() + "' --script '" + scriptFile.string() +
+                      "' --events-out '" + events.string() + "' --dump-scene '" + dump.string() +
+                      "' " + extra + " > '" + (dir.Path() / "out.txt").string() + "' 2>&1";
     run.status = std::system(cmd.c_str());
     std::ifstream in(events);
     for (std::string line; std::getline(in, line);)
@@ -159,10 +168,10 @@ TEST_F(ServicesLab, NoVideoShowsTheTipInThePlayersLanguageAndReportsOnce) {
                          Tap(1.5, "RewardedVideoButton")},
                         2, std::string("--language ") + c.language);
         ASSERT_EQ(run.status, 0);
-        EXPECT_EQ(
-            run.Analytics(),
-            std::vector<std::string>{
-                R"(rewardedVideo {"action":"fail","reason":"notready","network":"ReachableViaLocalAreaNetwork"})"});
+        EXPECT_EQ(run.Analytics(),
+                  std::vector<std::string>{
+                      R"(rewardedVideo {"action":"fail","reason":"notready","network":")" +
+                      MachineNetwork() + R"("})"});
         EXPECT_EQ(run.Tips(), (std::vector<std::string>{c.tip, c.tip})) << "a tip each time";
         EXPECT_EQ(Coins(run), 0);
     }
@@ -223,12 +232,19 @@ TEST_F(ServicesLab, FinishInterstitialKeepsItsIntervalAndTheVideoCoolDown) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "AdImpression"), 3) << "two ads, one video";
 }
 
-TEST_F(ServicesLab, NoReadyInterstitialIsReported) {
-    auto run =
-        Play({Ads(0.5, {{"interstitial", "none"}}), Tap(61, "FinishInterstitialButton")}, 62);
-    EXPECT_EQ(
-        run.Analytics(),
-        std::vector<std::string>{R"(interstitialFail {"network":"ReachableViaLocalAreaNetwork"})"});
+TEST_F(ServicesLab, NoReadyInterstitialIsReportedWithTheMeasuredNetwork) {
+    std::vector<nlohmann::json> script{Ads(0.5, {{"interstitial", "none"}}),
+                                       Tap(61, "FinishInterstitialButton")};
+    auto run = Play(script, 62);
+    EXPECT_EQ(run.Analytics(), std::vector<std::string>{R"(interstitialFail {"network":")" +
+                                                        MachineNetwork() + R"("})"});
+    // With no network at all (a network namespace of its own: loopback only, and down).
+    if (std::system("unshare -n true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "cannot make a network namespace here (unshare -n)";
+    auto offline = Play(script, 62, "", {}, "unshare -n");
+    ASSERT_EQ(offline.status, 0);
+    EXPECT_EQ(offline.Analytics(),
+              std::vector<std::string>{R"(interstitialFail {"network":"NotReachable"})"});
 }
 
 TEST_F(ServicesLab, GrantedCoinsCountUpAndStayForTheNextRun) {

@@ -1,6 +1,8 @@
 // Paths, system language and reachability: what the desktop derives from its environment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <optional>
 
@@ -104,12 +106,60 @@ TEST(Paths, XdgDefaultsAndDataRootOverride) {
     eng::Paths::ResetOverrides();
 }
 
-TEST(Reachability, DesktopIsOnALocalNetworkUnlessOverridden) {
-    EXPECT_EQ(eng::Reachability::Current(), eng::NetworkReachability::ReachableViaLocalAreaNetwork);
-    eng::Reachability::SetOverride(eng::NetworkReachability::NotReachable);
+TEST(Reachability, MeasuredFromTheInterfacesThatAreUp) {
+    using eng::NetworkReachability;
+    using Iface = eng::NetworkInterfaceAddress;
+    const Iface lo{"lo", true, true, "127.0.0.1"}, lo6{"lo", true, true, "::1"};
+    struct Case {
+        const char* what;
+        std::vector<Iface> list;
+        NetworkReachability expected;
+    } cases[] = {
+        {"nothing listed", {}, NetworkReachability::NotReachable},
+        {"loopback only", {lo, lo6}, NetworkReachability::NotReachable},
+        {"a cable with an address",
+         {lo, {"eth0", true, false, "192.168.1.7"}},
+         NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"IPv6 only",
+         {lo, {"wlan0", true, false, "2001:db8::7"}},
+         NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"down", {lo, {"eth0", false, false, "192.168.1.7"}}, NetworkReachability::NotReachable},
+        {"up without an address",
+         {lo, {"eth0", true, false, ""}},
+         NetworkReachability::NotReachable},
+        {"only the link-local address every interface has",
+         {lo, {"eth0", true, false, "fe80::fc:ff:fe00:1"}},
+         NetworkReachability::NotReachable},
+        {"a loopback address on another interface",
+         {{"dummy0", true, false, "127.0.0.2"}},
+         NetworkReachability::NotReachable},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(eng::Reachability::FromInterfaces(c.list), c.expected) << c.what;
+}
+
+TEST(Reachability, CurrentAsksTheInterfacesUnlessOverridden) {
+    struct Restore {
+        ~Restore() {
+            eng::Reachability::SetInterfaceSource({});
+            eng::Reachability::SetOverride(std::nullopt);
+        }
+    } restore;
+    std::vector<eng::NetworkInterfaceAddress> list{{"lo", true, true, "127.0.0.1"}};
+    eng::Reachability::SetInterfaceSource([&] { return list; });
     EXPECT_EQ(eng::ReachabilityName(eng::Reachability::Current()), "NotReachable");
+    list.push_back({"eth0", true, false, "10.1.2.3"});
+    EXPECT_EQ(eng::ReachabilityName(eng::Reachability::Current()), "ReachableViaLocalAreaNetwork")
+        << "measured on every call: a cable plugged in counts at once";
+    eng::Reachability::SetOverride(eng::NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(eng::ReachabilityName(eng::Reachability::Current()),
+              "ReachableViaCarrierDataNetwork");
     eng::Reachability::SetOverride(std::nullopt);
-    EXPECT_EQ(eng::ReachabilityName(eng::Reachability::Current()), "ReachableViaLocalAreaNetwork");
+    eng::Reachability::SetInterfaceSource({});
+    // The system's own list: this machine's loopback is in it.
+    auto system = eng::Reachability::SystemInterfaces();
+    EXPECT_TRUE(std::any_of(system.begin(), system.end(), [](auto& i) { return i.loopback; }));
+    EXPECT_EQ(eng::Reachability::Current(), eng::Reachability::FromInterfaces(system));
 }
 
 }  // namespace
