@@ -21,6 +21,14 @@ void LiteFSMState::OnNotifyExit() {
 
 void LiteFSM::SetNextState(const std::string& name) {
     if (StateLocked) return;
+    if (mExiting) {
+        // The switch under way clears the pending name once the exit callbacks are done.
+        eng::Log::Warn(
+            "LiteFSM: '{}' was asked for while '{}' was exiting; dropped (ask from the next "
+            "state's enter callback instead)",
+            name, mExiting->Name);
+        return;
+    }
     if (!mCurState || name != mCurState->Name)
         mNextState = name;
     else
@@ -75,7 +83,11 @@ void LiteFSM::Update(float deltaTime) {
         std::shared_ptr<LiteFSMState> leaving = mCurState ? mStates.at(mCurState->Name) : nullptr;
         next->LastState = mCurState ? mCurState->Name : NONE;
         next->TickTime = 0;
-        if (leaving) leaving->OnNotifyExit();
+        if (leaving) {
+            mExiting = leaving.get();
+            leaving->OnNotifyExit();
+            mExiting = nullptr;
+        }
         mNextState = NONE;
         // An exit callback that cleared the machine leaves nothing to enter.
         if (Find(name) != next) return;

@@ -62,6 +62,8 @@ public:
     const std::string& NextState() const { return mNextState; }
     // Asks for a switch at the next Update. Ignored while StateLocked; naming the current
     // state cancels a pending switch instead of re-entering it. The name must be added.
+    // Asked from an exit callback, the request is dropped with a warning: the switch that
+    // runs the callback clears the pending name.
     void SetNextState(const std::string& name);
     bool StateLocked = false;
 
@@ -133,6 +135,7 @@ private:
     std::map<std::string, eng::Handle<eng::SceneObject>> mSceneObjectParams;
     LiteFSMState* mCurState = nullptr;
     std::string mNextState = NONE;
+    LiteFSMState* mExiting = nullptr;  // the state whose exit callbacks run
 };
 
 }  // namespace crumble::VX

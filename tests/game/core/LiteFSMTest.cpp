@@ -179,6 +179,31 @@ TEST(LiteFSM, CallerErrorsAreLoggedAndChangeNothing) {
     eng::Log::RemoveSink(sink);
 }
 
+// The switch that runs an exit callback clears the pending name after it: a request made
+// there cannot take effect, and it says so. One made on entering the next state does.
+TEST(LiteFSM, ARequestFromAnExitCallbackIsDroppedWithAWarning) {
+    std::vector<std::string> warnings;
+    int sink = eng::Log::AddSink([&](eng::LogLevel l, std::string_view t) {
+        if (l == eng::LogLevel::Warning) warnings.emplace_back(t);
+    });
+    Journal j;
+    j.fsm.Find("A")->OnExit.push_back([&](LiteFSMState&) { j.fsm.SetNextState("C"); });
+    j.fsm.Find("B")->OnEnter.push_back([&](LiteFSMState&) { j.fsm.SetNextState("A"); });
+    j.fsm.SetNextState("A");
+    j.fsm.Update(0.02f);
+    EXPECT_TRUE(warnings.empty());
+    j.fsm.SetNextState("B");
+    j.fsm.Update(0.02f);
+    EXPECT_EQ(j.fsm.CurState()->Name, "B");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("'C'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("'A' was exiting"), std::string::npos) << warnings[0];
+    EXPECT_EQ(j.fsm.NextState(), "A") << "the enter callback's request stands";
+    j.fsm.Update(0.02f);
+    EXPECT_EQ(j.fsm.CurState()->Name, "A");
+    eng::Log::RemoveSink(sink);
+}
+
 // A callback may Clear the machine (a scene tearing down from a mode's exit): the state it
 // runs in stays alive until its callbacks are done, and nothing is entered afterwards.
 TEST(LiteFSM, CallbackThatClearsTheMachineRunsToItsEnd) {
