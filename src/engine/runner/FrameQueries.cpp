@@ -12,6 +12,7 @@
 #include "engine/runner/Script.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
 
 namespace eng {
 
@@ -65,6 +66,23 @@ std::optional<glm::vec2> ResolveUiPoint(Engine& e, const std::string& path) {
     glm::vec2 c[4];
     rt->CanvasCorners(c);
     return canvas->RootCanvas()->CanvasToScreen((c[0] + c[2]) * 0.5f);
+}
+
+// A press reaches the element when the topmost hit is the element, one of its children or
+// one of its parents; nothing hit at all is no cover either (the press goes on to the world).
+std::string UiCoverAt(Engine& e, const std::string& path, glm::vec2 point) {
+    auto* ui = e.GetSystem<UiSystem>();
+    SceneObject* target = e.FindObjectByPath(path);
+    if (!ui || !target) return {};
+    SceneObject* hit = ui->Raycast(point);
+    if (!hit) return {};
+    auto within = [](SceneObject* o, SceneObject* root) {
+        for (; o; o = o->Parent())
+            if (o == root) return true;
+        return false;
+    };
+    if (within(hit, target) || within(target, hit)) return {};
+    return hit->Path();
 }
 
 }  // namespace eng

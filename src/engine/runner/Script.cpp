@@ -1,5 +1,7 @@
 #include "engine/runner/Script.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -129,6 +131,33 @@ void ScriptPlayer::Feed(Engine& engine, double now) {
                     Log::Error("{}", msg);
                     mProblems.push_back(msg);
                     break;
+                }
+                if (ev.kind == ScriptEvent::TapUi) {
+                    // Pressed under a cover (the loading screen fading out, say), the tap
+                    // would reach the cover and nothing else: wait for the element instead.
+                    std::string cover = UiCoverAt(engine, ev.text, *p);
+                    if (!cover.empty()) {
+                        if (mCoveredSince < 0) {
+                            mCoveredSince = now;
+                            Log::Warn("script at t={:.3f}: '{}' is under '{}'; the tap waits", ev.t,
+                                      ev.text, cover);
+                        }
+                        if (now - mCoveredSince <= TAP_WAIT_SECONDS) {
+                            --mNext;  // this event and the ones after it wait
+                            return;
+                        }
+                        std::string msg = fmt::format(
+                            "script at t={:.3f}: cannot tap '{}': under '{}' for {:.0f} s", ev.t,
+                            ev.text, cover, TAP_WAIT_SECONDS);
+                        Log::Error("{}", msg);
+                        mProblems.push_back(msg);
+                        mCoveredSince = -1;
+                        break;
+                    }
+                    if (mCoveredSince >= 0)
+                        Log::Info("script at t={:.3f}: tapped '{}' at t={:.3f}, once uncovered",
+                                  ev.t, ev.text, now);
+                    mCoveredSince = -1;
                 }
                 Input::QueuePointerMove(*p);
                 Input::QueuePointerDown(*p);

@@ -41,9 +41,16 @@ struct ScriptEvent {
 // Where on screen an object or a UI element is (FrameQueries.cpp asks the renderer and the UI).
 std::optional<glm::vec2> ResolveWorldPoint(Engine& e, const std::string& path);
 std::optional<glm::vec2> ResolveUiPoint(Engine& e, const std::string& path);
+// What a press at `point` would reach instead of the UI element at `path`: the path of the
+// element covering it (a loading cover, a dialog), or "" when the element would get it.
+std::string UiCoverAt(Engine& e, const std::string& path, glm::vec2 point);
 
 class ScriptPlayer {
 public:
+    // A "tap_ui" on an element that something covers waits (later events with it) until it
+    // is uncovered, this long at most; then it is dropped as an error.
+    static constexpr double TAP_WAIT_SECONDS = 5;
+
     // Adds an event kind under `key` (before Load).
     void AddEventKind(const std::string& key, ScriptEventKind kind);
     // Parses a script; false and `error` set when malformed (names the entry).
@@ -59,6 +66,7 @@ private:
     std::map<std::string, ScriptEventKind> mKinds;
     size_t mNext = 0;
     std::optional<glm::vec2> mPendingUp;  // second half of a tap
+    double mCoveredSince = -1;            // game time the waiting tap_ui found a cover
     std::vector<std::string> mProblems;
 };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/data/Resources.h"
+#include "engine/runner/GameProcess.h"
 #include "engine/runner/Runner.h"
 #include "engine/runner/Script.h"
 
@@ -129,4 +130,26 @@ TEST(RunnerTest, OutputsThatCannotBeWrittenAndAnAutoplayCutShortFailTheRun) {
     EXPECT_EQ(eng::RunGame(opt, hooks), 4);
     hooks.finished = [](eng::Engine&) { return true; };
     EXPECT_EQ(eng::RunGame(opt, hooks), 0);
+}
+
+// START pressed while the loading cover still fades out over the home panel: the tap waits
+// for the cover to go, says so, and starts the level.
+TEST(RunnerTest, ATapUiUnderTheLoadingCoverWaitsForIt) {
+    runnertest::ScratchDir dir("tap_under_cover");
+    std::ofstream(dir / "script.json")
+        << R"([{"t": 0.45, "tap_ui": "Canvas/HomePanel/StartButton"}])";
+    int status =
+        runnertest::RunCrumble({"--script", (dir / "script.json").string(), "--seconds", "3",
+                                "--dump-scene", (dir / "dump.json").string(), "--verbose"},
+                               dir / "log.txt");
+    std::string log = runnertest::ReadAll(dir / "log.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("'Canvas/HomePanel/StartButton' is under"), std::string::npos) << log;
+    EXPECT_NE(log.find("once uncovered"), std::string::npos) << log;
+    json dump = ReadJson(dir / "dump.json");
+    bool started = false;
+    for (auto& o : dump["objects"])
+        for (auto& c : o["components"])
+            if (c["type"] == "StoneScene") started = c["started"].get<bool>();
+    EXPECT_TRUE(started) << "the level started";
 }
