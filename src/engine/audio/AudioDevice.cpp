@@ -65,7 +65,7 @@ bool AudioDevice::Open() {
     mRampStep = 1.0f / std::max(1.0f, kRampSeconds * float(mFrequency));
     mLoopback = false;
     mOpen = true;
-    SDL_PauseAudioDevice(dev, 0);
+    SDL_PauseAudioDevice(dev, mOutputPaused ? 1 : 0);
     return true;
 }
 
@@ -346,9 +346,15 @@ void AudioDevice::Mix(float* out, int frames) {
     for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
+void AudioDevice::SetOutputPaused(bool paused) {
+    mOutputPaused = paused;
+    // SDL stops calling the mixer, so the play heads stay where they are.
+    if (mOpen && mSdlDevice) SDL_PauseAudioDevice(mSdlDevice, paused ? 1 : 0);
+}
+
 std::vector<int16_t> AudioDevice::RenderSamples(int frames) {
     std::vector<int16_t> out(size_t(std::max(0, frames)) * 2, 0);
-    if (!mOpen || !mLoopback || frames <= 0) return out;
+    if (!mOpen || !mLoopback || frames <= 0 || mOutputPaused) return out;
     std::vector<float> mix(out.size());
     Mix(mix.data(), frames);
     for (size_t i = 0; i < out.size(); ++i)

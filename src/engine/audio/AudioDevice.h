@@ -68,6 +68,11 @@ public:
 
     void SetListener(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& up);
 
+    // Holds the whole output (the app in the background): nothing is mixed, and every voice
+    // goes on from where it was when the output is released.
+    void SetOutputPaused(bool paused);
+    bool OutputPaused() const { return mOutputPaused; }
+
     // Loopback only: renders `frames` stereo 16-bit frames.
     std::vector<int16_t> RenderSamples(int frames);
 
@@ -119,6 +124,7 @@ private:
     float mRampStep = 1;  // gain change per output frame
     unsigned mNextSerial = 0;
     bool mWarnedFull = false;
+    bool mOutputPaused = false;
     glm::vec3 mListenerPos{0};
     glm::vec3 mListenerRight{1, 0, 0};
     std::array<Voice, kMaxVoices> mVoices{};

@@ -45,6 +45,7 @@ public:
     int Priority() const override { return 100; }  // after animation and tweens
     void OnLateUpdate() override;
     void OnShutdown() override;
+    void OnBackground(bool inBackground) override { mDevice.SetOutputPaused(inBackground); }
 
 private:
     struct Voice {

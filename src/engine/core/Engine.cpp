@@ -222,6 +222,12 @@ void Engine::Step(double realDt) {
     Engine* prev = tCurrent;
     tCurrent = this;
     TimeState& t = mTime;
+    if (mInBackground) {
+        realDt = 0;
+    } else if (mResumed) {
+        realDt = std::min(realDt, 1.0 / 60.0);
+        mResumed = false;
+    }
     t.unscaledDeltaTime = float(realDt);
     t.realtime += realDt;
     float dt = std::min(float(realDt), t.maximumDeltaTime) * t.timeScale;
@@ -531,11 +537,40 @@ void Engine::DeliverMessages() {
 }
 
 void Engine::SetFocus(bool hasFocus) {
+    if (mFocusReported && hasFocus == mHasFocus) return;
+    mFocusReported = true;
     mHasFocus = hasFocus;
     std::vector<Handle<Component>> all(mAllComponents.begin(), mAllComponents.end());
     for (auto& h : all)
         if (Component* c = h.Get(); c && c->mCreated && !c->mDestroyRequested)
             c->OnFocusChanged(hasFocus);
+}
+
+void Engine::SetBackground(bool inBackground) {
+    if (inBackground == mInBackground) return;
+    Engine* prev = tCurrent;
+    tCurrent = this;
+    if (inBackground) {
+        // Components hear of the focus loss first (the reminders are scheduled, and what
+        // they store is then saved with the rest).
+        SetFocus(false);
+        mInBackground = true;
+        for (auto& s : mSystems) s->OnBackground(true);
+    } else {
+        mInBackground = false;
+        mResumed = true;
+        for (auto& s : mSystems) s->OnBackground(false);
+        SetFocus(true);
+    }
+    tCurrent = prev;
+}
+
+void Engine::LowMemory() {
+    Engine* prev = tCurrent;
+    tCurrent = this;
+    mScenes->ReleaseUnusedResources();
+    for (auto& s : mSystems) s->OnLowMemory();
+    tCurrent = prev;
 }
 
 void Engine::Quit() {

@@ -74,6 +74,10 @@ public:
     // An object is about to be freed at the end of the frame (its components are destroyed).
     virtual void OnObjectFreed(SceneObject&) {}
     virtual void OnShutdown() {}
+    // The app went to the background (true) or came back (false); see Engine::SetBackground.
+    virtual void OnBackground(bool /*inBackground*/) {}
+    // The system is short of memory: drop what can be read again.
+    virtual void OnLowMemory() {}
     // The phase the frame profile counts this system's hook time under (the UI system's
     // layout and drawing count as UI wherever they run).
     virtual FramePhase TimedAs(FramePhase hook) const { return hook; }
@@ -136,10 +140,23 @@ public:
     std::function<void(const std::string&, const std::string&, const std::string&)>
         onMessageDelivered;
 
-    // ---- app focus and quit -----------------------------------------------------------
-    // Tells every live component that the app gained or lost focus.
+    // ---- app focus, life cycle and quit -----------------------------------------------
+    // Tells every live component that the app gained or lost focus. A call with the state the
+    // app is already in is ignored (each change withdraws and may schedule reminders); the
+    // first report always counts, as it says where the app stands at launch.
     void SetFocus(bool hasFocus);
     bool HasFocus() const { return mHasFocus; }
+    // The app went to the background (a phone's home key, a call) or came back. In the
+    // background game time and real time stand still (the ad and page timers read real
+    // time), nothing is drawn, and systems hear it (sound pauses, preferences are stored);
+    // the app loses focus on the way out and gains it on the way back. The first frame after
+    // coming back counts at most one 60 Hz frame, however long the loop was held. A call
+    // with the current state is ignored.
+    void SetBackground(bool inBackground);
+    bool InBackground() const { return mInBackground; }
+    // The system is short of memory: cached resources nothing uses are released and every
+    // system drops what it can read again.
+    void LowMemory();
     // Asks the loop to end; OnQuit reaches every live component once.
     void Quit();
     bool QuitRequested() const { return mQuitRequested; }
@@ -270,6 +287,9 @@ private:
     std::mutex mMessageMutex;
     std::vector<Message> mMessages;
     bool mHasFocus = true;
+    bool mFocusReported = false;
+    bool mInBackground = false;
+    bool mResumed = false;  // the next frame's real time is the time spent away
     bool mQuitRequested = false;
     bool mInFrame = false;
     Engine* mPrevious = nullptr;

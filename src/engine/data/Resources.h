@@ -122,6 +122,17 @@ public:
         return !Resolve(path, T::Extensions()).empty();
     }
 
+    // Every cached resource of type T.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> CachedOfType() {
+        std::vector<std::shared_ptr<T>> out;
+        std::lock_guard lock(Mutex());
+        for (auto& [key, res] : Cache())
+            if (key.first == std::type_index(typeid(T)))
+                out.push_back(std::static_pointer_cast<T>(res));
+        return out;
+    }
+
     // Drops cached resources that nothing else holds. Returns how many were released.
     static size_t ReleaseUnused();
     static void ClearCache();

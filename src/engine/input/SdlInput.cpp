@@ -46,15 +46,46 @@ Key KeyFromSdl(int k) {
     }
 }
 
+namespace {
+// The one pointer is held by the mouse or by one finger at a time: a press from anything else
+// is not taken until it is released (a second finger, a mouse click during a touch).
+struct PointerOwner {
+    enum Source { None, Mouse, Finger } source = None;
+    SDL_TouchID touch = 0;
+    SDL_FingerID finger = 0;
+};
+PointerOwner& Owner() {
+    static PointerOwner owner;
+    return owner;
+}
+bool IsOwningFinger(const SDL_TouchFingerEvent& f) {
+    const PointerOwner& o = Owner();
+    return o.source == PointerOwner::Finger && o.touch == f.touchId && o.finger == f.fingerId;
+}
+}  // namespace
+
+void Init() {
+    // A touch is the finger and a click is the mouse: neither is also reported as the other,
+    // so no press counts twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Owner() = {};
+}
+
 void PumpEvents(Engine& engine, SDL_Window* window) {
     float sx = 1, sy = 1;
+    // Fingers arrive from 0 to 1 across the window; the pointer is in drawable pixels.
+    float fw = float(Screen::Width()), fh = float(Screen::Height());
     if (window) {
         int ww = 0, wh = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GL_GetDrawableSize(window, &dw, &dh);
-        if (ww > 0 && wh > 0 && dw > 0 && dh > 0)
+        if (ww > 0 && wh > 0 && dw > 0 && dh > 0) {
             sx = float(dw) / float(ww), sy = float(dh) / float(wh);
+            fw = float(dw), fh = float(dh);
+        }
     }
+    PointerOwner& owner = Owner();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -62,15 +93,38 @@ void PumpEvents(Engine& engine, SDL_Window* window) {
                 engine.Quit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    Input::QueuePointerDown({float(e.button.x) * sx, float(e.button.y) * sy});
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    owner.source == PointerOwner::Finger)
+                    break;
+                owner.source = PointerOwner::Mouse;
+                Input::QueuePointerDown({float(e.button.x) * sx, float(e.button.y) * sy});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    Input::QueuePointerUp({float(e.button.x) * sx, float(e.button.y) * sy});
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    owner.source == PointerOwner::Finger)
+                    break;
+                owner.source = PointerOwner::None;
+                Input::QueuePointerUp({float(e.button.x) * sx, float(e.button.y) * sy});
                 break;
             case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || owner.source == PointerOwner::Finger)
+                    break;
                 Input::QueuePointerMove({float(e.motion.x) * sx, float(e.motion.y) * sy});
+                break;
+            case SDL_FINGERDOWN:
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || owner.source != PointerOwner::None)
+                    break;
+                owner = {PointerOwner::Finger, e.tfinger.touchId, e.tfinger.fingerId};
+                Input::QueuePointerDown({e.tfinger.x * fw, e.tfinger.y * fh});
+                break;
+            case SDL_FINGERMOTION:
+                if (IsOwningFinger(e.tfinger))
+                    Input::QueuePointerMove({e.tfinger.x * fw, e.tfinger.y * fh});
+                break;
+            case SDL_FINGERUP:
+                if (!IsOwningFinger(e.tfinger)) break;
+                owner = {};
+                Input::QueuePointerUp({e.tfinger.x * fw, e.tfinger.y * fh});
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -89,6 +143,19 @@ void PumpEvents(Engine& engine, SDL_Window* window) {
                     SDL_GL_GetDrawableSize(window, &dw, &dh);
                     if (dw > 0 && dh > 0) Screen::SetSize(dw, dh);
                 }
+                break;
+            // A phone sends both of each pair at once; the first one does it (the app may be
+            // stopped right after the background pair).
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+                engine.SetBackground(true);
+                break;
+            case SDL_APP_WILLENTERFOREGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+                engine.SetBackground(false);
+                break;
+            case SDL_APP_LOWMEMORY:
+                engine.LowMemory();
                 break;
             default:
                 break;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SqlitePreferenceStore.h"
 
@@ -65,6 +66,29 @@ void Prefs::DeleteAll() {
 void Prefs::Save() {
     Current()->Save();
 }
+
+void Prefs::SaveIfOpen() {
+    std::shared_ptr<PreferenceStore> store;
+    {
+        auto& s = State();
+        std::lock_guard lock(s.mutex);
+        store = s.bound ? s.bound : s.fallback;
+    }
+    if (store) store->Save();
+}
+
+namespace {
+// Stores the preferences when the app goes to the background: a phone may end it there
+// without a word.
+class PreferenceSaver : public EngineSystem {
+public:
+    explicit PreferenceSaver(Engine&) {}
+    void OnBackground(bool inBackground) override {
+        if (inBackground) Prefs::SaveIfOpen();
+    }
+};
+ENG_REGISTER_SYSTEM(PreferenceSaver);
+}  // namespace
 
 void Prefs::Bind(std::shared_ptr<PreferenceStore> store) {
     auto& s = State();

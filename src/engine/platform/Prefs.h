@@ -28,6 +28,8 @@ public:
     static void DeleteAll();
     // Writes are already durable; kept for callers that flush after a change.
     static void Save();
+    // Save() of the store in use, if one is open (opens none).
+    static void SaveIfOpen();
 
     // Makes `store` the current store until Unbind (or another Bind).
     static void Bind(std::shared_ptr<PreferenceStore> store);

@@ -78,6 +78,7 @@ Renderer* Renderer::Get() {
 
 void Renderer::InitGl() {
     if (mMode == RenderMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    sdl_input::Init();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error("Renderer: no video ({}); drawing nothing", SDL_GetError());
         return;
@@ -257,6 +258,8 @@ void Renderer::OnPollDevices() {
 }
 
 void Renderer::OnRender() {
+    // A phone takes the window's surface away in the background.
+    if (mEngine.InBackground()) return;
     if (mHasGL) {
         if (mEngine.Config().renderOnDemand && mPendingShots.empty()) return;
         DrawFrame();

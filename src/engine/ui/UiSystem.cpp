@@ -7,6 +7,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/data/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/Sprite.h"
 
 namespace eng {
 
@@ -413,6 +415,13 @@ void UiSystem::HookRenderer() {
         p.ClearClipRect();
         mGpu->Sweep();
     });
+}
+
+void UiSystem::OnLowMemory() {
+    for (auto& sprite : Resources::CachedOfType<Sprite>())
+        if (sprite && sprite->image) sprite->image->ReleasePixels();
+    for (auto& atlas : Resources::CachedOfType<SpriteAtlas>())
+        if (atlas && atlas->image) atlas->image->ReleasePixels();
 }
 
 void UiSystem::OnShutdown() {

@@ -38,6 +38,8 @@ public:
     void OnLateUpdate() override { UpdateLayout(); }
     void OnRender() override;
     void OnShutdown() override;
+    // Sprite pictures read from files give back their pixels (read again when next drawn).
+    void OnLowMemory() override;
 
     // Brings every rect transform and layout group up to date.
     void UpdateLayout();
