@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -26,6 +27,29 @@ private:
     std::filesystem::path mRoot;
     bool mLogOn = true;
 };
+
+// The default data and cache folders of this binary (and of the games it starts) are a
+// temporary folder of its own: tests never touch the user's progress, and test processes
+// that run side by side never share a data folder, which one game holds for its run.
+class OwnDataFolders {
+public:
+    OwnDataFolders() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "crumble-test-home-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        mDir = tmpl;
+        setenv("XDG_DATA_HOME", (mDir / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (mDir / "cache").c_str(), 1);
+    }
+    ~OwnDataFolders() {
+        std::error_code ec;
+        if (!mDir.empty()) std::filesystem::remove_all(mDir, ec);
+    }
+
+private:
+    std::filesystem::path mDir;
+};
+OwnDataFolders sOwnDataFolders;
 
 const bool sInstalled = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new RestoreGlobals);

@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
 #include "engine/input/Input.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/platform/SystemLanguage.h"
@@ -56,6 +57,24 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     if (opt.seed) Random::Seed(*opt.seed);
     // Platform settings come before the engine, so the first scene already sees them.
     if (!opt.dataDir.empty()) Paths::SetDataRoot(opt.dataDir);
+    // Before anything opens the preference store: a second game on the folder stops here.
+    DataFolderLock folderLock(Paths::PersistentDataDir());
+    if (folderLock.GetState() == DataFolderLock::State::Busy) {
+        std::string holder = folderLock.HolderPid()
+                                 ? " (process " + std::to_string(folderLock.HolderPid()) + ")"
+                                 : "";
+        std::fprintf(stderr,
+                     "another game is running on the data folder %s%s; one game per data "
+                     "folder: close that one, or give this one its own with --data-dir\n",
+                     Paths::PersistentDataDir().string().c_str(), holder.c_str());
+        Log::RemoveSink(sink);
+        return EXIT_FOLDER_IN_USE;
+    }
+    if (folderLock.GetState() == DataFolderLock::State::Unlockable)
+        Log::Warn(
+            "data folder: cannot lock {} ({}); a second game on this folder would go "
+            "unnoticed",
+            folderLock.File().string(), folderLock.Why());
     if (!opt.language.empty() && !Language::SetOverride(std::string_view(opt.language))) {
         std::fprintf(stderr, "unknown language '%s'\n", opt.language.c_str());
         Log::RemoveSink(sink);

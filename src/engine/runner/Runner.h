@@ -68,7 +68,9 @@ nlohmann::ordered_json RenderInfo(Engine& e);
 
 // Returns the process exit status: 0 clean, 2 unknown scene or bad arguments, 3 when the
 // run logged errors (a broken asset, a malformed file, an output it could not write), 4 when
-// --autoplay ended before its bot had played the levels asked for.
+// --autoplay ended before its bot had played the levels asked for, 5 when another game holds
+// the data folder.
+constexpr int EXIT_FOLDER_IN_USE = 5;
 int RunGame(const RunOptions& options, const RunnerHooks& hooks);
 
 }  // namespace eng
