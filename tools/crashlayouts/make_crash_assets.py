@@ -621,11 +621,12 @@ def layouts():
 
     # 5: three storeys, the upper two crossing the first, five figures: a long table on four
     # legs, a crossing table on two, a top table on two with a triangle beside its figure.
+    # Three taps: with a fourth, no line keeps everyone once the tower has come to rest.
     blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25])
     blocks += table(0, storey, [-0.3, 0.3], along_z=True)
     blocks += table(0, 2 * storey, [-0.55, 0.55], along_z=True)
     blocks.append(block(T, 0, 3 * storey, 0.8))
-    out.append(layout(5, 4, blocks, [
+    out.append(layout(5, 3, blocks, [
         figure(-1.15, storey, look="FigureGreen"), figure(1.15, storey, look="FigureRed"),
         figure(0, 2 * storey, -1.15), figure(0, 2 * storey, 1.15, look="FigurePurple"),
         figure(0, 3 * storey, -0.8, look="FigureYellow")], "three storeys"))

@@ -19,6 +19,18 @@
 //
 //   crumble-levelcheck [--layouts 1 2 3] [--trials 40] [--seed 1] [--frame-time 0.0333]
 //                      [--no-greedy] [--no-search] [--search-budget 400] [-v]
+//
+// --results N instead plays N random games per layout and frame time and checks that the
+// result panel believes what happened: no panel shows more stars than the figures alive
+// 10 s after the last tap earn. Per frame time it prints
+//
+//   results games <g> overstated <o> decided-after mean <s> max <s> after-10s <n>
+//   two-second-window-overstated <w>
+//
+// (after-10s: games whose score was decided at the 10 s limit, the tower still moving; w:
+// games where the figures alive 2 s after the last tap earn more than those alive at 10 s,
+// which a score taken at 2 s would have overstated), and
+// exits 1 when any panel overstated.
 
 #include <CLI/CLI.hpp>
 
@@ -107,6 +119,56 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
     return 0;
 }
 
+// Random crash games checked against the figures alive 10 s after their last tap.
+int CheckResults(const std::vector<int>& layouts, const std::vector<double>& frameTimes, int games,
+                 uint64_t seed, bool verbose) {
+    bool ok = true;
+    for (double frameTime : frameTimes) {
+        int played = 0, overstated = 0, atLimit = 0, oldOver = 0;
+        double sum = 0, most = 0;
+        for (int layout : layouts)
+            for (int i = 0; i < games; ++i) {
+                uint64_t s = seed + uint64_t(i);
+                std::mt19937 pick(uint32_t(s) * 2654435761u + uint32_t(layout) * 7919u);
+                crumble::CrashLevelSim sim(layout, s, frameTime);
+                crumble::CrashTrial t =
+                    sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
+                        if (c.empty()) return std::string();
+                        return c[std::uniform_int_distribution<size_t>(0, c.size() - 1)(pick)];
+                    });
+                if (t.shownScore < 0) continue;  // nothing left to tap: the level never ended
+                // What the old two-second window would have lit, for comparison.
+                int aliveAtTwo = t.total - t.killedAtMin;
+                int alive = sim.AliveAfterLastTap(crumble::CrashScene::SETTLE_MAX);
+                oldOver += crumble::CrashScene::ScoreFor(t.total, t.total - aliveAtTwo) >
+                           crumble::CrashScene::ScoreFor(t.total, t.total - alive);
+                int earned = crumble::CrashScene::ScoreFor(t.total, t.total - alive);
+                ++played;
+                bool over = t.stars > earned;
+                overstated += over;
+                sum += t.decidedAfter;
+                most = std::max(most, t.decidedAfter);
+                atLimit += t.decidedAfter >= crumble::CrashScene::SETTLE_MAX - 0.01;
+                if (verbose || over) {
+                    std::string taps;
+                    for (auto& b : t.taps) taps += (taps.empty() ? "" : ",") + b;
+                    std::printf(
+                        "  layout %d seed %llu stars %d alive %d/%d (at 2 s %d, at 10 s %d) "
+                        "decided %.2f s after the last tap%s: %s\n",
+                        layout, (unsigned long long)s, t.stars, t.total - t.killed, t.total,
+                        aliveAtTwo, alive, t.decidedAfter, over ? " OVERSTATED" : "", taps.c_str());
+                }
+            }
+        std::printf(
+            "frame-time %.6f results games %d overstated %d decided-after mean %.2f max %.2f "
+            "after-10s %d two-second-window-overstated %d\n",
+            frameTime, played, overstated, played ? sum / played : 0.0, most, atLimit, oldOver);
+        std::fflush(stdout);
+        ok = ok && overstated == 0;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,8 +204,13 @@ int main(int argc, char** argv) {
     bool trace = false;
     app.add_flag("--trace", trace, "print the figures and blocks of the first layout over time");
     app.add_option("--taps", traceTaps, "with --trace: blocks to tap, in order");
+    int results = 0;
+    app.add_option("--results", results,
+                   "play this many random games per layout and check the panel's stars against "
+                   "the figures alive 10 s after the last tap");
     CLI11_PARSE(app, argc, argv);
     eng::Log::SetEnabled(verbose);
+    if (results > 0) return CheckResults(layouts, frameTimes, results, seed, verbose);
     if (!pictures.empty()) return TakePictures(layouts, pictures, seed);
     if (trace) {
         crumble::CrashLevelSim sim(layouts.front(), seed, frameTimes.front());

@@ -25,8 +25,10 @@
 namespace crumble {
 
 namespace {
-// After the level ends: the stars come 2 s after the last tap; look a little longer.
-constexpr float RESULT_LOOK_SECONDS = CrashScene::SCORE_DELAY + 0.8f;
+// Once the score is decided its stars pop in one after another: look until they are all up.
+constexpr float RESULT_LOOK_SECONDS = 1.2f;
+// Waiting for the decision longer than this means the level never decided (a fault).
+constexpr float DECISION_WAIT_SECONDS = CrashScene::SETTLE_MAX + 2.f;
 // The picture "mid" is taken this long after the first tap: the tower in motion.
 constexpr float MID_SHOT_DELAY = 0.45f;
 // A level still running this long after the start click with nothing left to tap is given up.
@@ -142,6 +144,7 @@ void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
             mTaps = 0;
             mMidShot = false;
             mMidShotAt = -1;
+            mDecidedAt = -1;
             mPlayStart = now;
             mNextTap = now + mSettings.lookTime + 0.4f;
             Enter(Phase::Playing, now);
@@ -172,7 +175,14 @@ void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
                 mMidShot = true;
                 Shot(engine, "mid");
             }
-            if (now - mPhaseStart < RESULT_LOOK_SECONDS) break;
+            if (!scene.ScoreDecided()) {
+                if (now - mPhaseStart < DECISION_WAIT_SECONDS) break;
+                eng::Log::Error("autoplay: stage {} ended but its score was never decided", mStage);
+                mPhase = Phase::Done;
+                break;
+            }
+            if (mDecidedAt < 0) mDecidedAt = now;
+            if (now - mDecidedAt < RESULT_LOOK_SECONDS) break;
             WinPanel* win = scene.winPanel.Get();
             Shot(engine, "result");
             // Taps used as the level counted them: a tap the bot sent after the last figure

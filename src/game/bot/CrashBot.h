@@ -60,6 +60,7 @@ private:
     int mStage = 0;
     bool mMidShot = false;
     double mMidShotAt = -1;
+    double mDecidedAt = -1;  // game time the ended level decided its score
 };
 
 }  // namespace crumble

@@ -50,6 +50,7 @@ int WinPanel::StarsOn() const {
 
 void WinPanel::DumpState(nlohmann::json& out) const {
     out["starsOn"] = StarsOn();
+    out["reports"] = mReports;
 }
 
 void WinPanel::OnCreate() {
@@ -142,6 +143,7 @@ void WinPanel::ShowWithScore(int score) {
     LightStars(score);
     PayStars(score);
     PopIn();
+    ++mReports;
     VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->GetCurrentStageLevel(), score);
 }
 
@@ -153,6 +155,7 @@ void WinPanel::Show() {
 void WinPanel::UpdateScore(int score) {
     LightStars(score);
     PayStars(score);
+    ++mReports;
     VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->GetCurrentStageLevel(), score);
 }
 

@@ -51,6 +51,8 @@ public:
 
     // Star images lit so far.
     int StarsOn() const;
+    // Results reported to analytics by this panel.
+    int Reports() const { return mReports; }
 
     void OnNextClick();
     void OnRetryClick();
@@ -68,7 +70,8 @@ private:
     void LightStars(int score);
     void PopIn();
     bool mLeaving = false;
-    int mResult = 0;          // GameManager's id of this panel's result; 0 until shown
+    int mResult = 0;  // GameManager's id of this panel's result; 0 until shown
+    int mReports = 0;
     std::string mSceneTitle;  // the heading as the scene set it
 };
 

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/platform/PreferenceStore.h"
@@ -24,6 +25,7 @@
 #include "game/bot/CrashBot.h"
 #include "game/core/GameStatics.h"
 #include "game/gameplay/crash/CrashScene.h"
+#include "game/gameplay/crash/CrashSettle.h"
 #include "game/gameplay/crash/InputCheck.h"
 #include "game/gameplay/crash/ItemBase.h"
 #include "game/gameplay/crash/Player.h"
@@ -213,6 +215,7 @@ bool CrashLevelSim::Tap(const std::string& block) {
     mEngine->Step(mFrameTime);
     if (mScene->mLeftChanceCount == before) return false;
     mTaps.push_back(block);
+    mLastTapAt = mEngine->Clock().time;
     return true;
 }
 
@@ -222,20 +225,48 @@ int CrashLevelSim::LitStars() const {
 }
 
 CrashTrial CrashLevelSim::Finish(double start) {
-    // The stars come 2 s after the last tap; a figure that dies later shows the panel again
-    // with a new delayed score, so wait until the deaths stop.
-    int killed = -1;
-    for (int round = 0; round < 4 && killed != mScene->mKilledPlayer; ++round) {
-        killed = mScene->mKilledPlayer;
-        Run(CrashScene::SCORE_DELAY + 0.2);
+    // The score is decided once the tower rests, at the latest SETTLE_MAX after the last tap.
+    int frames = int(std::ceil((CrashScene::SETTLE_MAX + 0.1) / mFrameTime));
+    int killedAtMin = -1;
+    for (int i = 0; i < frames && !mScene->ScoreDecided(); ++i) {
+        mEngine->Step(mFrameTime);
+        if (killedAtMin < 0 && mEngine->Clock().time >= mLastTapAt + CrashScene::SETTLE_MIN)
+            killedAtMin = mScene->mKilledPlayer;
     }
     CrashTrial t;
+    t.killedAtMin = killedAtMin >= 0 ? killedAtMin : mScene->mKilledPlayer;
     t.taps = mTaps;
     t.killed = mScene->mKilledPlayer;
     t.total = mScene->mTotalPlayer;
     t.stars = LitStars();
+    t.shownScore = mScene->ShownScore();
+    t.decidedAfter = mScene->DecidedAfter();
     t.seconds = mEngine->Clock().time - start;
     return t;
+}
+
+void CrashLevelSim::RunUntilSettled() {
+    // The level's own rule for its score, applied after any tap.
+    SettleWatch watch(Layout());
+    float dt = eng::Time::FixedDeltaTime();
+    double start = mEngine->Clock().time;
+    for (;;) {
+        double before = mEngine->Clock().time;
+        mEngine->Step(mFrameTime);
+        double since = mEngine->Clock().time - start;
+        bool rested = false;
+        // One measurement per physics step the frame ran.
+        for (double t = before; t + dt * 0.5 < mEngine->Clock().time; t += dt)
+            rested = watch.Settled(dt);
+        if ((rested && since >= CrashScene::SETTLE_MIN) || since >= CrashScene::SETTLE_MAX) return;
+    }
+}
+
+int CrashLevelSim::AliveAfterLastTap(double seconds) {
+    if (!mScene) return 0;
+    double until = mLastTapAt + seconds;
+    while (mEngine->Clock().time < until - 1e-9) mEngine->Step(mFrameTime);
+    return mScene->mTotalPlayer - mScene->mKilledPlayer;
 }
 
 CrashTrial CrashLevelSim::Play(const Policy& choose) {
@@ -351,7 +382,7 @@ CrashTrial CrashLevelSim::Greedy(int layout, uint64_t seed, double frameTime) {
             size_t i = 0;
             trial.Play([&](CrashLevelSim& sim, const std::vector<std::string>&) {
                 if (i < taps.size()) return taps[i++];
-                sim.Run(CrashScene::SCORE_DELAY);  // see how this tap settles
+                sim.RunUntilSettled();  // see how this tap settles
                 return std::string();
             });
             int alive = trial.Scene().mTotalPlayer - trial.Scene().mKilledPlayer;

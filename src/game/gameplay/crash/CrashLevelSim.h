@@ -28,8 +28,11 @@ class CrashScene;
 
 struct CrashTrial {
     std::vector<std::string> taps;  // blocks tapped, by name under the layout root
-    int stars = 0;                  // lit on the result panel once the level has ended
+    int stars = 0;                  // lit on the result panel once the score is decided
+    int shownScore = -1;            // the score the level decided (-1: it never ended)
+    double decidedAfter = -1;       // seconds from the last tap to the decision
     int killed = 0;
+    int killedAtMin = 0;  // dead SETTLE_MIN after the last tap (when the old rule scored)
     int total = 0;
     double seconds = 0;  // game time from the start button until the score was final
 };
@@ -85,6 +88,11 @@ public:
     CrashTrial Play(const Policy& choose);
     // Replays a fixed list of taps.
     CrashTrial Replay(const std::vector<std::string>& taps);
+    // Runs on until the layout rests as the level's score waits for it (at least SETTLE_MIN,
+    // at most SETTLE_MAX seconds).
+    void RunUntilSettled();
+    // Runs on until `seconds` after the last counted tap and returns the figures alive then.
+    int AliveAfterLastTap(double seconds);
 
     // Whether the layout stands untouched (the home panel up) for `seconds`: no block
     // breaks, no figure dies and no block drifts more than `tolerance` metres. `why` says
@@ -130,6 +138,7 @@ private:
     double mFrameTime = FRAME_60;
     std::vector<std::string> mTaps;
     double mLastDrift = 0;
+    double mLastTapAt = 0;
 };
 
 }  // namespace crumble

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -48,6 +49,7 @@ void CrashScene::DumpState(nlohmann::json& out) const {
     out["started"] = mStarted;
     out["ended"] = mEnded;
     out["shownScore"] = mShownScore;
+    out["decidedAfter"] = mDecidedAfter;
 }
 
 void CrashScene::OnCreate() {
@@ -180,34 +182,42 @@ int CrashScene::Score() const {
     return ScoreFor(mTotalPlayer, mKilledPlayer);
 }
 
-void CrashScene::ShowScore(int score, bool showPanel) {
-    mShownScore = std::max(mShownScore, score);
+void CrashScene::DecideScore(int score) {
+    if (ScoreDecided()) return;
+    mShownScore = score;
+    mSettling = false;
+    mDecidedAfter = mKilledPlayer >= mTotalPlayer && mLeftChanceCount > 0 ? 0.f : mSinceLastTap;
     if (!winPanel) return;
-    // The words follow the count when each score is shown; until then the panel asks.
     winPanel->ShowSaved(mTotalPlayer - mKilledPlayer, mTotalPlayer);
-    if (showPanel)
-        winPanel->ShowWithScore(score);
-    else
-        winPanel->UpdateScore(score);
+    winPanel->ShowWithScore(score);
 }
 
 void CrashScene::UpdateState() {
     if (crashGamePanel) crashGamePanel->UpdateCurrentState(mKilledPlayer, mLeftChanceCount);
+    // Once decided, the result stands; a later fall only moves the in-game count.
+    if (ScoreDecided()) return;
     if (mKilledPlayer >= mTotalPlayer) {
+        // Nobody left to save: nothing can change the score.
         mEnded = true;
-        ShowScore(0, true);
+        DecideScore(0);
+        return;
     }
-    if (mLeftChanceCount <= 0) {
+    if (mLeftChanceCount <= 0 && !mSettling) {
         mEnded = true;
+        mSettling = true;
+        mSinceLastTap = 0;
+        mSettle = SettleWatch(mLayout.Get());
+        // The panel comes up at once and asks how many were saved until the tower rests.
         if (winPanel) winPanel->Show();
-        // The figures get two seconds to fall after the last tap; the score is taken then.
-        eng::Handle<CrashScene> self(this);
-        TolvaUtils::DelayAction(
-            [self] {
-                if (CrashScene* scene = self.Get()) scene->ShowScore(scene->Score(), false);
-            },
-            SCORE_DELAY);
     }
+}
+
+void CrashScene::OnPhysicsStep() {
+    if (!mSettling) return;
+    float dt = eng::Time::FixedDeltaTime();
+    mSinceLastTap += dt;
+    bool rest = mSettle.Settled(dt);
+    if ((rest && mSinceLastTap >= SETTLE_MIN) || mSinceLastTap >= SETTLE_MAX) DecideScore(Score());
 }
 
 }  // namespace crumble

@@ -2,9 +2,10 @@
 // The controller of a crash level, on the scene object "Center". When the scene loads it
 // builds the layout of the player's stage under mCenterGo and fills the panels; then it
 // counts taps and deaths. The level ends when every figure is dead (no star, at once) or
-// when the taps are spent (the result panel at once, the stars 2 s later from the figures
-// still alive then). End conditions are checked again at every later tap or death, so a
-// figure dying during those 2 s lowers the score that is about to be shown.
+// when the taps are spent: the result panel comes up at once and the score is decided when
+// the tower has come to rest (SettleWatch), no sooner than SETTLE_MIN and no later than
+// SETTLE_MAX seconds after the last tap, from the figures alive then. A score is decided
+// once: its stars, its saved line and its report all speak of the same figures.
 
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/data/Ref.h"
 #include "engine/data/Resources.h"
+#include "game/gameplay/crash/CrashSettle.h"
 #include "game/ui/CrashGamePanel.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
@@ -30,8 +32,11 @@ public:
     static void PreloadLevel(std::vector<eng::ResourceRequest>& out);
     // The layout a stage plays, or none for the stages past the last (drawn at random).
     static std::optional<int> FixedLayout(int stage);
-    // Seconds between the last tap and the stars.
-    static constexpr float SCORE_DELAY = 2.0f;
+    // Seconds after the last tap within which the score is decided: towers take longer than
+    // two seconds to fall, so the score waits for the level to come to rest, at least this
+    // long (the figures' first stumble) and at most the longer (a creeping tower).
+    static constexpr float SETTLE_MIN = 2.0f;
+    static constexpr float SETTLE_MAX = 10.0f;
     // Solver passes per physics step while a crash level runs: towers of stacked blocks
     // creep sideways with the default 10 and stand still from about 50.
     static constexpr int SOLVER_ITERATIONS = 50;
@@ -81,8 +86,12 @@ public:
     bool Started() const { return mStarted; }
     // Whether the level ended (taps spent or all dead); the stars may still be pending.
     bool Ended() const { return mEnded; }
-    // The highest score shown on the result panel so far (-1 before any).
+    // Whether the score is decided (and shown, and reported).
+    bool ScoreDecided() const { return mShownScore >= 0; }
+    // The score shown on the result panel (-1 before it is decided).
     int ShownScore() const { return mShownScore; }
+    // Game seconds from the last tap to the decision (-1 before; 0 when everyone died).
+    float DecidedAfter() const { return mDecidedAfter; }
 
     void Reflect(eng::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
@@ -91,12 +100,14 @@ protected:
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
+    void OnPhysicsStep() override;
 
 private:
     void OnHomeClick();
     // Aims the "FreeLookCam" rig at the layout just built, from its bounds.
     void FrameCamera(eng::SceneObject& layout);
-    void ShowScore(int score, bool showPanel);
+    // Decides the score once: lights its stars, words the panel, reports it.
+    void DecideScore(int score);
 
     eng::Handle<eng::SceneObject> mLayout;
     eng::Handle<CrashLevelProperty> mLevelProperty;
@@ -104,6 +115,11 @@ private:
     bool mEnded = false;
     int mSavedSolverIterations = -1;
     int mShownScore = -1;
+    // From the last tap to the decision.
+    bool mSettling = false;
+    float mSinceLastTap = 0;
+    float mDecidedAfter = -1;
+    SettleWatch mSettle;
 };
 
 }  // namespace crumble

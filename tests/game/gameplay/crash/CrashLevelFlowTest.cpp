@@ -82,7 +82,7 @@ struct Level {
 
 }  // namespace
 
-TEST(CrashLevel, LastTapWithEveryoneAliveShowsTheResultAtOnceAndThreeStarsTwoSecondsLater) {
+TEST(CrashLevel, LastTapWithEveryoneAliveShowsTheResultAtOnceAndThreeStarsOnceTheTableRests) {
     Level level(1);
     ASSERT_NE(level.scene, nullptr);
     EXPECT_EQ(level.scene->currentLevelNo, 1);
@@ -99,17 +99,23 @@ TEST(CrashLevel, LastTapWithEveryoneAliveShowsTheResultAtOnceAndThreeStarsTwoSec
     EXPECT_TRUE(level.ResultShown()) << "the result panel shows at once";
     EXPECT_EQ(level.Stars(), 0);
     level.Run(1.8);
-    EXPECT_EQ(level.Stars(), 0) << "stars wait for the figures to settle";
-    level.Run(0.4);
+    EXPECT_EQ(level.Stars(), 0) << "never sooner than two seconds after the last tap";
+    EXPECT_FALSE(level.scene->ScoreDecided());
+    for (int i = 0; i < 100 && !level.scene->ScoreDecided(); ++i) level.Run(0.1);
+    ASSERT_TRUE(level.scene->ScoreDecided());
+    EXPECT_GE(level.scene->DecidedAfter(), CrashScene::SETTLE_MIN);
+    EXPECT_LT(level.scene->DecidedAfter(), CrashScene::SETTLE_MAX) << "the table comes to rest";
+    level.Run(1.2);  // the stars pop in
     EXPECT_EQ(level.Stars(), 3);
+    EXPECT_EQ(level.scene->winPanel->Reports(), 1);
     EXPECT_EQ(level.scene->mKilledPlayer, 0);
     EXPECT_EQ(level.scene->crashGamePanel->mPeopleCountText->GetText(), "2/2");
     EXPECT_EQ(level.scene->crashGamePanel->mLeftChanceText->GetText(), "0");
 }
 
-TEST(CrashLevel, AFigureDyingDuringTheTwoSecondsLowersTheStars) {
-    // Five figures: one dead before the last tap and one more within the two seconds gives
-    // 3 / 5 x 3 = 1.8, one star.
+TEST(CrashLevel, AFigureDyingBeforeTheLevelRestsLowersTheStars) {
+    // Five figures: one dead before the last tap and one more before the score is decided
+    // gives 3 / 5 x 3 = 1.8, one star.
     Level level(5);
     ASSERT_EQ(level.scene->mTotalPlayer, 5);
     level.Run(0.8);
@@ -123,12 +129,13 @@ TEST(CrashLevel, AFigureDyingDuringTheTwoSecondsLowersTheStars) {
     EXPECT_TRUE(level.ResultShown());
     level.Run(1.0);
     figures[1]->Die();
-    level.Run(1.2);
+    level.Run(CrashScene::SETTLE_MAX);
+    ASSERT_TRUE(level.scene->ScoreDecided());
     EXPECT_EQ(level.Stars(), 1);
     EXPECT_EQ(level.scene->ShownScore(), 1);
 }
 
-TEST(CrashLevel, TheResultPanelSpeaksOfTheSavedAndMakesItsEntranceOnce) {
+TEST(CrashLevel, TheDecidedResultSpeaksOfTheSavedOnceAndStands) {
     Level level(5);
     ASSERT_EQ(level.scene->mTotalPlayer, 5);
     level.Run(0.8);
@@ -145,24 +152,40 @@ TEST(CrashLevel, TheResultPanelSpeaksOfTheSavedAndMakesItsEntranceOnce) {
     ASSERT_TRUE(level.ResultShown());
     EXPECT_EQ(text("Bottom/@crash:win_message"), "How many did you save?")
         << "before the stars come";
-    level.Run(2.2);
+    EXPECT_EQ(level.scene->winPanel->Reports(), 0) << "nothing is reported before the decision";
+    level.Run(CrashScene::SETTLE_MAX + 0.5);
+    ASSERT_TRUE(level.scene->ScoreDecided());
     EXPECT_EQ(level.Stars(), 1);  // 2 / 5 x 3 = 1.2
     EXPECT_EQ(text("Bottom/@crash:win_message"), "2 of 5 saved");
     EXPECT_FLOAT_EQ(group->alpha, 1.f);
+    EXPECT_EQ(level.scene->winPanel->Reports(), 1);
 
-    // One more falls after the end: the panel stays up as it is (no second fade-in) and its
-    // words follow the count; one figure lives, so it is no "nobody made it".
+    // A figure that falls after the decision moves the in-game count only: the panel's
+    // stars, words and report stay those of the decided result, and it makes no second
+    // entrance.
     figures[3]->Die();
-    EXPECT_FLOAT_EQ(group->alpha, 1.f);
     level.Run(2.2);
-    EXPECT_EQ(level.Stars(), 1) << "stars are never switched off";
-    EXPECT_EQ(text("Bottom/@crash:win_message"), "1 of 5 saved");
-    EXPECT_EQ(text("Top/Banner/@result:complete"), "COMPLETE!");
-
-    figures[4]->Die();
     EXPECT_FLOAT_EQ(group->alpha, 1.f);
-    EXPECT_EQ(text("Top/Banner/@result:complete"), "OH NO!");
-    EXPECT_EQ(text("Bottom/@crash:win_message"), "Nobody made it. Try again?");
+    EXPECT_EQ(level.Stars(), 1);
+    EXPECT_EQ(text("Bottom/@crash:win_message"), "2 of 5 saved");
+    EXPECT_EQ(level.scene->winPanel->Reports(), 1);
+    EXPECT_EQ(level.scene->crashGamePanel->mPeopleCountText->GetText(), "1/5");
+}
+
+TEST(CrashLevel, EveryFigureDyingWhileTheTowerFallsDecidesNoStarAtOnce) {
+    Level level(5);
+    level.Run(0.8);
+    level.Start();
+    while (level.scene->mLeftChanceCount > 0) level.scene->UseOneStep();
+    level.Run(0.5);
+    EXPECT_FALSE(level.scene->ScoreDecided());
+    for (auto* f : level.Figures()) f->Die();
+    EXPECT_TRUE(level.scene->ScoreDecided()) << "nobody left whose fate is open";
+    EXPECT_EQ(level.scene->ShownScore(), 0);
+    EXPECT_EQ(level.scene->winPanel->Reports(), 1);
+    auto* banner = eng::Engine::Current().FindObject("Canvas/WinPanel/Top/Banner/@result:complete");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->GetComponent<eng::Text>()->GetText(), "OH NO!");
 }
 
 TEST(CrashLevel, EveryFigureDeadWithTapsLeftEndsAtOnceWithNoStarAndLaterPressesDoNothing) {

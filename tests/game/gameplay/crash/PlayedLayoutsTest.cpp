@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/gameplay/crash/CrashLevelSim.h"
 #include "game/gameplay/crash/CrashScene.h"
+#include "game/gameplay/crash/CrashSettle.h"
+#include "game/ui/WinPanel.h"
 
 namespace {
 
@@ -71,3 +76,64 @@ TEST_P(HeldFingerOnLayout, StartThenAFingerHeldTwoSecondsAnywhereOffTheBlocksHar
 
 INSTANTIATE_TEST_SUITE_P(Layouts, HeldFingerOnLayout,
                          ::testing::ValuesIn(AllLayoutsAt({1.0 / 60, 1.0 / 30})), Name);
+
+TEST(PlayedLayout, TheScoreWaitsForTheFallThatTheOldTwoSecondsMissed) {
+    // On this line everyone still stands two seconds after the last tap, when the stars used
+    // to be lit (three of them); the tower then takes every figure down with it.
+    crumble::CrashLevelSim sim(5, 4, crumble::CrashLevelSim::FRAME_60);
+    crumble::CrashTrial t = sim.Replay({"Pillar00", "Pillar05", "Triangle11"});
+    ASSERT_EQ(t.taps.size(), 3u) << "a tap of the line did not land";
+    int alive = sim.AliveAfterLastTap(crumble::CrashScene::SETTLE_MAX);
+    ASSERT_LT(alive, t.total - t.killedAtMin) << "the line no longer loses figures late";
+    ASSERT_TRUE(sim.Scene().ScoreDecided());
+    EXPECT_GT(sim.Scene().DecidedAfter(), crumble::CrashScene::SETTLE_MIN);
+    EXPECT_LE(t.stars, crumble::CrashScene::ScoreFor(t.total, t.total - alive));
+    sim.Run(1.2);  // the stars pop in
+    EXPECT_EQ(sim.Scene().winPanel->StarsOn(), sim.Scene().ShownScore());
+    EXPECT_EQ(sim.Scene().winPanel->Reports(), 1);
+}
+
+TEST(PlayedLayout, AnUntouchedTurntableRestsWhileItTurns) {
+    crumble::CrashLevelSim sim(2, 1, crumble::CrashLevelSim::FRAME_60);
+    sim.Run(2.0);  // the figures find their feet
+    crumble::SettleWatch watch(sim.Layout());
+    bool rested = false;
+    float dt = eng::Time::FixedDeltaTime();
+    for (int i = 0; i < 100 && !rested; ++i) {
+        sim.Run(dt);
+        rested = watch.Settled(dt);
+    }
+    EXPECT_TRUE(rested) << watch.Fastest() << " at " << watch.LastSpeed() << " m/s, drift "
+                        << watch.LastDrift() << " m";
+}
+
+class RandomGames : public ::testing::TestWithParam<double> {};
+
+TEST_P(RandomGames, NoPanelShowsMoreStarsThanTheFiguresAliveTenSecondsAfterTheLastTapEarn) {
+    // A few random players per layout (the level checker's --results plays hundreds).
+    for (int layout = 1; layout <= crumble::CrashScene::MAX_CRASH_LEVEL_COUNT; ++layout)
+        for (uint64_t seed : {11u, 12u}) {
+            crumble::CrashLevelSim sim(layout, seed, GetParam());
+            std::mt19937 pick(uint32_t(seed * 31 + uint64_t(layout)));
+            crumble::CrashTrial t =
+                sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
+                    if (c.empty()) return std::string();
+                    return c[std::uniform_int_distribution<size_t>(0, c.size() - 1)(pick)];
+                });
+            if (t.shownScore < 0) continue;  // nothing left to tap
+            int alive = sim.AliveAfterLastTap(crumble::CrashScene::SETTLE_MAX);
+            EXPECT_LE(t.stars, crumble::CrashScene::ScoreFor(t.total, t.total - alive))
+                << "layout " << layout << " seed " << seed << ": " << t.stars << " stars, " << alive
+                << " of " << t.total << " alive 10 s after the last tap";
+            EXPECT_LE(t.decidedAfter, crumble::CrashScene::SETTLE_MAX + 0.05);
+            EXPECT_EQ(sim.Scene().winPanel->Reports(), 1);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, RandomGames,
+                         ::testing::Values(crumble::CrashLevelSim::FRAME_60,
+                                           crumble::CrashLevelSim::FRAME_30),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "At" + std::to_string(int(std::lround(1.0 / info.param))) +
+                                    "fps";
+                         });
