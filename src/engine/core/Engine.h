@@ -50,6 +50,10 @@ struct EngineConfig {
     // to ES when it is missing). The environment variable CRUMBLE_GLES=1 forces it for every
     // engine of the process, so whole test suites run on ES too.
     bool gles = false;
+    // Null only: the first screen capture (a share's picture) brings up an offscreen GL
+    // context and draws what it asks for, instead of a flat fill. Headless runs without
+    // pictures set it; tests that want a GL-free engine leave it off.
+    bool glOnCapture = false;
 };
 
 // An engine service with hooks into the frame loop. Systems are created by the engine from

@@ -708,12 +708,23 @@ bool Renderer::ReadScreen(Texture2D& dst) {
     return ReadPixels(*mScreenTarget, dst);
 }
 
+bool Renderer::GlForCapture() {
+    if (mHasGL || mMode != RenderMode::Null || !mEngine.Config().glOnCapture || mCaptureGlTried)
+        return mHasGL;
+    mCaptureGlTried = true;
+    mMode = RenderMode::Offscreen;
+    InitGl();
+    if (!mHasGL) mMode = RenderMode::Null;
+    return mHasGL;
+}
+
 std::shared_ptr<Texture2D> Renderer::CaptureScreen(Camera* camera, bool transparent,
                                                    int cullingMask) {
     if (!camera) {
         Log::Error("Renderer: screen capture without a camera");
         return nullptr;
     }
+    GlForCapture();
     LayerMask saved = camera->cullingMask;
     if (cullingMask != -1) camera->cullingMask = LayerMask{uint32_t(cullingMask)};
     int w = std::max(1, Screen::Width()), h = std::max(1, Screen::Height());
@@ -729,8 +740,14 @@ std::shared_ptr<Texture2D> Renderer::CaptureScreen(Camera* camera, bool transpar
         mCaptureTexture->wrap = TextureWrap::Clamp;
         mCaptureTexture->name = "ScreenCapture";
     }
-    if (!RenderCamera(*camera, *mCaptureTarget) || !ReadPixels(*mCaptureTarget, *mCaptureTexture))
+    if (!RenderCamera(*camera, *mCaptureTarget) || !ReadPixels(*mCaptureTarget, *mCaptureTexture)) {
+        if (!mFlatCaptureWarned && mEngine.Config().glOnCapture)
+            Log::Warn(
+                "Renderer: no GL context; screen captures are flat images of the camera's "
+                "background");
+        mFlatCaptureWarned = true;
         FillFlat(camera, *mCaptureTexture);
+    }
     camera->cullingMask = saved;
     return mCaptureTexture;
 }

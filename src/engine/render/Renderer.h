@@ -6,7 +6,9 @@
 //
 // Modes (EngineConfig::renderMode):
 //   Null       no GL at all (tests): cameras, conversions and captures still work, captures
-//              and screenshots are flat images of the camera's background.
+//              and screenshots are flat images of the camera's background; with
+//              EngineConfig::glOnCapture (headless runs) the first capture brings up an
+//              offscreen context and draws the picture.
 //   Offscreen  a real GL context with no display (SDL's offscreen video driver, EGL):
 //              headless screenshots.
 //   Window     an SDL window (portrait, resizable), input from the device, vsync or a sleep
@@ -103,6 +105,8 @@ private:
     void DrawFrame();
     void DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen);
     void FillFlat(Camera* cam, Texture2D& dst);
+    // A capture in a Null engine with glOnCapture: GL comes up offscreen, once. True with GL.
+    bool GlForCapture();
     // Cameras then the UI into one target; UI time goes to `times` when given.
     void ComposeFrame(RenderTexture& target, FrameTimes* times);
     void RunCallbacks(RenderPass pass, Painter& p);
@@ -134,6 +138,8 @@ private:
     FrameStats mStats;
     bool mFrameDrawn = false;
     bool mPresentPending = false;  // drawn and flushed; swapped when the next frame starts
+    bool mCaptureGlTried = false;
+    bool mFlatCaptureWarned = false;
     void PresentNow();
 };
 

@@ -106,6 +106,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     cfg.height = opt.height;
     cfg.audio = !opt.headless;
     cfg.renderOnDemand = opt.headless && !opt.renderAll;
+    cfg.glOnCapture = opt.headless && !pictures;
     if (opt.quality == "low")
         cfg.quality = RenderQuality::Low;
     else if (opt.quality == "high")

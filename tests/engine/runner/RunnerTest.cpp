@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/data/Resources.h"
+#include "engine/render/Texture.h"
 #include "engine/runner/GameProcess.h"
 #include "engine/runner/Runner.h"
 #include "engine/runner/Script.h"
@@ -152,4 +156,29 @@ TEST(RunnerTest, ATapUiUnderTheLoadingCoverWaitsForIt) {
         for (auto& c : o["components"])
             if (c["type"] == "StoneScene") started = c["started"].get<bool>();
     EXPECT_TRUE(started) << "the level started";
+}
+
+// The README's settings-menu run shares twice with neither --screenshot nor --render-all:
+// the shared picture is the drawn stone, not a fill of the sky's colour.
+TEST(RunnerTest, AShareFromAHeadlessRunDrawsItsPicture) {
+    runnertest::ScratchDir dir("headless_share");
+    int status = runnertest::RunCrumble(
+        {"--scene", "GameScene2", "--seconds", "5", "--data-dir", (dir / "d").string(), "--script",
+         std::string(CRUMBLE_SOURCE_DIR) + "/scripts/settings_menu.json"},
+        dir / "log.txt");
+    ASSERT_EQ(status, 0) << runnertest::ReadAll(dir / "log.txt");
+    std::string png = runnertest::ReadAll(dir / "d" / "data" / "temp_share_image.png");
+    eng::Texture2D picture;
+    ASSERT_TRUE(picture.LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    EXPECT_EQ(picture.Width(), 540);
+    EXPECT_EQ(picture.Height(), 960);
+    std::set<std::uint32_t> colours;
+    const auto& px = picture.Pixels();
+    const int n = picture.Channels();
+    for (std::size_t i = 0; i + n <= px.size(); i += std::size_t(n) * 97) {
+        std::uint32_t c = 0;
+        for (int k = 0; k < std::min(n, 3); ++k) c = c << 8 | px[i + std::size_t(k)];
+        colours.insert(c);
+    }
+    EXPECT_GT(colours.size(), 50u) << "a drawn scene, not one colour";
 }
