@@ -29,8 +29,15 @@ public:
     // Removes one key (absent keys are fine) or every key; returns false after a logged failure.
     virtual bool DeleteKey(const std::string& key) = 0;
     virtual bool DeleteAll() = 0;
-    // Every write is already durable; this only tidies up (folds the write-ahead log back).
+    // Saves what an earlier write could not (a store another program held) and tidies up
+    // (folds the write-ahead log back). Never waits.
     virtual void Save() {}
+    // At the end of a run: as Save, waiting up to `waitMs` for a store another program holds;
+    // each change still unsaved is logged as an error. True when nothing is left unsaved.
+    virtual bool SaveBeforeExit(int waitMs) {
+        (void)waitMs;
+        return true;
+    }
 
     bool HasKey(const std::string& key) const { return Get(key).has_value(); }
 

@@ -67,6 +67,16 @@ void Prefs::Save() {
     Current()->Save();
 }
 
+void Prefs::SaveBeforeExit() {
+    std::shared_ptr<PreferenceStore> store;
+    {
+        auto& s = State();
+        std::lock_guard lock(s.mutex);
+        store = s.bound ? s.bound : s.fallback;
+    }
+    if (store) store->SaveBeforeExit(2000);
+}
+
 void Prefs::SaveIfOpen() {
     std::shared_ptr<PreferenceStore> store;
     {

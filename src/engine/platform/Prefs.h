@@ -26,8 +26,11 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Writes are already durable; kept for callers that flush after a change.
+    // Writes what a held store kept back (see SqlitePreferenceStore); never waits.
     static void Save();
+    // At the end of a run: saves what is still unsaved, waiting up to 2 s for a store another
+    // program holds; logs each value that could not be saved.
+    static void SaveBeforeExit();
     // Save() of the store in use, if one is open (opens none).
     static void SaveIfOpen();
 

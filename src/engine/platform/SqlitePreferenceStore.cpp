@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <system_error>
@@ -52,6 +55,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file) : mFile
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     std::lock_guard lock(mMutex);
+    if (mDb && !mReadOnly && !WriteUnsaved("saving", "*")) ReportUnsaved();
     Close();
 }
 
@@ -171,7 +175,9 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
     };
     if (rc != SQLITE_OK) return fail("open", rc);
     sqlite3_extended_result_codes(mDb, 1);
-    sqlite3_busy_timeout(mDb, 2000);  // another process of the game (a second window) may hold it
+    // Opening reads only (a store in WAL mode is read while another program writes); a short
+    // wait covers the rare open that must write. After it, no write waits at all.
+    sqlite3_busy_timeout(mDb, 250);
 
     // Check before anything is written: a write would make the stray database's pages ours.
     sqlite3_stmt* st = nullptr;
@@ -227,7 +233,9 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
         rc = sqlite3_prepare_v3(mDb, sql[i], -1, SQLITE_PREPARE_PERSISTENT, out[i], nullptr);
         if (rc != SQLITE_OK) return fail("preparing statements", rc);
     }
-    return ReadAll(false);
+    auto read = ReadAll(false);
+    if (mDb) sqlite3_busy_timeout(mDb, 0);
+    return read;
 }
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::ReadAll(bool quiet) {
@@ -309,20 +317,62 @@ std::optional<PrefValue> SqlitePreferenceStore::Get(const std::string& key) cons
     return it->second;
 }
 
-bool SqlitePreferenceStore::RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key) {
-    int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) return true;
+bool SqlitePreferenceStore::WriteUnsaved(const char* what, const std::string& key) {
+    if (mUnsaved.empty() && !mUnsavedDeleteAll) return true;
+    auto step = [](sqlite3_stmt* st) {
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    const bool several = mUnsaved.size() + (mUnsavedDeleteAll ? 1 : 0) > 1;
+    int rc = several ? sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
+    if (rc == SQLITE_OK && mUnsavedDeleteAll) rc = step(mDeleteAll);
+    for (auto it = mUnsaved.begin(); rc == SQLITE_OK && it != mUnsaved.end(); ++it) {
+        if (it->second) {
+            BindUpsert(mUpsert, it->first, *it->second);
+            rc = step(mUpsert);
+        } else {
+            sqlite3_bind_text(mDelete, 1, it->first.data(), static_cast<int>(it->first.size()),
+                              SQLITE_TRANSIENT);
+            rc = step(mDelete);
+        }
+    }
+    if (several && rc == SQLITE_OK) rc = sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        if (mReportedHeld)
+            Log::Info("Preferences: {} is free again; the {} kept change(s) are saved",
+                      mFile.string(), mUnsaved.size() + (mUnsavedDeleteAll ? 1 : 0));
+        mUnsaved.clear();
+        mUnsavedDeleteAll = false;
+        mReportedHeld = false;
+        return true;
+    }
+    if (!sqlite3_get_autocommit(mDb)) sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        if (!mReportedHeld)
+            Log::Warn(
+                "Preferences: {} is held by another program; {} change(s) kept, saved at the "
+                "next write",
+                mFile.string(), mUnsaved.size() + (mUnsavedDeleteAll ? 1 : 0));
+        mReportedHeld = true;
+        return false;
+    }
     Log::Error("Preferences: {} of '{}' in {} failed: {}", what, key, mFile.string(),
                sqlite3_errstr(rc));
+    // Anything else but corruption (a full disk, an I/O error) may pass too: keep the changes.
     if (!IsCorruption(rc) || mRecovering) return false;
     // The file broke under us: start a fresh one holding everything this run knows.
     mRecovering = true;
     MoveAside();
     OpenOrRecover();
-    bool ok = mDb && RewriteAll();
+    bool ok = mDb && !mReadOnly && RewriteAll();
     mRecovering = false;
+    if (ok) {
+        mUnsaved.clear();
+        mUnsavedDeleteAll = false;
+    }
     return ok;
 }
 
@@ -355,31 +405,73 @@ bool SqlitePreferenceStore::RefuseReadOnly(const std::string& key) const {
 
 bool SqlitePreferenceStore::Set(const std::string& key, PrefValue value) {
     std::lock_guard lock(mMutex);
+    auto it = mCache.find(key);
+    const bool same = it != mCache.end() && it->second == value;
     mCache[key] = value;
     if (!mDb || RefuseReadOnly(key)) return false;
-    BindUpsert(mUpsert, key, value);
-    return RunWrite(mUpsert, "writing", key);
+    // Only what changed is written: the file may hold another program's newer keys.
+    if (same && !mUnsaved.count(key) && !mUnsavedDeleteAll) return true;
+    mUnsaved[key] = std::move(value);
+    return WriteUnsaved("writing", key);
 }
 
 bool SqlitePreferenceStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mMutex);
     mCache.erase(key);
     if (!mDb || RefuseReadOnly(key)) return false;
-    sqlite3_bind_text(mDelete, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    return RunWrite(mDelete, "deleting", key);
+    mUnsaved[key] = std::nullopt;
+    return WriteUnsaved("deleting", key);
 }
 
 bool SqlitePreferenceStore::DeleteAll() {
     std::lock_guard lock(mMutex);
     mCache.clear();
     if (!mDb || RefuseReadOnly("*")) return false;
-    return RunWrite(mDeleteAll, "deleting", "*");
+    mUnsaved.clear();
+    mUnsavedDeleteAll = true;
+    return WriteUnsaved("deleting", "*");
 }
 
 void SqlitePreferenceStore::Save() {
     std::lock_guard lock(mMutex);
-    if (mDb && !mReadOnly)
+    if (!mDb || mReadOnly) return;
+    if (WriteUnsaved("saving", "*"))
         sqlite3_wal_checkpoint_v2(mDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+std::size_t SqlitePreferenceStore::UnsavedCount() const {
+    std::lock_guard lock(mMutex);
+    return mUnsaved.size() + (mUnsavedDeleteAll ? 1 : 0);
+}
+
+bool SqlitePreferenceStore::SaveBeforeExit(int waitMs) {
+    std::lock_guard lock(mMutex);
+    if (!mDb || mReadOnly) return true;  // already reported when each change was made
+    sqlite3_busy_timeout(mDb, std::max(waitMs, 0));
+    bool ok = WriteUnsaved("saving", "*");
+    if (mDb) sqlite3_busy_timeout(mDb, 0);
+    if (ok) return true;
+    ReportUnsaved();
+    return false;
+}
+
+void SqlitePreferenceStore::ReportUnsaved() {
+    if (mUnsavedDeleteAll)
+        Log::Error("Preferences: could not save to {}: the deletion of every key", mFile.string());
+    for (auto& [key, value] : mUnsaved) {
+        std::string text = !value ? "(deleted)"
+                           : std::holds_alternative<std::int32_t>(*value)
+                               ? std::to_string(std::get<std::int32_t>(*value))
+                           : std::holds_alternative<float>(*value)
+                               ? fmt::format("{}", std::get<float>(*value))
+                               : "\"" + std::get<std::string>(*value) + "\"";
+        Log::Error(
+            "Preferences: could not save '{}' = {} to {}; the change holds for this run "
+            "only",
+            key, text, mFile.string());
+    }
+    mUnsaved.clear();
+    mUnsavedDeleteAll = false;
 }
 
 }  // namespace eng

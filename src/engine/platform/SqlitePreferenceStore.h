@@ -16,6 +16,12 @@
 // the file is moved aside like a corrupt one. A store that can only be read (a read-only
 // data folder) is read, and every write logs an error and holds for this run only. If no
 // database can be opened at all the store logs it and keeps values in memory for this run.
+//
+// No write waits for the file: a store another program holds (an open transaction, a
+// backup) makes the write fail at once, on the main thread as in a frame. The change is
+// kept, with every other unsaved one, and written at the next write, at Save() and at the
+// end of the run (SaveBeforeExit, which may wait); what still cannot be saved then is
+// logged key by key. A write of the value a key already holds writes nothing.
 // Thread-safe; one instance per file per process.
 
 #include <filesystem>
@@ -45,6 +51,9 @@ public:
     bool DeleteKey(const std::string& key) override;
     bool DeleteAll() override;
     void Save() override;
+    bool SaveBeforeExit(int waitMs) override;
+    // Changes kept for a later write (the store was held by another program).
+    std::size_t UnsavedCount() const;
 
     const std::filesystem::path& File() const { return mFile; }
     // False when no database could be opened, or only for reading: changes live in memory only.
@@ -63,9 +72,12 @@ private:
     void Close();
     void MoveAside();
     bool IsCorruption(int rc) const;
-    // Runs a prepared write; on corruption recovers and rewrites the cache. Caller holds the lock.
-    bool RunWrite(sqlite3_stmt* stmt, const char* what, const std::string& key);
+    // Writes every unsaved change (one transaction when there are several); on corruption
+    // recovers and rewrites the cache; when the store is held, keeps them. Caller holds the lock.
+    bool WriteUnsaved(const char* what, const std::string& key);
     bool RewriteAll();
+    // Logs each change still unsaved, then lets them go (they hold for this run only).
+    void ReportUnsaved();
     // Logs and returns true when the store is read-only (the write is not made).
     bool RefuseReadOnly(const std::string& key) const;
 
@@ -76,6 +88,11 @@ private:
     sqlite3_stmt* mDelete = nullptr;
     sqlite3_stmt* mDeleteAll = nullptr;
     std::map<std::string, PrefValue> mCache;
+    // Changes not yet in the file: a value, or nothing for a deleted key; and whether every
+    // key was deleted before them.
+    std::map<std::string, std::optional<PrefValue>> mUnsaved;
+    bool mUnsavedDeleteAll = false;
+    bool mReportedHeld = false;
     bool mRecovering = false;
     bool mReadOnly = false;
 };

@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/platform/SystemLanguage.h"
 #include "engine/runner/EventLog.h"
@@ -313,6 +314,8 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             std::fprintf(stderr, "cannot write %s\n", opt.record.c_str());
     }
     if (hooks.tearDown) hooks.tearDown(engine);
+    // Not in a frame any more: this may wait for a store another program holds.
+    Prefs::SaveBeforeExit();
     for (auto& p : script.Problems()) std::fprintf(stderr, "%s\n", p.c_str());
     EventLog::Close();
     Log::RemoveSink(sink);
