@@ -70,6 +70,11 @@ TEST(HostileFilesTest, TheReaderRefusesEachKindOfNonFileWithItsReason) {
             EXPECT_EQ(r.fault, c.fault);
             EXPECT_NE(r.why.find(c.why), std::string::npos) << r.why;
             EXPECT_TRUE(r.bytes.empty());
+            // The asset reader opens through SDL's streams: the same refusals, nothing blocks.
+            auto asset = eng::ReadAssetFile(dir.Path() / "file", kind);
+            EXPECT_EQ(asset.fault, c.fault);
+            EXPECT_NE(asset.why.find(c.why), std::string::npos) << asset.why;
+            EXPECT_EQ(eng::AssetFileExists(dir.Path() / "file"), c.fault == FileFault::TooLarge);
         }
     }
 }
@@ -83,6 +88,13 @@ TEST(HostileFilesTest, TheReaderReadsFilesUpToTheCapAndThoseThatReportNoSize) {
     ASSERT_TRUE(r) << r.why;
     EXPECT_EQ(r.bytes.size(), eng::MaxFileBytes(FileKind::Settings));
     EXPECT_EQ(r.bytes[0], 'x');
+    auto asset = eng::ReadAssetFile(p, FileKind::Settings);
+    ASSERT_TRUE(asset) << asset.why;
+    EXPECT_EQ(asset.bytes, r.bytes);
+    EXPECT_TRUE(eng::AssetFileExists(p));
+    EXPECT_FALSE(eng::AssetFileExists(dir.Path() / "none"));
+    EXPECT_EQ(eng::ReadAssetFile(dir.Path() / "none").fault, FileFault::Missing);
+    EXPECT_NE(eng::ReadAssetFile("/proc/self/status").bytes.find("Name:"), std::string::npos);
 
     // /proc files say size 0 and still have text.
     auto status = eng::ReadRegularFile("/proc/self/status", FileKind::Settings);

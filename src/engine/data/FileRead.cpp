@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -132,8 +135,72 @@ FileRead ReadRegularFile(const std::filesystem::path& file, FileKind kind) {
     return r;
 }
 
+namespace {
+// Ok: a regular file within the cap. Missing: nothing on the file system there, which in a
+// package is where the assets are. Any other fault refuses the path.
+FileRead CheckAssetPath(const std::filesystem::path& file, FileKind kind, bool checkSize) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return FromErrno(errno);
+    return CheckStat(st, kind, checkSize);
+}
+
+AssetStreamOpener& Opener() {
+    static AssetStreamOpener opener;
+    return opener;
+}
+
+SDL_RWops* OpenAsset(const std::filesystem::path& file) {
+    if (const AssetStreamOpener& open = Opener()) return open(file);
+    return SDL_RWFromFile(file.c_str(), "rb");
+}
+
+struct StreamCloser {
+    void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
+};
+using Stream = std::unique_ptr<SDL_RWops, StreamCloser>;
+}  // namespace
+
 FileRead ReadAssetFile(const std::filesystem::path& file, FileKind kind) {
-    return ReadRegularFile(file, kind);
+    FileRead check = CheckAssetPath(file, kind, true);
+    if (!check && check.fault != FileFault::Missing) return check;
+    // A plain file is SDL's to open; only a path that is none goes to the opener.
+    Stream rw(check.fault == FileFault::Missing ? OpenAsset(file)
+                                                : SDL_RWFromFile(file.c_str(), "rb"));
+    if (!rw) return Fault(FileFault::Missing, "does not exist");
+    const std::size_t cap = MaxFileBytes(kind);
+    const Sint64 size = SDL_RWsize(rw.get());  // -1 when the stream cannot tell
+    if (size > 0 && static_cast<unsigned long long>(size) > cap)
+        return Fault(FileFault::TooLarge, fmt::format("is {}, over the {} a {} may have",
+                                                      Bytes(static_cast<unsigned long long>(size)),
+                                                      Bytes(cap), FileKindName(kind)));
+    // One read of the whole size (a level start reads dozens of small files), then on to the
+    // end in case it grew.
+    FileRead r;
+    r.bytes.resize(size > 0 ? std::size_t(size) : 0);
+    std::size_t got = r.bytes.empty() ? 0 : SDL_RWread(rw.get(), r.bytes.data(), 1, r.bytes.size());
+    if (got < r.bytes.size())
+        return Fault(FileFault::Unreadable, fmt::format("cannot be read: {} of {} bytes came ({})",
+                                                        got, r.bytes.size(), SDL_GetError()));
+    char tail[4096];
+    for (std::size_t n; (n = SDL_RWread(rw.get(), tail, 1, sizeof tail)) > 0;) {
+        if (got + n > cap)
+            return Fault(FileFault::TooLarge, fmt::format("grew past the {} a {} may have",
+                                                          Bytes(cap), FileKindName(kind)));
+        r.bytes.append(tail, n);
+        got += n;
+    }
+    return r;
+}
+
+bool AssetFileExists(const std::filesystem::path& file) {
+    // Too large is still there: its read says so, rather than "not found".
+    FileRead check = CheckAssetPath(file, FileKind::Asset, false);
+    if (check.fault != FileFault::Missing) return check.Ok();
+    return Stream(OpenAsset(file)) != nullptr;
+}
+
+void SetAssetStreamOpener(AssetStreamOpener opener) {
+    Opener() = std::move(opener);
 }
 
 FileRead CheckRegularFile(const std::filesystem::path& file) {

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+struct SDL_RWops;
 
 namespace eng {
 
@@ -46,9 +49,22 @@ struct FileRead {
 // at most the kind's cap.
 FileRead ReadRegularFile(const std::filesystem::path& file, FileKind kind);
 
-// Reads a shipped resource file. Every asset read goes through here, so that a platform
-// whose assets are not plain files (packed in the app) changes this one function.
+// Reads a shipped resource file. Every asset read goes through here and through SDL's file
+// streams, which on a phone read inside the app's package (a relative path) and elsewhere
+// read the assets folder. Where the path is a plain file it is first held to the rules of
+// ReadRegularFile without opening it (a FIFO would block the stream's open); the kind's cap
+// holds either way.
 FileRead ReadAssetFile(const std::filesystem::path& file, FileKind kind = FileKind::Asset);
+
+// Whether a shipped resource file is there: a regular file, or a file in the package. Asks
+// the same streams as ReadAssetFile, so what it finds can be read.
+bool AssetFileExists(const std::filesystem::path& file);
+
+// What opens an asset's stream when no plain file is there: SDL_RWFromFile unless set (a
+// phone build may map the assets root to the package's; tests serve a package from memory).
+// nullptr restores SDL's. Set it before any asset is read: loading threads call it.
+using AssetStreamOpener = std::function<SDL_RWops*(const std::filesystem::path& file)>;
+void SetAssetStreamOpener(AssetStreamOpener opener);
 
 // For a file another library opens itself (the preference store): Ok when the path is a
 // regular file, Missing when there is nothing there yet, else the fault. Opens nothing that

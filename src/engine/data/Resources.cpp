@@ -90,11 +90,10 @@ std::filesystem::path Resources::Resolve(const std::string& path,
                                          const std::vector<std::string>& exts) {
     if (path.empty() || path.find("..") != std::string::npos) return {};
     auto base = ResourcesRoot() / path;
-    std::error_code ec;
     for (auto& ext : exts) {
         auto candidate = base;
         candidate += ext;
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        if (AssetFileExists(candidate)) return candidate;
     }
     return {};
 }

@@ -217,8 +217,7 @@ void PhysicsWorld::OnShutdown() {
 
 void PhysicsWorld::LoadProjectSettings() {
     std::filesystem::path file = Resources::AssetsRoot() / "Project.json";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;
+    if (!AssetFileExists(file)) return;
     std::string why = "cannot read it";
     auto text = Resources::ReadFile(file);
     auto j = text ? ParseJson(*text, &why) : std::nullopt;

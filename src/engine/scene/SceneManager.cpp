@@ -47,8 +47,7 @@ std::string SceneManager::CheckSceneName(const std::string& name) {
 }
 
 bool SceneManager::SceneExists(const std::string& name) const {
-    std::error_code ec;
-    return CheckSceneName(name).empty() && std::filesystem::is_regular_file(SceneFile(name), ec);
+    return CheckSceneName(name).empty() && AssetFileExists(SceneFile(name));
 }
 
 Scene* SceneManager::ActiveScene() const {

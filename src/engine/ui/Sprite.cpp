@@ -101,14 +101,14 @@ std::shared_ptr<Sprite> Sprite::LoadFile(const std::filesystem::path& file,
     auto folder = file.parent_path() / "sprites.json";
     nlohmann::json meta;
     try {
-        if (std::filesystem::exists(side)) {
+        if (AssetFileExists(side)) {
             if (!ReadJsonFile(side, meta)) {
                 Log::Error("Sprite: {} is not valid JSON; border ignored", side.string());
                 return sprite;
             }
             sprite->border = ReadVec4(meta, "border", sprite->border);
             sprite->pixelsPerUnit = meta.value("pixelsPerUnit", 1.0f);
-        } else if (std::filesystem::exists(folder)) {
+        } else if (AssetFileExists(folder)) {
             if (!ReadJsonFile(folder, meta)) {
                 Log::Error("Sprite: {} is not valid JSON; borders ignored", folder.string());
                 return sprite;
