@@ -212,6 +212,8 @@ void GlState::Shutdown() {
     GLuint bufs[2] = {spriteVbo, instanceVbo};
     glDeleteBuffers(2, bufs);
     white.reset();
+    warmMesh.reset();
+    warmTextures.clear();
 }
 
 void GlState::SetBlend(BlendMode b) {

@@ -15,6 +15,10 @@
 #include "engine/render/Painter.h"
 #include "engine/render/Texture.h"
 
+namespace eng {
+class RenderTexture;
+}
+
 namespace eng::detail {
 
 // A shader program compiled on first use: start-up compiles only what the first frames draw.
@@ -80,6 +84,10 @@ struct GlState {
     void DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon,
                  const Color& bottom);
     void SetBlend(BlendMode b);
+    // Draws with every program in each state the game uses it in, a few pixels into the
+    // shadow map's and `screen`'s corner, so the driver has built them all (see WarmUp.cpp).
+    // The caller clears `screen` after. Returns the draws made. Leaves `screen` bound.
+    int WarmUp(RenderTexture& screen);
 
     // Lit programs by [textured]: the texture fetch is compiled in only where there is one.
     Program lit[2], litSkinned[2], litRigid[2], litInstanced[2];
@@ -95,6 +103,8 @@ struct GlState {
     std::shared_ptr<Texture2D> white;
     Lighting light;
     int drawCalls = 0;
+    std::unique_ptr<Mesh> warmMesh;
+    std::vector<std::shared_ptr<Texture2D>> warmTextures;
 
 private:
     bool SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint,

@@ -276,6 +276,14 @@ void Renderer::OnRender() {
     mPendingShots.clear();
 }
 
+void Renderer::OnScenesLoaded() {
+    // Not before the first picture: start-up waits for nothing it does not draw. The first
+    // load after it (the app's next scene, under its cover) builds everything a level may
+    // draw, in the next frame drawn.
+    if (mHasGL && mFrameDrawn && !mWarmedUp && !mEngine.Config().renderOnDemand)
+        mWarmUpWanted = true;
+}
+
 void Renderer::PresentNow() {
     mPresentPending = false;
     // Vsync paces the swap; the game loop sleeps to Time::TargetFrameRate() itself.
@@ -320,6 +328,11 @@ void Renderer::DrawFrame() {
         mScreenTarget = std::make_shared<RenderTexture>(w, h, mQuality.samples);
     } else if (mScreenTarget->Width() != w || mScreenTarget->Height() != h) {
         mScreenTarget->Resize(w, h);
+    }
+    if (mWarmUpWanted) {
+        mWarmUpWanted = false;
+        mWarmedUp = true;
+        mImpl->gl.WarmUp(*mScreenTarget);
     }
     ComposeFrame(*mScreenTarget, &times);
 

@@ -44,6 +44,7 @@ public:
     int Priority() const override { return -100; }  // device input before other systems
     void OnPollDevices() override;
     void OnRender() override;
+    void OnScenesLoaded() override;
     void OnShutdown() override;
 
     RenderMode Mode() const { return mMode; }
@@ -93,6 +94,9 @@ public:
     bool OnBackBuffer() const { return mScreenTarget && mScreenTarget->IsBackBuffer(); }
     // The last frame is drawn but goes up when the next one starts drawing.
     bool PresentPending() const { return mPresentPending; }
+    // Every program has been drawn with in each of its states (see GlState::WarmUp): done
+    // once, in the first frame drawn after a scene load that follows the first picture.
+    bool WarmedUp() const { return mWarmedUp; }
 
     struct FrameStats {
         int cameras = 0, drawCalls = 0, meshes = 0, shadowCasters = 0;
@@ -140,6 +144,7 @@ private:
     bool mPresentPending = false;  // drawn and flushed; swapped when the next frame starts
     bool mCaptureGlTried = false;
     bool mFlatCaptureWarned = false;
+    bool mWarmUpWanted = false, mWarmedUp = false;
     void PresentNow();
 };
 

@@ -196,3 +196,46 @@ TEST(RenderQuality, AFrameGoesUpWhenTheNextStartsExceptTheFirstAndOnDemand) {
         std::filesystem::remove(shot);
     }
 }
+
+// The warm-up after a scene load draws with every program into corners of the shadow map and
+// the screen: the frame it happens in looks exactly like the one before, shadows included.
+TEST(RenderQuality, WarmUpAfterASceneLoadLeavesThePictureAsItWas) {
+    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+        SCOPED_TRACE(q == RenderQuality::Low ? "low" : "high");
+        EngineConfig cfg = Config(RenderMode::Offscreen);
+        cfg.quality = q;
+        Engine engine(cfg);
+        auto* r = engine.GetSystem<Renderer>();
+        if (!r->HasGL()) GTEST_SKIP() << "no GL context here";
+        MakeCamera({0, 6, -6}, {0, 0, 0});
+        MakeSun({0.3f, -1, 0.2f}, true);
+        MakeBox({0, -0.05f, 0}, {10, 0.1f, 10}, {0.9f, 0.9f, 0.9f, 1});
+        MakeBox({0, 1.5f, 0}, {0.8f, 0.8f, 0.8f}, {0.2f, 0.4f, 0.9f, 1});
+        auto shot = [&](const char* name) {
+            auto file = std::filesystem::temp_directory_path() /
+                        ("crumble_warmup_" + std::to_string(::getpid()) + name + ".png");
+            r->SaveScreenshot(file);
+            engine.Step(1.0 / 60);
+            auto img = Texture2D::LoadFromFile(file);
+            std::filesystem::remove(file);
+            return img;
+        };
+        auto before = shot("before");
+        r->OnScenesLoaded();  // as after a load: the next frame warms up
+        EXPECT_FALSE(r->WarmedUp());
+        auto during = shot("during");
+        EXPECT_TRUE(r->WarmedUp());
+        auto after = shot("after");
+        ASSERT_TRUE(before && during && after);
+        int differ = 0;
+        for (int y = 0; y < before->Height(); ++y)
+            for (int x = 0; x < before->Width(); ++x)
+                for (auto* img : {during.get(), after.get()})
+                    differ += glm::length(img->GetPixel(x, y) - before->GetPixel(x, y)) > 0.01f;
+        EXPECT_EQ(differ, 0);
+        // Once a run.
+        r->OnScenesLoaded();
+        shot("again");
+        EXPECT_TRUE(r->WarmedUp());
+    }
+}
