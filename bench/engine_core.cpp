@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "BenchReport.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/Reflect.h"
 #include "engine/data/Template.h"
 
 namespace {

@@ -40,12 +40,10 @@ GAME = [
 
 # Back arrows still in the tree: (including file, included header). Remove, never add.
 KNOWN = {
-    ("src/engine/core/Component.h", "engine/data/Reflect.h"),
     ("src/engine/core/Engine.cpp", "engine/data/Resources.h"),
     ("src/engine/core/Engine.cpp", "engine/input/Input.h"),
     ("src/engine/core/Engine.cpp", "engine/scene/Scene.h"),
     ("src/engine/core/Engine.cpp", "engine/scene/SceneManager.h"),
-    ("src/engine/core/SceneObject.cpp", "engine/data/ComponentRegistry.h"),
     ("src/engine/core/SceneObject.cpp", "engine/scene/Scene.h"),
     ("src/engine/core/SceneObject.cpp", "engine/scene/SceneManager.h"),
     ("src/engine/data/Template.cpp", "engine/scene/Scene.h"),

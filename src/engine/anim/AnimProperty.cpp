@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/Reflect.h"
 
 namespace eng {
 

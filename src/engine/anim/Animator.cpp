@@ -1,4 +1,5 @@
 #include "engine/anim/Animator.h"
+#include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,11 +7,11 @@
 #include <cmath>
 
 #include "engine/anim/AnimatorSystem.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/FieldIO.h"
 #include "engine/data/Resources.h"
 

@@ -19,7 +19,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/StateBehaviour.h"
 #include "engine/core/Component.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace eng {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace eng {
 

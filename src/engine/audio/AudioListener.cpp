@@ -1,8 +1,8 @@
 #include "engine/audio/AudioListener.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/data/ComponentRegistry.h"
 
 namespace eng {
 

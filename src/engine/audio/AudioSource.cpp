@@ -1,4 +1,5 @@
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,9 +7,9 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 
 namespace eng {
 

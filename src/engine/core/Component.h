@@ -7,6 +7,8 @@
 //
 // Components are owned by their object. Refer to them from elsewhere with Handle<T>.
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,10 +17,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
-#include "engine/data/Reflect.h"
-
 namespace eng {
 
+class FieldVisitor;  // engine/core/Reflect.h, where a component lists its fields
 class SceneObject;
 struct Contact;
 

@@ -2,7 +2,7 @@
 // Engine log: one place for every diagnostic line. The game can switch it off (the phone
 // build does at start-up); tests can capture lines with a sink.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <functional>
 #include <string>

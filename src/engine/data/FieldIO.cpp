@@ -1,4 +1,5 @@
 #include "engine/data/FieldIO.h"
+#include "engine/core/Reflect.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,6 +2,8 @@
 // Visitors that move component fields between JSON and live components, and between two
 // live components (cloning). Used by Template and by tools that write files.
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -9,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace eng {
 

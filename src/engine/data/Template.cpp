@@ -5,9 +5,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/FieldIO.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"

@@ -1,15 +1,16 @@
 #include "engine/particles/ParticleSystem.h"
+#include "engine/core/Reflect.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/particles/ParticleSystemManager.h"
 
 namespace eng {

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/physics/Rigidbody.h"
 
 class btTypedConstraint;

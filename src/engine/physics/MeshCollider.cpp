@@ -3,11 +3,11 @@
 #include <btBulletDynamicsCommon.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/JsonText.h"
-#include "engine/data/Reflect.h"
 #include "engine/data/Resources.h"
 #include "engine/physics/BulletMath.h"
 

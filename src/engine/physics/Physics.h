@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace eng {
 

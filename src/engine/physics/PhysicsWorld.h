@@ -31,7 +31,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Engine.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/Physics.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace eng {
 

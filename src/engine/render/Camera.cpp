@@ -1,11 +1,12 @@
 #include "engine/render/Camera.h"
+#include "engine/core/Reflect.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
 
 namespace eng {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/Ray.h"
 #include "engine/render/RenderTexture.h"
 

@@ -1,13 +1,14 @@
 #include "engine/render/FreeLookCamera.h"
+#include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 
 namespace eng {
 

@@ -1,7 +1,8 @@
 #include "engine/render/Light.h"
+#include "engine/core/Reflect.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 
 namespace eng {
 

@@ -1,4 +1,8 @@
 #pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 // Light: a directional light shining along its object's forward (+Z), or a hemisphere
 // (ambient) light with a sky colour above and a ground colour below. The first directional
 // light with shadows casts a soft shadow map. With no lights at all, the renderer uses a warm
@@ -9,7 +13,7 @@
 // shadowSoftness (filter radius in shadow-map texels), shadowDistance (0: fit the casters).
 
 #include "engine/core/Component.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace eng {
 

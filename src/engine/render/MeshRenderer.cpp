@@ -1,9 +1,10 @@
 #include "engine/render/MeshRenderer.h"
+#include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/AssetRef.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"

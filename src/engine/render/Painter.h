@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"

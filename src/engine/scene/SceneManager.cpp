@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/ResourcePreload.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"

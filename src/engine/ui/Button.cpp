@@ -4,11 +4,11 @@
 
 #include <exception>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"
 
 namespace eng {

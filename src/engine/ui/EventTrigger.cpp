@@ -1,10 +1,10 @@
 #include "engine/ui/EventTrigger.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/JsonText.h"
-#include "engine/data/Reflect.h"
 
 namespace eng {
 

@@ -4,10 +4,11 @@
 
 #include <iterator>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/FileRead.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 // scroll view's own rect), "horizontal", "vertical".
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/ui/UiEvents.h"
 #include "engine/ui/UiRect.h"
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Utf8.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 

@@ -4,9 +4,9 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"
 
 namespace eng {

@@ -1,7 +1,7 @@
 #include "game/audio/LevelMusic.h"
 
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Reflect.h"
 #include "game/audio/SampleSound2D.h"
 #include "game/core/GameApplication.h"
 

@@ -3,9 +3,9 @@
 #include "game/audio/EffectRegistry.h"
 
 #include "engine/audio/AudioListener.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/platform/Prefs.h"
 #include "engine/tween/Tween.h"
 

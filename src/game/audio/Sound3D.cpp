@@ -2,8 +2,8 @@
 
 #include "game/audio/EffectRegistry.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "game/audio/Sound2D.h"
 
 namespace crumble {

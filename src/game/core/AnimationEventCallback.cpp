@@ -1,7 +1,7 @@
 #include "game/core/AnimationEventCallback.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 
 #include "engine/anim/Animator.h"
 

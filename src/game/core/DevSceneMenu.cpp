@@ -1,6 +1,7 @@
 #include "game/core/DevSceneMenu.h"
+#include "engine/core/Reflect.h"
 
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "game/core/LoadingScene.h"
 
 namespace crumble {

@@ -3,7 +3,7 @@
 // button per level mode, each moving to that level scene through the loading scene.
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
 
 namespace crumble {

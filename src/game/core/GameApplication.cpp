@@ -1,9 +1,9 @@
 #include "game/core/GameApplication.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"

@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Reachability.h"

@@ -1,8 +1,8 @@
 #include "game/core/LoadingScene.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/PoolManager.h"
 

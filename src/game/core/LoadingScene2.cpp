@@ -1,7 +1,8 @@
 #include "game/core/LoadingScene2.h"
+#include "engine/core/Reflect.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
-#include "engine/data/ComponentRegistry.h"
 
 namespace crumble {
 

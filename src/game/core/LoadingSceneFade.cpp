@@ -1,6 +1,8 @@
 #include "game/core/LoadingSceneFade.h"
+#include <nlohmann/json.hpp>
+#include "engine/core/Reflect.h"
 
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/tween/Tween.h"
 #include "game/core/TolvaUtils.h"
 

@@ -1,11 +1,12 @@
 #include "game/core/ServicesLab.h"
+#include "engine/core/Reflect.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/SceneBase.h"

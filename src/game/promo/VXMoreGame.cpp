@@ -7,10 +7,10 @@
 #include <fstream>
 #include <random>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/platform/AppInfo.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/render/GifDecoder.h"

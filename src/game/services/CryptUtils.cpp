@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <memory>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/FileRead.h"
 #include "engine/platform/LazyLibrary.h"
 

@@ -1,6 +1,7 @@
 #include "game/ui/CoinLayer.h"
+#include "engine/core/Reflect.h"
 
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 

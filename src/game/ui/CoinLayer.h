@@ -4,7 +4,7 @@
 // flag (a drop, or a change without it, shows at once).
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
 
 namespace crumble {

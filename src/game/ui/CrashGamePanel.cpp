@@ -1,9 +1,10 @@
 #include "game/ui/CrashGamePanel.h"
+#include "engine/core/Reflect.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Text.h"
 
 namespace crumble {

@@ -2,7 +2,7 @@
 // The in-game panel of crash mode: taps left, and figures alive out of the level's total.
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace eng {
 class Text;

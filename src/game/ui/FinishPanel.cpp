@@ -1,7 +1,8 @@
 #include "game/ui/FinishPanel.h"
+#include "engine/core/Reflect.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "game/core/TolvaUtils.h"
 #include "game/ui/toolkit/CustomButton.h"

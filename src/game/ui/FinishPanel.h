@@ -3,7 +3,7 @@
 // carry one (no flow of the game shows it yet).
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace eng {
 class Button;

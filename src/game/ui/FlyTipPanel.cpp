@@ -1,8 +1,9 @@
 #include "game/ui/FlyTipPanel.h"
+#include "engine/core/Reflect.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/ComponentRegistry.h"
 #include "game/core/AnimationEventCallback.h"
 #include "game/core/TolvaUtils.h"
 

@@ -1,11 +1,12 @@
 #include "game/ui/HomePanel.h"
+#include "engine/core/Reflect.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/config/LocalizedLabels.h"

@@ -4,7 +4,7 @@
 // and plays the panel's "HomePanel_out" animation, which takes it off the screen.
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "game/core/EventDelegates.h"
 
 namespace eng {

@@ -1,6 +1,6 @@
 #include "game/ui/LabelLocalizer.h"
 
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "game/core/TolvaUtils.h"
 
 namespace crumble {

@@ -1,10 +1,11 @@
 #include "game/ui/ParticleSystemTarget.h"
+#include "engine/core/Reflect.h"
 
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "game/audio/SampleSound2D.h"
 #include "game/services/VXUtils.h"
 

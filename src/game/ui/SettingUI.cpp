@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace eng {
 class Image;

@@ -1,11 +1,12 @@
 #include "game/ui/StoneGamePanel.h"
+#include "engine/core/Reflect.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"

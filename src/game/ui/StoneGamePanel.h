@@ -3,7 +3,7 @@
 // pieces, the share in percent ("45.00%") and the number of pieces broken so far.
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace eng {
 class Image;

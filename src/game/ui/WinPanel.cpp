@@ -1,13 +1,14 @@
 #include "game/ui/WinPanel.h"
+#include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"

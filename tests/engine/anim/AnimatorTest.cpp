@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/ui/Canvas.h"

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/data/ResourcePreload.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"

@@ -2,6 +2,7 @@
 
 #include "TestComponents.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/scene/SceneManager.h"

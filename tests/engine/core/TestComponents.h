@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace enginetest {
 

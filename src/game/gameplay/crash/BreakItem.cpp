@@ -1,9 +1,10 @@
 #include "game/gameplay/crash/BreakItem.h"
+#include "engine/core/Reflect.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace crumble {

@@ -1,11 +1,12 @@
 #include "game/gameplay/crash/ChangeSkin.h"
+#include "engine/core/Reflect.h"
 
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace crumble {

@@ -4,7 +4,7 @@
 // and the bounds. Lets one rig wear any of several body meshes.
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace crumble {

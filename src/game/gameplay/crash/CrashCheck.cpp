@@ -1,8 +1,8 @@
 #include "game/gameplay/crash/CrashCheck.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Contact.h"
 #include "game/gameplay/crash/ItemBase.h"
 

@@ -13,7 +13,7 @@
 // the other body and never turns to dust from a collision.
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace crumble {
 

@@ -1,6 +1,7 @@
 #include "game/gameplay/crash/CrashLevelProperty.h"
+#include "engine/core/Reflect.h"
 
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace crumble {
 

@@ -1,4 +1,5 @@
 #include "game/gameplay/crash/CrashScene.h"
+#include "engine/core/Reflect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +8,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/data/Resources.h"
 #include "game/gameplay/crash/CrashSettle.h"
 #include "game/ui/CrashGamePanel.h"

@@ -14,7 +14,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace eng {
 class SceneObject;

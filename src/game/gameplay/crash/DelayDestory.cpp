@@ -1,7 +1,8 @@
 #include "game/gameplay/crash/DelayDestory.h"
+#include "engine/core/Reflect.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 
 namespace crumble {
 

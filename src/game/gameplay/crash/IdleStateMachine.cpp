@@ -3,7 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace crumble {
 

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/render/FreeLookCamera.h"
 
 namespace crumble {

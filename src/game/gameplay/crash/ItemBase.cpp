@@ -1,13 +1,14 @@
 #include "game/gameplay/crash/ItemBase.h"
+#include "engine/core/Reflect.h"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "game/audio/Sound2D.h"
 #include "game/core/TolvaUtils.h"
 #include "game/gameplay/crash/BreakItem.h"

@@ -1,13 +1,14 @@
 #include "game/gameplay/crash/Player.h"
+#include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Resources.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/Physics.h"

@@ -1,14 +1,15 @@
 #include "game/gameplay/crash/RotateItem.h"
+#include "engine/core/Reflect.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
 #include "game/core/TolvaUtils.h"
 

@@ -7,7 +7,7 @@
 // any frame rate, never one that jumps to a new pose in a single step.
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace crumble {
 

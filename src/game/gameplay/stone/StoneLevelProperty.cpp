@@ -1,10 +1,11 @@
 #include "game/gameplay/stone/StoneLevelProperty.h"
+#include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 
 namespace crumble {
 

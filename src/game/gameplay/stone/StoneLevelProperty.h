@@ -4,7 +4,7 @@
 // breakable piece as a direct child of the break layer.
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace crumble {
 

@@ -1,14 +1,15 @@
 #include "game/gameplay/stone/StoneScene.h"
+#include "engine/core/Reflect.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/data/Resources.h"
 
 namespace crumble {

@@ -1,7 +1,7 @@
 #include "game/ui/toolkit/BtnMore.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameApplication.h"
 #include "game/core/TolvaUtils.h"

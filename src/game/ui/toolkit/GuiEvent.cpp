@@ -1,6 +1,6 @@
 #include "game/ui/toolkit/GuiEvent.h"
 
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace crumble {
 

@@ -12,7 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/data/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/ui/UiEvents.h"
 #include "game/core/EventDelegates.h"
 

@@ -1,4 +1,4 @@
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "game/gameplay/crash/CrashTest.h"
 
 namespace crashtest {

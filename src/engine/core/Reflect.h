@@ -1,12 +1,15 @@
 #pragma once
 // Field declarations of components. A component lists its fields once in Reflect(visitor);
 // the same list loads it from a file, copies it when an object is cloned and shows it in
-// dumps. Visitors see each field by name and type.
+// dumps. Visitors see each field by name and type. Declarations only (glm and JSON forward
+// declared): every component's .cpp includes this, and it is kept cheap to compile.
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
+#include <glm/fwd.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>

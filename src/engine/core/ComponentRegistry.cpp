@@ -1,10 +1,10 @@
-#include "engine/data/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 #include <map>
 #include <mutex>
 
 #include "engine/core/Component.h"
-#include "engine/data/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace eng {
 namespace {
