@@ -62,6 +62,8 @@ std::optional<GifAnimation> GifDecoder::Decode(const std::uint8_t* data, std::si
         error = "not a GIF file (no GIF87a/GIF89a signature)";
         return std::nullopt;
     }
+    // GIF87a knows no extensions: a loop block in such a file is not part of it.
+    const bool gif87a = data[4] == '7';
     Reader reader{data, size};
     int openError = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, &ReadBytes, &openError));
@@ -84,16 +86,30 @@ std::optional<GifAnimation> GifDecoder::Decode(const std::uint8_t* data, std::si
     std::vector<std::uint8_t> previous;
     std::vector<GifByteType> line;
     GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-    std::size_t decodedBytes = 0;
+    std::size_t decodedBytes = 0, images = 0, workBytes = 0;
     bool truncated = false;
+    // Images drawn since the last shown frame: sub-images without a delay build up the
+    // next frame instead of each being one.
+    bool pending = false;
+    int loopCount = 1;
 
+    auto finish = [&]() -> std::optional<GifAnimation> {
+        // A file that ends on images without a delay shows what they built; a file with no
+        // image at all shows its empty screen.
+        if (pending || (anim.frames.empty() && !truncated))
+            anim.frames.push_back({canvas, DelayFromCentiseconds(0)});
+        anim.loopCount = gif87a ? 1 : loopCount;
+        return anim;
+    };
     auto fail = [&](const std::string& what) -> std::optional<GifAnimation> {
-        // A file that breaks off keeps what decoded before the break.
+        error = what;
+        // A file that breaks off keeps what decoded before the break: its shown frames, or
+        // else what its complete images built.
         if (!anim.frames.empty()) {
-            error = what;
+            anim.loopCount = gif87a ? 1 : loopCount;
             return anim;
         }
-        error = what;
+        if (pending) return finish();
         return std::nullopt;
     };
 
@@ -121,7 +137,7 @@ std::optional<GifAnimation> GifDecoder::Decode(const std::uint8_t* data, std::si
                     netscape = ext[0] == 11 && (std::memcmp(ext + 1, "NETSCAPE2.0", 11) == 0 ||
                                                 std::memcmp(ext + 1, "ANIMEXTS1.0", 11) == 0);
                 } else if (netscape && ext[0] >= 3 && ext[1] == 1) {
-                    anim.loopCount = ext[2] | (ext[3] << 8);
+                    loopCount = ext[2] | (ext[3] << 8);
                 }
                 first = false;
                 if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR)
@@ -134,49 +150,80 @@ std::optional<GifAnimation> GifDecoder::Decode(const std::uint8_t* data, std::si
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(GifError(gif->Error));
         const GifImageDesc& d = gif->Image;
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-        if (!map || !map->Colors)
-            return fail("frame " + std::to_string(anim.frames.size()) + " has no palette");
-        if (d.Width <= 0 || d.Height <= 0 || d.Width > 65535 || d.Height > 65535)
-            return fail("frame " + std::to_string(anim.frames.size()) + " has a bad size");
-
-        if (anim.frames.size() >= limits.maxFrames ||
-            decodedBytes + frameBytes > limits.maxDecodedBytes) {
+        if (++images > limits.maxImages) {
             truncated = true;
             break;
         }
-        if (gcb.DisposalMode == DISPOSE_PREVIOUS) previous = canvas;
+        if (d.Width < 0 || d.Height < 0)
+            return fail("image " + std::to_string(images - 1) + " has a bad size");
+        const bool empty = d.Width == 0 || d.Height == 0;
+        if (!empty && (!map || !map->Colors))
+            return fail("image " + std::to_string(images - 1) + " has no palette");
 
-        line.resize(static_cast<std::size_t>(d.Width));
-        // Interlaced images arrive in four passes of rows.
-        static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
-        const int passes = d.Interlace ? 4 : 1;
-        for (int pass = 0; pass < passes; ++pass) {
-            const int start = d.Interlace ? kStart[pass] : 0;
-            const int step = d.Interlace ? kStep[pass] : 1;
-            for (int row = start; row < d.Height; row += step) {
-                if (DGifGetLine(gif.get(), line.data(), d.Width) == GIF_ERROR)
+        if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
+            // Whole-screen copies are what a hostile file could pile up: they have a budget.
+            workBytes += frameBytes;
+            if (workBytes > limits.maxWorkBytes) {
+                truncated = true;
+                break;
+            }
+            previous = canvas;
+        }
+
+        if (empty) {
+            // Draws nothing; its data (a code stream for no pixels) is passed over.
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR)
+                return fail(GifError(gif->Error));
+            while (block)
+                if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR)
                     return fail(GifError(gif->Error));
-                const int y = d.Top + row;
-                if (y < 0 || y >= h) continue;
-                for (int col = 0; col < d.Width; ++col) {
-                    const int x = d.Left + col;
-                    if (x < 0 || x >= w) continue;
-                    const int index = line[static_cast<std::size_t>(col)];
-                    if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
-                    const GifColorType& c = map->Colors[index];
-                    std::uint8_t* p = &canvas[(static_cast<std::size_t>(y) * w + x) * 4];
-                    p[0] = c.Red;
-                    p[1] = c.Green;
-                    p[2] = c.Blue;
-                    p[3] = 255;
+        } else {
+            line.resize(static_cast<std::size_t>(d.Width));
+            // Interlaced images arrive in four passes of rows.
+            static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+            const int passes = d.Interlace ? 4 : 1;
+            for (int pass = 0; pass < passes; ++pass) {
+                const int start = d.Interlace ? kStart[pass] : 0;
+                const int step = d.Interlace ? kStep[pass] : 1;
+                for (int row = start; row < d.Height; row += step) {
+                    if (DGifGetLine(gif.get(), line.data(), d.Width) == GIF_ERROR)
+                        return fail(GifError(gif->Error));
+                    const int y = d.Top + row;
+                    if (y < 0 || y >= h) continue;
+                    for (int col = 0; col < d.Width; ++col) {
+                        const int x = d.Left + col;
+                        if (x < 0 || x >= w) continue;
+                        const int index = line[static_cast<std::size_t>(col)];
+                        if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
+                        const GifColorType& c = map->Colors[index];
+                        std::uint8_t* p = &canvas[(static_cast<std::size_t>(y) * w + x) * 4];
+                        p[0] = c.Red;
+                        p[1] = c.Green;
+                        p[2] = c.Blue;
+                        p[3] = 255;
+                    }
                 }
             }
         }
-        anim.frames.push_back({canvas, DelayFromCentiseconds(gcb.DelayTime)});
-        decodedBytes += frameBytes;
+        pending = true;
 
-        // What the next frame starts from.
-        if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
+        if (gcb.DelayTime > 0) {
+            // The image has a delay: what the screen shows now is a frame.
+            if (anim.frames.size() >= limits.maxFrames ||
+                decodedBytes + frameBytes > limits.maxDecodedBytes) {
+                truncated = true;
+                pending = false;
+                break;
+            }
+            anim.frames.push_back({canvas, DelayFromCentiseconds(gcb.DelayTime)});
+            decodedBytes += frameBytes;
+            pending = false;
+        }
+
+        // What the next image is drawn over.
+        if (gcb.DisposalMode == DISPOSE_BACKGROUND && !empty) {
             const int x0 = std::max(0, d.Left), x1 = std::min(w, d.Left + d.Width);
             const int y0 = std::max(0, d.Top), y1 = std::min(h, d.Top + d.Height);
             for (int y = y0; y < y1; ++y)
@@ -187,13 +234,16 @@ std::optional<GifAnimation> GifDecoder::Decode(const std::uint8_t* data, std::si
         }
         gcb = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     }
-    if (anim.frames.empty()) {
-        error = truncated ? "a frame is larger than the decode limit" : "no frame";
-        return std::nullopt;
-    }
-    if (truncated)
+    if (truncated) {
+        if (anim.frames.empty()) {
+            error = "a frame is larger than the decode limit";
+            return std::nullopt;
+        }
         error = "kept the first " + std::to_string(anim.frames.size()) + " frames (decode limit)";
-    return anim;
+        anim.loopCount = gif87a ? 1 : loopCount;
+        return anim;
+    }
+    return finish();
 }
 
 }  // namespace eng

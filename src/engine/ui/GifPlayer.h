@@ -6,8 +6,9 @@
 // path and leaves the image as it was.
 //
 // Fields: "path" (full path of a local file), "autoPlay" (start once loaded, default true),
-// "loop" (play forever, default true; false: stop on the last frame after the file's own
-// loop count).
+// "loop" (play forever whatever the file says; default false: as often as the file says,
+// which is forever for a file that loops and once for one that does not, a GIF87a file
+// among them; a finished animation stays on its last frame).
 
 #include <atomic>
 #include <memory>
@@ -31,7 +32,7 @@ public:
 
     std::string path;
     bool autoPlay = true;
-    bool loop = true;
+    bool loop = false;
 
     ~GifPlayer() override;
 

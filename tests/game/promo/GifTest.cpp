@@ -4,7 +4,9 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "GifWriter.h"
@@ -54,12 +56,13 @@ TEST(GifDecoder, FramesComposeWithTransparencyAndEachDisposal) {
     dot.left = 0, dot.top = 0, dot.width = 1, dot.height = 1;
     dot.indices = {2};
     dot.disposal = 3;
-    dot.delayCentiseconds = 0;  // "as fast as possible": shown for 100 ms like browsers
+    dot.delayCentiseconds = 1;  // "as fast as possible": shown for 100 ms like browsers
     frames.push_back(dot);
     GifWriterFrame none = dot;
     none.indices = {3};
     none.transparentIndex = 3;
     none.disposal = 1;
+    none.delayCentiseconds = 20;
     frames.push_back(none);
     auto bytes = WriteGif(4, 4, kPalette, frames, 0);
     ASSERT_FALSE(bytes.empty());
@@ -74,6 +77,7 @@ TEST(GifDecoder, FramesComposeWithTransparencyAndEachDisposal) {
     EXPECT_FLOAT_EQ(anim->frames[0].delaySeconds, 0.10f);
     EXPECT_FLOAT_EQ(anim->frames[1].delaySeconds, 0.25f);
     EXPECT_FLOAT_EQ(anim->frames[2].delaySeconds, 0.10f);
+    EXPECT_FLOAT_EQ(anim->frames[3].delaySeconds, 0.20f);
 
     using P = std::array<int, 4>;
     EXPECT_EQ(Pixel(*anim, 0, 3, 3), (P{255, 0, 0, 255}));
@@ -87,6 +91,84 @@ TEST(GifDecoder, FramesComposeWithTransparencyAndEachDisposal) {
     // Frame 2 restores to previous: the blue dot is gone again in frame 3.
     EXPECT_EQ(Pixel(*anim, 3, 0, 0), (P{255, 0, 0, 255}));
     EXPECT_EQ(Pixel(*anim, 3, 1, 1), (P{0, 0, 0, 0}));
+}
+
+std::vector<std::uint8_t> Fixture(const char* name) {
+    std::ifstream in(std::filesystem::path(CRUMBLE_TEST_DATA) / "gifs" / name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::array<int, 4> kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255}, kClear{0, 0, 0, 0};
+
+// Four tiles with no delay between them are one still picture, not four pictures that build
+// it up; then a tile is cleared, a dot lands without a delay, and a corner shows with it and
+// is taken back.
+TEST(GifDecoder, SubImagesWithoutADelayBuildOneShownFrame) {
+    auto bytes = Fixture("composite.gif");
+    ASSERT_FALSE(bytes.empty());
+    std::string error;
+    auto anim = eng::GifDecoder::Decode(bytes, error);
+    ASSERT_TRUE(anim) << error;
+    EXPECT_TRUE(error.empty()) << error;
+    ASSERT_EQ(anim->frames.size(), 2u) << "six images, two of them with a delay";
+    EXPECT_EQ(anim->loopCount, 0);
+    EXPECT_FLOAT_EQ(anim->frames[0].delaySeconds, 0.5f);
+    EXPECT_FLOAT_EQ(anim->frames[1].delaySeconds, 0.3f);
+    EXPECT_FLOAT_EQ(anim->DurationSeconds(), 0.8f);
+    const struct {
+        std::size_t frame;
+        int x, y;
+        std::array<int, 4> colour;
+        const char* what;
+    } pixels[] = {
+        {0, 0, 0, kRed, "top left tile"},
+        {0, 15, 0, kGreen, "top right tile"},
+        {0, 0, 15, kBlue, "bottom left tile"},
+        {0, 15, 15, kWhite, "bottom right tile: all four in the first shown frame"},
+        {1, 15, 15, kClear, "the last tile went back to the background"},
+        {1, 12, 12, kClear, "the last tile went back to the background"},
+        {1, 9, 9, kRed, "the dot without a delay is in the next frame"},
+        {1, 0, 0, kBlue, "the corner shown with it"},
+        {1, 3, 3, kRed, "the first tile under the corner's side"},
+        {1, 15, 0, kGreen, "the kept tiles stay"},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(Pixel(*anim, p.frame, p.x, p.y), p.colour)
+            << p.what << " (frame " << p.frame << " at " << p.x << "," << p.y << ")";
+}
+
+// An image of zero width or height draws nothing, and a file without any image is its
+// empty screen: both are pictures, not broken files.
+TEST(GifDecoder, EmptyImagesAndImagelessFilesShowATransparentScreen) {
+    auto transparent = [](const eng::GifFrame& f) {
+        for (auto b : f.rgba)
+            if (b) return false;
+        return true;
+    };
+    std::string error;
+    auto sizes = eng::GifDecoder::Decode(Fixture("zero_size.gif"), error);
+    ASSERT_TRUE(sizes) << error;
+    EXPECT_TRUE(error.empty()) << error;
+    ASSERT_EQ(sizes->frames.size(), 3u);
+    EXPECT_TRUE(transparent(sizes->frames[0])) << "zero width";
+    EXPECT_TRUE(transparent(sizes->frames[1])) << "zero height";
+    EXPECT_EQ(Pixel(*sizes, 2, 0, 0), kWhite) << "the image after them decodes";
+    EXPECT_EQ(Pixel(*sizes, 2, 1, 0), kClear);
+
+    const struct {
+        const char* file;
+        int w, h;
+    } alone[] = {{"zero_size_only.gif", 8, 8}, {"no_image.gif", 8, 4}};
+    for (const auto& c : alone) {
+        auto anim = eng::GifDecoder::Decode(Fixture(c.file), error);
+        ASSERT_TRUE(anim) << c.file << ": " << error;
+        EXPECT_TRUE(error.empty()) << c.file << ": " << error;
+        EXPECT_EQ(anim->width, c.w) << c.file;
+        EXPECT_EQ(anim->height, c.h) << c.file;
+        ASSERT_EQ(anim->frames.size(), 1u) << c.file;
+        EXPECT_TRUE(transparent(anim->frames[0])) << c.file;
+    }
 }
 
 TEST(GifDecoder, BrokenInputIsRefusedOrKeepsWhatDecoded) {
@@ -174,6 +256,38 @@ TEST(GifPlayer, ShowsEachFrameForItsOwnDelayInTheRawImage) {
         EXPECT_EQ(player->CurrentFrame(), step.frame) << "at " << step.t;
     }
     EXPECT_EQ(redAt(), glm::vec4(0, 1, 0, 1)) << "the texture shows frame 1's green";
+}
+
+// A GIF87a file knows no loop block, so it plays once, even when it carries one; the player
+// follows the file and stays on the last frame.
+TEST(GifPlayer, AGif87aAnimationPlaysOnceAndStaysOnItsLastFrame) {
+    test::TempDir dir;
+    auto bytes = Fixture("gif87a_animation.gif");
+    std::string error;
+    auto anim = eng::GifDecoder::Decode(bytes, error);
+    ASSERT_TRUE(anim) << error;
+    ASSERT_EQ(anim->frames.size(), 3u);
+    EXPECT_EQ(anim->loopCount, 1);
+
+    auto file = dir.Path() / "old.gif";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    eng::Engine engine;
+    auto* go = eng::SceneObject::Create("Preview");
+    auto* image = go->AddComponent<eng::RawImage>();
+    auto* player = go->AddComponent<eng::GifPlayer>();
+    player->path = file.string();
+    player->Init();
+    for (int i = 0; i < 2000 && player->GetState() == eng::GifPlayer::State::Loading; ++i) {
+        engine.Step(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(player->GetState(), eng::GifPlayer::State::Ready);
+    for (int i = 0; i < 100; ++i) engine.Step(0.01);  // a second: three passes at 0.3 s each
+    EXPECT_EQ(player->CurrentFrame(), 2);
+    EXPECT_FALSE(player->IsPlaying()) << "played once";
+    EXPECT_EQ(image->texture->GetPixel(4, 4), glm::vec4(0, 0, 1, 1)) << "the last frame's blue";
 }
 
 TEST(GifPlayer, AFileThatIsNoGifIsLoggedAndLeavesTheImageAlone) {
