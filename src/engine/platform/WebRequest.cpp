@@ -220,6 +220,7 @@ void WebRequestQueue::Poll() {
             Curl().easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &req->mStatus);
             std::string error;
             if (req->mTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+                req->mTooLarge = true;
                 error = "response larger than " + std::to_string(req->mOptions.maxBytes) + " bytes";
             } else if (result != CURLE_OK) {
                 error = req->mErrorBuffer[0] ? req->mErrorBuffer : Curl().easy_strerror(result);

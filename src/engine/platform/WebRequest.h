@@ -55,6 +55,8 @@ public:
     // ..."), "HTTP 404", "response larger than N bytes", "aborted".
     const std::string& Error() const { return mError; }
     bool Succeeded() const { return IsDone() && mError.empty(); }
+    // The body was over WebRequestOptions::maxBytes: asking again gets the same answer.
+    bool TooLarge() const { return mTooLarge; }
 
     // Stops the transfer; the request completes at once with the error "aborted".
     void Abort();

@@ -163,6 +163,12 @@ eng::Routine VXMoreGame::LoadManifest() {
     auto req = eng::WebRequest::Get(*url, {}, ManifestOptions());
     co_await std::static_pointer_cast<eng::AsyncOperation>(req);
     if (generation != mGeneration) co_return;
+    if (req->TooLarge()) {
+        // Not network trouble: asking again gets the same body.
+        eng::Log::Error("more games: manifest {}: {}; nothing to promote this run", *url,
+                        req->Error());
+        co_return;
+    }
     if (!req->Succeeded()) {
         // Network trouble is normal on a phone: retried quietly.
         eng::Log::Debug("more games: manifest {}: {}", *url, req->Error());
@@ -235,6 +241,14 @@ eng::Routine VXMoreGame::LoadGif(std::size_t index) {
     auto req = eng::WebRequest::Get(entry.gif, {}, GifOptions());
     co_await std::static_pointer_cast<eng::AsyncOperation>(req);
     if (generation != mGeneration || !mMoreGameData) co_return;
+    if (req->TooLarge()) {
+        // A bad entry, not a network error: retrying would fetch the same megabytes again
+        // and hold back the entries after it.
+        eng::Log::Error("more games: preview {}: {}; skipped this run", entry.gif, req->Error());
+        mMoreGameData->info[index].GaveUp = true;
+        OnLoadGif();
+        co_return;
+    }
     if (!req->Succeeded()) {
         eng::Log::Debug("more games: preview {}: {}", entry.gif, req->Error());
         RetryLater("OnLoadGif");

@@ -247,7 +247,9 @@ TEST(MoreGameFetch, AServerWithAnUntrustedCertificateIsRefused) {
     EXPECT_EQ(more->NextReloadTime(), 16) << "a failed download: retried later";
 }
 
-TEST(MoreGameFetch, OversizedAndTruncatedBodiesAreCutOffAndNothingIsKept) {
+// A body over its cap is a bad entry, not a network error: asking again would fetch the
+// same megabytes on every retry and hold back the entries after it.
+TEST(MoreGameFetch, OversizedBodiesAreSkippedForTheRunAndTheNextEntryComes) {
     PromoWorld p;
     auto small = p.ServeGif("ok.gif");
     std::string huge(9u << 20, 'G');
@@ -255,28 +257,43 @@ TEST(MoreGameFetch, OversizedAndTruncatedBodiesAreCutOffAndNothingIsKept) {
     Route streamed{200, huge, "image/gif"};
     streamed.chunked = true;  // no length announced: cut off while it streams
     p.server.Set("/gifs/huge.gif", streamed);
-    Route broken{200, Text(small), "image/gif"};
-    broken.cutAfter = small.size() / 2;
-    p.server.Set("/gifs/broken.gif", broken);
-    p.ServeManifest(
-        Manifest({Entry("Huge", p.GifUrl("huge.gif"), "huge.gif", "X"),
-                  Entry("Broken", p.GifUrl("broken.gif"), "broken.gif", Md5Hex(small))}));
+    std::string announced(11u << 20, 'G');  // a length over the cap: refused before the body
+    std::copy_n("GIF89a", 6, announced.begin());
+    p.server.Set("/gifs/announced.gif", {200, announced, "image/gif"});
+    p.ServeManifest(Manifest({Entry("Huge", p.GifUrl("huge.gif"), "huge.gif", "X"),
+                              Entry("Announced", p.GifUrl("announced.gif"), "announced.gif", "X"),
+                              Entry("Ok", p.GifUrl("ok.gif"), "ok.gif", Md5Hex(small))}));
+    ErrorLines errors;
     auto* more = VXMoreGame::Instance();
     more->Fetch();
-    ASSERT_TRUE(
-        p.RunUntil([&] { return p.server.Requests("/gifs/huge.gif") == 1 && more->IsInvoking(); }));
-    EXPECT_EQ(more->NextReloadTime(), 16) << "an oversized preview fails like a network error";
+    ASSERT_TRUE(p.RunUntil([&] { return p.Settled(more); }));
+    p.RunFor(20);
+    EXPECT_EQ(p.server.Requests("/gifs/huge.gif"), 1) << "not fetched again";
+    EXPECT_EQ(p.server.Requests("/gifs/announced.gif"), 1);
+    EXPECT_EQ(p.server.Requests("/gifs/ok.gif"), 1) << "the entry after them is not held back";
+    EXPECT_EQ(more->NextReloadTime(), 8) << "no retry was scheduled";
+    EXPECT_FALSE(more->IsInvoking());
     EXPECT_FALSE(more->Data()->info[0].Completed);
-    EXPECT_TRUE(std::filesystem::is_empty(p.cache));
-    EXPECT_EQ(p.server.Requests("/gifs/broken.gif"), 0) << "held back behind the failing entry";
+    EXPECT_FALSE(more->Data()->info[1].Completed);
+    EXPECT_TRUE(more->Data()->info[2].Completed);
+    EXPECT_TRUE(more->CanShow());
+    EXPECT_FALSE(std::filesystem::exists(p.cache / "huge.gif"));
+    EXPECT_FALSE(std::filesystem::exists(p.cache / "announced.gif"));
+    ASSERT_EQ(errors.lines.size(), 2u);
+    for (auto& line : errors.lines) EXPECT_NE(line.find("larger than"), std::string::npos) << line;
 
-    // A manifest over 1 MiB is refused the same way.
+    // A manifest over 1 MiB ends the chain for the run: logged, not retried.
     PromoWorld q;
     q.ServeManifest(std::string(VXMoreGame::MAX_MANIFEST_BYTES + 10, ' ') + "{}");
+    ErrorLines manifestErrors;
     auto* more2 = VXMoreGame::Instance();
     more2->Fetch();
-    ASSERT_TRUE(q.RunUntil([&] { return more2->State() == MoreGameState::fetchfailed; }));
+    ASSERT_TRUE(q.RunUntil([&] { return !manifestErrors.lines.empty(); }));
+    q.RunFor(20);
+    EXPECT_EQ(q.server.Requests(q.ManifestPath()), 1);
+    EXPECT_FALSE(more2->IsInvoking());
     EXPECT_FALSE(more2->Data());
+    EXPECT_EQ(more2->State(), MoreGameState::fetching);
 }
 
 TEST(MoreGameFetch, ATruncatedPreviewIsRetriedAndNeverKeptHalfWritten) {
