@@ -114,6 +114,42 @@ void GameManager::AddStageLevel() {
     eng::Prefs::SetInt(LEVEL_STR, currentStageLevel);
 }
 
+GameManager::LevelToOpen GameManager::PeekLevelToOpen() {
+    if (mReplay && mStageInPlay > 0) return {mStageInPlay, mLayoutInPlay};
+    return {GetCurrentStageLevel(), 0};
+}
+
+GameManager::LevelToOpen GameManager::TakeLevelToOpen() {
+    LevelToOpen open = PeekLevelToOpen();
+    mReplay = false;
+    return open;
+}
+
+void GameManager::SetLevelInPlay(int stage, int layout) {
+    mStageInPlay = stage;
+    mLayoutInPlay = layout;
+    mPassed = false;
+}
+
+int GameManager::StageInPlay() {
+    return mStageInPlay > 0 ? mStageInPlay : GetCurrentStageLevel();
+}
+
+void GameManager::PassLevelInPlay() {
+    if (mPassed) return;
+    mPassed = true;
+    // A replayed level (or one below the stored stage) leaves the stored stage where it is:
+    // it already names a later level than this one.
+    int next = SaturatingAdd(StageInPlay(), 1);
+    if (next <= GetCurrentStageLevel()) return;
+    currentStageLevel = next;
+    eng::Prefs::SetInt(LEVEL_STR, currentStageLevel);
+}
+
+void GameManager::ReplayLevelInPlay() {
+    mReplay = mStageInPlay > 0;
+}
+
 void GameManager::ShowFinishInterstitialAd() {
     ShowFinishInterstitialAd(nullptr);
 }
@@ -270,7 +306,7 @@ bool GameManager::WatchVideoForDoubleCoins(int result, std::function<void(int)> 
     mDoubleVideoShowing = true;
     eng::Handle<GameManager> self(this);
     VX::AnalyticsMap extra;
-    extra.Add("level", GetCurrentStageLevel()).Add("coin", coins);
+    extra.Add("level", StageInPlay()).Add("coin", coins);
     WatchVideo(
         [self, result, coins, onPaid, showAfter] {
             if (!self) return;
@@ -311,6 +347,10 @@ void GameManager::DumpState(nlohmann::json& out) const {
     out["levelResult"] = mLevelResult;
     out["levelCoins"] = mLevelCoins;
     out["levelDoubled"] = mLevelDoubled;
+    out["stageInPlay"] = mStageInPlay;
+    out["layoutInPlay"] = mLayoutInPlay;
+    out["levelPassed"] = mPassed;
+    out["replay"] = mReplay;
 }
 
 }  // namespace crumble

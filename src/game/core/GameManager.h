@@ -49,6 +49,31 @@ public:
     ED_Void_B OnCoinChange;
     int currentStageLevel = -1;
 
+    // ---- the level in play ---------------------------------------------------------------
+    // "StageLevel" always names the stage the next level scene opens. A win is kept the
+    // moment its result is known (a phone app is often closed on its result panel), so the
+    // stored stage then already names the next one; NEXT only loads it, and RETRY asks for
+    // the level just won once more.
+    struct LevelToOpen {
+        int stage = 1;
+        int layout = 0;  // 0: the stage's own layout (or a random one past the last)
+    };
+    // What the next level scene builds: the stored stage, or the level asked for by
+    // ReplayLevelInPlay. Take consumes the replay request; Peek (for reading ahead) does not.
+    LevelToOpen TakeLevelToOpen();
+    LevelToOpen PeekLevelToOpen();
+    // The level scene built `stage` with `layout`: its result belongs to them.
+    void SetLevelInPlay(int stage, int layout);
+    // The stage of the level in play (the stored stage before any level was built).
+    int StageInPlay();
+    // The stored stage moves past the level in play (at a win, and at NEXT): once per
+    // level, and never back.
+    void PassLevelInPlay();
+    // Whether the stored stage has moved past the level in play.
+    bool LevelPassed() const { return mPassed; }
+    // The next level scene builds the level in play again, its stage and layout.
+    void ReplayLevelInPlay();
+
     // ---- ad pacing ---------------------------------------------------------------------
     static constexpr const char* FINISH_INTERVAL_KEY = "InterstitialAd_FinishAd_intervaltime";
     static constexpr int FINISH_INTERVAL_DEFAULT = 60;
@@ -110,6 +135,10 @@ protected:
     void OnLateUpdate() override;
 
 private:
+    int mStageInPlay = 0;  // 0: no level built yet
+    int mLayoutInPlay = 0;
+    bool mPassed = false;
+    bool mReplay = false;        // the next level scene builds the level in play again
     int mLevelResult = 0;        // id of the last level result
     int mLevelCoins = 0;         // coins it paid
     bool mLevelDoubled = false;  // a video paid them once more

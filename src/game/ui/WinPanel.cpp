@@ -18,6 +18,7 @@
 #include "game/config/LocalizedLabels.h"
 #include "game/core/GameManager.h"
 #include "game/core/LoadingScene.h"
+#include "game/core/TolvaUtils.h"
 #include "game/services/VXAnalyticsCustom.h"
 
 namespace crumble {
@@ -55,7 +56,6 @@ void WinPanel::DumpState(nlohmann::json& out) const {
 }
 
 void WinPanel::OnCreate() {
-    if (auto* t = mTitleText.Get()) mSceneTitle = t->GetText();
     if (mNextBtn) mNextBtn->onClick.Subscribe(this, &WinPanel::OnNextClick);
     if (mRetryBtn) mRetryBtn->onClick.Subscribe(this, &WinPanel::OnRetryClick);
 }
@@ -70,24 +70,38 @@ bool WinPanel::IsShown() const {
 }
 
 void WinPanel::ShowSaved(int saved, int total) {
-    eng::Text* title = mTitleText.Get();
     eng::Text* message = mMessageText.Get();
+    if (!message) return;
     if (saved <= 0) {
-        if (title && !failTitle.empty()) title->SetText(LocalizedText(failTitle));
-        if (message && !failMessage.empty()) message->SetText(LocalizedText(failMessage));
+        if (!failMessage.empty()) message->SetText(LocalizedText(failMessage));
         return;
     }
-    if (title && !failTitle.empty()) title->SetText(mSceneTitle);
-    if (message && !savedMessage.empty()) {
-        std::string text = LocalizedText(savedMessage);
-        auto put = [&text](const std::string& key, int value) {
-            for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
-                text.replace(at, key.size(), std::to_string(value)), at += 1;
-        };
-        put("{0}", saved);
-        put("{1}", total);
-        message->SetText(text);
+    if (savedMessage.empty()) return;
+    std::string text = LocalizedText(savedMessage);
+    auto put = [&text](const std::string& key, int value) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+            text.replace(at, key.size(), std::to_string(value)), at += 1;
+    };
+    put("{0}", saved);
+    put("{1}", total);
+    message->SetText(text);
+}
+
+void WinPanel::Conclude(int score) {
+    bool won = score >= 1;
+    if (eng::Text* title = mTitleText.Get()) {
+        if (!mTitleKept) mSceneTitle = title->GetText(), mTitleKept = true;
+        title->SetText(won || failTitle.empty() ? mSceneTitle : LocalizedText(failTitle));
     }
+    GameManager* gm = GameManager::Instance();
+    if (won && gm) gm->PassLevelInPlay();
+    if (mFelt) return;
+    mFelt = true;
+    // Behind the vibration switch: the facade plays no pulse while it is off.
+    if (won)
+        TolvaUtils::SuccessTaptic();
+    else
+        TolvaUtils::FailTaptic();
 }
 
 void WinPanel::LightStars(int score) {
@@ -141,15 +155,17 @@ void WinPanel::PayStars(int score) {
 }
 
 void WinPanel::ShowWithScore(int score) {
-    LightStars(score);
-    PayStars(score);
     PopIn();
-    ++mReports;
-    VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->GetCurrentStageLevel(), score);
+    UpdateScore(score);
 }
 
 void WinPanel::Show() {
     OpenResult();
+    // No heading before there is a score to head.
+    if (eng::Text* title = mTitleText.Get(); title && !mFelt) {
+        if (!mTitleKept) mSceneTitle = title->GetText(), mTitleKept = true;
+        title->SetText("");
+    }
     PopIn();
 }
 
@@ -157,14 +173,17 @@ void WinPanel::UpdateScore(int score) {
     LightStars(score);
     PayStars(score);
     ++mReports;
-    VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->GetCurrentStageLevel(), score);
+    // The level played, whatever the stored stage says by now.
+    VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->StageInPlay(), score);
+    Conclude(score);
 }
 
 void WinPanel::OnNextClick() {
     // A second click while the level reloads must not advance the stage again.
     if (mLeaving || LoadingScene::Loading) return;
     mLeaving = true;
-    GameManager::Instance()->AddStageLevel();
+    // After a win the stored stage has moved on already: never twice.
+    GameManager::Instance()->PassLevelInPlay();
     std::string scene = eng::Engine::Current().Scenes().ActiveSceneName();
     // The level-end interstitial, when its pacing allows one; the next level loads once it
     // has closed (at once when none shows).
@@ -178,6 +197,8 @@ void WinPanel::OnNextClick() {
 void WinPanel::OnRetryClick() {
     if (mLeaving || LoadingScene::Loading) return;
     mLeaving = true;
+    // After a win the stored stage names the next level: replay the one just won.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->LevelPassed()) gm->ReplayLevelInPlay();
     LoadingScene::GotoScene(eng::Engine::Current().Scenes().ActiveSceneName(), "LoadingScene");
 }
 

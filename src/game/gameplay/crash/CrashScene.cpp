@@ -88,7 +88,8 @@ void CrashScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
     if (sEditorMode) return;  // a debug level may be picked
     GameManager* gm = GameManager::Existing();
     if (!gm) return;
-    if (auto level = FixedLayout(gm->GetCurrentStageLevel()))
+    GameManager::LevelToOpen open = gm->PeekLevelToOpen();
+    if (auto level = open.layout > 0 ? std::optional<int>(open.layout) : FixedLayout(open.stage))
         out.push_back(
             eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
 }
@@ -100,12 +101,15 @@ std::optional<int> CrashScene::FixedLayout(int stage) {
 
 void CrashScene::LoadLevel() {
     GameManager* gm = GameManager::Instance();
-    currentStageNo = gm ? gm->GetCurrentStageLevel() : 1;
-    // Drawn only past the last stage: a draw moves every later random one.
-    auto fixed = FixedLayout(currentStageNo);
+    GameManager::LevelToOpen open = gm ? gm->TakeLevelToOpen() : GameManager::LevelToOpen{};
+    currentStageNo = open.stage;
+    // Drawn only past the last stage: a draw moves every later random one. A replay builds
+    // the layout it replays.
+    auto fixed = open.layout > 0 ? std::optional<int>(open.layout) : FixedLayout(currentStageNo);
     int level = fixed ? *fixed : eng::Random::Range(1, MAX_CRASH_LEVEL_COUNT);
     if (sEditorMode && isDebugLevel) level = debugLevel;
     currentLevelNo = level;
+    if (gm) gm->SetLevelInPlay(currentStageNo, currentLevelNo);
 
     std::string path = fmt::format(fmt::runtime(LAYOUT_PATH), currentLevelNo);
     eng::SceneObject* layout = nullptr;

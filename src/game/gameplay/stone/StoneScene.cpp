@@ -70,7 +70,8 @@ void StoneScene::OnDestroy() {
 void StoneScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
     GameManager* gm = GameManager::Existing();
     if (!gm) return;
-    if (auto level = FixedLayout(gm->GetCurrentStageLevel()))
+    GameManager::LevelToOpen open = gm->PeekLevelToOpen();
+    if (auto level = open.layout > 0 ? std::optional<int>(open.layout) : FixedLayout(open.stage))
         out.push_back(
             eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
 }
@@ -82,10 +83,13 @@ std::optional<int> StoneScene::FixedLayout(int stage) {
 
 void StoneScene::LoadLevel() {
     GameManager* gm = GameManager::Instance();  // none while the app shuts down
-    currentStageNo = gm ? gm->GetCurrentStageLevel() : 1;
-    // Drawn only past the last stage: a draw moves every later random one.
-    auto fixed = FixedLayout(currentStageNo);
+    GameManager::LevelToOpen open = gm ? gm->TakeLevelToOpen() : GameManager::LevelToOpen{};
+    currentStageNo = open.stage;
+    // Drawn only past the last stage: a draw moves every later random one. A replay builds
+    // the layout it replays.
+    auto fixed = open.layout > 0 ? std::optional<int>(open.layout) : FixedLayout(currentStageNo);
     currentLevelNo = fixed ? *fixed : eng::Random::Range(1, MAX_STONE_LEVEL_COUNT);
+    if (gm) gm->SetLevelInPlay(currentStageNo, currentLevelNo);
     std::string path = fmt::format(fmt::runtime(LAYOUT_PATH), currentLevelNo);
     eng::SceneObject* layout = nullptr;
     if (mCenterGo)

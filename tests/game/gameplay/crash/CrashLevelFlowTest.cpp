@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FreeLookCamera.h"
 #include "engine/render/MeshRenderer.h"
@@ -16,12 +17,14 @@
 #include "engine/ui/Text.h"
 #include "game/bot/AutoPlayer.h"
 #include "game/bot/CrashBot.h"
+#include "game/config/ConfigManager.h"
 #include "game/core/LoadingScene.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/CrashTest.h"
 #include "game/gameplay/crash/InputCheck.h"
 #include "game/gameplay/crash/Player.h"
+#include "game/services/VXApplication.h"
 
 using crumble::CrashScene;
 
@@ -354,4 +357,150 @@ TEST(CrashLevel, TheBotPlaysCrashLevelsAndPressesNext) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("level 1 mode crash layout 1 taps 2 stars ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("level 2 mode crash layout 2 taps ", 0), 0u) << lines[1];
+}
+
+namespace {
+
+// Plays the level to its decided result with `dead` figures fallen, by spending the taps
+// without touching the tower.
+void EndWith(Level& level, int dead) {
+    auto figures = level.Figures();
+    for (int i = 0; i < dead; ++i) figures[size_t(i)]->Die();
+    while (level.scene->mLeftChanceCount > 0 && level.scene->CanRemoveBlock())
+        level.scene->UseOneStep();
+    for (int i = 0; i < 120 && !level.scene->ScoreDecided(); ++i) level.Run(0.1);
+    ASSERT_TRUE(level.scene->ScoreDecided());
+    level.Run(0.6);  // the result's haptic plays out
+}
+
+std::string PanelText(const char* path) {
+    auto* o = eng::Engine::Current().FindObject(std::string("Canvas/WinPanel/") + path);
+    return o ? o->GetComponent<eng::Text>()->GetText() : std::string("(none)");
+}
+
+// Haptic pulses sent to the phone, from the `from`th on.
+std::vector<int> Pulses(Level& level, size_t from = 0) {
+    std::vector<int> out;
+    auto calls = level.world.bridge->CallsTo("TapticImpact");
+    for (size_t i = from; i < calls.size(); ++i) out.push_back(calls[i].args.at(0).AsInt());
+    return out;
+}
+
+}  // namespace
+
+TEST(CrashLevel, TheHeadingCheersOnlyWithAStarInBothLanguages) {
+    struct Restore {
+        ~Restore() {
+            eng::Language::SetOverride(std::nullopt);
+            crumble::ConfigManager::Reset();
+        }
+    } restore;
+    struct Case {
+        const char* language;
+        int dead;  // of 5
+        int stars;
+        const char* title;
+        const char* message;
+    };
+    for (Case c : {Case{"english", 4, 0, "OH NO!", "1 of 5 saved"},
+                   Case{"english", 3, 1, "COMPLETE!", "2 of 5 saved"},
+                   Case{"english", 5, 0, "OH NO!", "Nobody made it. Try again?"},
+                   Case{"chinese", 4, 0, "哎呀！", "救下了 1/5 个小人"},
+                   Case{"chinese", 3, 1, "过关！", "救下了 2/5 个小人"}}) {
+        SCOPED_TRACE(std::string(c.language) + ", " + std::to_string(c.dead) + " dead");
+        ASSERT_TRUE(eng::Language::SetOverride(std::string_view(c.language)));
+        crumble::ConfigManager::Reset();
+        Level level(5);
+        level.Run(0.8);
+        level.Start();
+        if (c.dead < 5) {
+            // Taps spent, the score still open: no heading yet.
+            while (level.scene->mLeftChanceCount > 1) level.scene->UseOneStep();
+            level.scene->UseOneStep();
+            EXPECT_EQ(PanelText("Top/Banner/@result:complete"), "");
+        }
+        EndWith(level, c.dead);
+        EXPECT_EQ(level.Stars(), c.stars);
+        EXPECT_EQ(PanelText("Top/Banner/@result:complete"), c.title);
+        EXPECT_EQ(PanelText("Bottom/@crash:win_message"), c.message);
+    }
+}
+
+TEST(CrashLevel, AWinIsKeptWhenItHappensNextGoesOnOnceAndRetryReplaysIt) {
+    // Stage 7 draws its layout at random: the replay must build the same one.
+    Level level(7, 3);
+    int layout = level.scene->currentLevelNo;
+    level.Run(0.8);
+    level.Start();
+    EndWith(level, 0);
+    EXPECT_EQ(level.Stars(), 3);
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8)
+        << "kept at the result: a player who closes the app here opens stage 8";
+
+    eng::Handle<CrashScene> won(level.scene);
+    level.scene->winPanel->OnRetryClick();
+    level.Run(3.0);
+    auto* replay = level.world.engine->FindComponentOfType<CrashScene>();
+    ASSERT_NE(replay, nullptr);
+    ASSERT_FALSE(won.IsAlive()) << "the level scene was loaded anew";
+    EXPECT_EQ(replay->currentStageNo, 7);
+    EXPECT_EQ(replay->currentLevelNo, layout);
+    EXPECT_EQ(replay->homePanel->mLevelNumText->GetText(), "LEVEL 7");
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
+
+    // Won again: the stored stage stays; NEXT opens stage 8, not 9.
+    level.scene = replay;
+    level.Run(0.8);
+    level.Start();
+    EndWith(level, 0);
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
+    replay->winPanel->OnNextClick();
+    level.Run(3.0);
+    auto* next = level.world.engine->FindComponentOfType<CrashScene>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->currentStageNo, 8);
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
+}
+
+TEST(CrashLevel, ALossKeepsTheStageAndNextMovesOnOnce) {
+    Level level(4);
+    level.Run(0.8);
+    level.Start();
+    EndWith(level, level.scene->mTotalPlayer);
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 4);
+    level.scene->winPanel->OnNextClick();
+    level.scene->winPanel->OnNextClick();
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 5);
+}
+
+TEST(CrashLevel, TheEndOfALevelIsFeltUnlessVibrationIsOff) {
+    using Type = crumble::VX::VXApplication::TapticImpactType;
+    const std::vector<int> success{int(Type::Medium), int(Type::Medium), int(Type::Heavy)};
+    const std::vector<int> fail{int(Type::Heavy), int(Type::Light), int(Type::Light)};
+    // The success pattern's second pulse comes exactly as long after the first as its own
+    // threshold, so the throttle may drop it: a win is told by its first and last pulse.
+    auto feel = [&](const std::vector<int>& p) {
+        if (p.empty()) return std::string("none");
+        if (p == fail) return std::string("fail");
+        if (p.front() == success.front() && p.back() == success.back() && p.size() >= 2)
+            return std::string("success");
+        return std::string("other");
+    };
+    struct Case {
+        int dead;
+        bool vibrate;
+        const char* felt;
+    };
+    for (const Case& c : {Case{0, true, "success"}, Case{4, true, "fail"}, Case{5, true, "fail"},
+                          Case{0, false, "none"}, Case{5, false, "none"}}) {
+        SCOPED_TRACE(std::to_string(c.dead) + " dead, vibration " + (c.vibrate ? "on" : "off"));
+        Level level(5);
+        eng::Prefs::SetInt("is_vibrate_on", c.vibrate ? 1 : 0);
+        level.Run(0.8);
+        level.Start();
+        size_t before = Pulses(level).size();  // the start button's own press
+        EndWith(level, c.dead);
+        level.Run(1.0);
+        EXPECT_EQ(feel(Pulses(level, before)), c.felt);
+    }
 }

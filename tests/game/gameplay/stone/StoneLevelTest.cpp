@@ -167,14 +167,29 @@ TEST_F(StoneLevel, TheNextLevelIsReadAheadWhileTheCoverComesDown) {
     EXPECT_EQ(s.Scene()->currentLevelNo, 3);
 }
 
-TEST_F(StoneLevel, RetryPlaysTheSameStageAgain) {
+TEST_F(StoneLevel, AWinIsKeptAtOnceAndRetryReplaysTheLevelJustWon) {
     s.PlayToWin(7);
     StoneScene* before = s.Scene();
+    int layout = before->currentLevelNo;  // stage 7 draws one at random
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8)
+        << "kept at the win: a player who closes the app on the result opens stage 8";
+    eng::Handle<StoneScene> won(before);
     s.TapUi(before->winPanel->mRetryBtn->Owner());
     s.Seconds(2);
-    EXPECT_NE(s.Scene(), before);
-    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 7);
+    ASSERT_FALSE(won.IsAlive());
     EXPECT_EQ(s.Scene()->homePanel->mLevelNumText->GetText(), "LEVEL 7");
+    EXPECT_EQ(s.Scene()->currentLevelNo, layout);
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
+    // The replay won again: NEXT opens the stored stage, not the one after it.
+    s.TapUi(s.Scene()->homePanel->mHomeButton->Owner());
+    s.Seconds(0.5);
+    while (!s.Scene()->Won()) s.BreakOne();
+    s.Seconds(1);
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8) << "a replayed win moves nothing";
+    s.TapUi(s.Scene()->winPanel->mNextBtn->Owner());
+    s.Seconds(2);
+    EXPECT_EQ(s.Scene()->homePanel->mLevelNumText->GetText(), "LEVEL 8");
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
 }
 
 TEST_F(StoneLevel, TheStagePicksTheLayoutUpToFiveThenAnyAtRandom) {
