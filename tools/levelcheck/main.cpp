@@ -17,8 +17,13 @@
 // time. The exit status is 1 when a layout cannot be won with three stars, can be won with
 // props alone, or does not stand, so CI can run it.
 //
-//   crumble-levelcheck [--layouts 1 2 3] [--trials 40] [--seed 1] [--frame-time 0.0333]
-//                      [--no-greedy] [--no-search] [--search-budget 400] [-v]
+// "best" three means a line after which every figure is still alive 10 s after the last tap.
+// With --assets the layouts come from another assets root (the layout generator's
+// candidates).
+//
+//   crumble-levelcheck [--assets DIR] [--layouts 1 2 3] [--trials 40] [--seed 1]
+//                      [--frame-time 0.0333] [--no-greedy] [--no-search]
+//                      [--search-budget 400] [-v]
 //
 // --results N instead plays N random games per layout and frame time and checks that the
 // result panel believes what happened: no panel shows more stars than the figures alive
@@ -48,6 +53,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Resources.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Renderer.h"
@@ -172,7 +178,9 @@ int CheckResults(const std::vector<int>& layouts, const std::vector<double>& fra
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> layouts{1, 2, 3, 4, 5};
+    std::vector<int> layouts;
+    for (int n = 1; n <= crumble::CrashScene::MAX_CRASH_LEVEL_COUNT; ++n) layouts.push_back(n);
+    std::string assets;
     int trials = 40;
     uint64_t seed = 1;
     bool noGreedy = false, noSearch = false, verbose = false;
@@ -183,7 +191,8 @@ int main(int argc, char** argv) {
     // Metres a block may settle or creep in those seconds (a 9 m tower creeps a few cm).
     double tolerance = 0.15;
     CLI::App app{"Plays the crash layouts and reports the stars the taps can reach"};
-    app.add_option("--layouts", layouts, "layout numbers (default 1..5)");
+    app.add_option("--layouts", layouts, "layout numbers (default: every shipped one)");
+    app.add_option("--assets", assets, "assets root to play from (default: the shipped one)");
     app.add_option("--trials", trials, "random trials per layout (default 40)");
     app.add_option("--seed", seed, "first seed; trial i uses seed + i");
     app.add_option("--stand-seconds", standSeconds, "untouched time a layout must stand");
@@ -210,8 +219,12 @@ int main(int argc, char** argv) {
                    "the figures alive 10 s after the last tap");
     CLI11_PARSE(app, argc, argv);
     eng::Log::SetEnabled(verbose);
+    if (!assets.empty()) crumble::CrashLevelSim::SetAssetsRoot(std::filesystem::absolute(assets));
     if (results > 0) return CheckResults(layouts, frameTimes, results, seed, verbose);
-    if (!pictures.empty()) return TakePictures(layouts, pictures, seed);
+    if (!pictures.empty()) {
+        if (!assets.empty()) eng::Resources::SetAssetsRoot(std::filesystem::absolute(assets));
+        return TakePictures(layouts, pictures, seed);
+    }
     if (trace) {
         crumble::CrashLevelSim sim(layouts.front(), seed, frameTimes.front());
         sim.Run(crumble::CrashLevelSim::LOOK_AT_HOME);

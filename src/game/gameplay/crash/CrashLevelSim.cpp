@@ -41,15 +41,22 @@ constexpr float EDGE_PIXELS = 8.f;
 constexpr int AIM_GRID = 7;
 }  // namespace
 
+std::filesystem::path CrashLevelSim::sAssetsRoot;
+
+void CrashLevelSim::SetAssetsRoot(std::filesystem::path root) {
+    sAssetsRoot = std::move(root);
+}
+
 CrashLevelSim::CrashLevelSim(int layout, uint64_t seed, double frameTime)
     : mLayout(layout), mFrameTime(frameTime > 0 ? frameTime : FRAME_60) {
     ResetGameStatics();
     eng::Prefs::Bind(std::make_shared<eng::MemoryPreferenceStore>());
     eng::RemoteSettings::Clear();
     eng::Random::Seed(seed);
-    // The shipped assets, whatever root the caller had (it gets it back at the end).
+    // The shipped assets (or the generator's), whatever root the caller had (it gets it back
+    // at the end).
     mSavedAssetsRoot = eng::Resources::AssetsRoot();
-    eng::Resources::SetAssetsRoot({});
+    eng::Resources::SetAssetsRoot(sAssetsRoot);
     if (eng::Resources::AssetsRoot() == mSavedAssetsRoot) mSavedAssetsRoot.clear();
     eng::Prefs::SetInt("StageLevel", layout);
     mEngine = std::make_unique<eng::Engine>();
@@ -464,7 +471,12 @@ CrashLevelSim::SearchResult CrashLevelSim::SearchStars(int layout, uint64_t seed
             ++out.played;
             if (st.ended && st.stars == stars) {
                 CrashLevelSim sim(layout, seed, frameTime);
-                out.trial = sim.Replay(taps);
+                CrashTrial trial = sim.Replay(taps);
+                int later = trial.total - sim.AliveAfterLastTap(SURVIVOR_SECONDS);
+                // A figure that falls after the score was decided was not saved.
+                if (CrashScene::ScoreFor(trial.total, later) != stars) continue;
+                trial.killed = later;
+                out.trial = trial;
                 out.found = true;
                 return true;
             }

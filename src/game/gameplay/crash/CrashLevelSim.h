@@ -47,6 +47,13 @@ public:
     // The frame times the checker plays at by default: a smooth phone and a slow one.
     static constexpr double FRAME_60 = 1.0 / 60.0;
     static constexpr double FRAME_30 = 1.0 / 30.0;
+    // Seconds after the last tap at which the survivors of a line are counted: every tower
+    // has come to rest by then.
+    static constexpr double SURVIVOR_SECONDS = 10.0;
+
+    // Assets root every sim plays from (empty: the shipped assets): the layout generator
+    // checks its candidates from a folder of its own.
+    static void SetAssetsRoot(std::filesystem::path root);
 
     // A fresh engine (null renderer, manual clock, a portrait phone screen), in-memory
     // preferences and statics reset, the shipped assets; `seed` seeds every random draw.
@@ -115,7 +122,8 @@ public:
     // where too many figures died for that score and goes deeper into the best ones first
     // (fewest broken blocks). With `freeOnly` it taps only blocks that carry nothing at the
     // moment of the tap. `budget` caps the levels played; `exhausted` tells whether every
-    // line was tried (so "no line" means there is none).
+    // line was tried (so "no line" means there is none). A line counts only when the
+    // figures alive SURVIVOR_SECONDS after its last tap still earn those stars.
     struct SearchResult {
         bool found = false;
         CrashTrial trial;  // the line when found
@@ -139,6 +147,7 @@ private:
     std::vector<std::string> mTaps;
     double mLastDrift = 0;
     double mLastTapAt = 0;
+    static std::filesystem::path sAssetsRoot;
 };
 
 }  // namespace crumble
