@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the five stone layouts (Entities/Prefabs/StoneLevel/LevelN.json) from the fracture
+"""Writes the stone layouts (Entities/Prefabs/StoneLevel/LevelN.json) from the fracture
 manifests in tools/fracture/out/. Run by hand after re-running the fracture tool, then crumble-meshpack (which packs the
 meshes written here); the output is committed and the build never runs this.
 
@@ -294,7 +294,10 @@ def main():
     src = os.path.join(args.root, "tools", "fracture", "out")
     dst = os.path.join(args.root, "assets", "Resources", "Entities", "Prefabs", "StoneLevel")
     os.makedirs(dst, exist_ok=True)
-    for n in range(1, 6):
+    count = 0
+    while os.path.exists(os.path.join(src, "Level%d.json" % (count + 1))):
+        count += 1
+    for n in range(1, count + 1):
         with open(os.path.join(src, "Level%d.json" % n)) as f:
             manifest = json.load(f)
         out = os.path.join(dst, "Level%d.json" % n)

@@ -138,8 +138,8 @@ TEST(FractureShapes, SculpturePartsOnlyTouchAndSeedsCoverEveryPart) {
         const auto seeds = frac::AllocateSeeds(volumes, s.pieces);
         EXPECT_EQ(std::accumulate(seeds.begin(), seeds.end(), 0), s.pieces);
         for (int n : seeds) EXPECT_GE(n, 1);
-        EXPECT_GE(s.pieces, 20);
-        EXPECT_LE(s.pieces, 60);
+        EXPECT_GE(s.pieces, 12);
+        EXPECT_LE(s.pieces, 64);
     }
 }
 

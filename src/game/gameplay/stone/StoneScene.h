@@ -24,7 +24,7 @@ class WinPanel;
 class StoneScene : public eng::Component {
     ENG_COMPONENT(StoneScene)
 public:
-    static constexpr int MAX_STONE_LEVEL_COUNT = 5;
+    static constexpr int MAX_STONE_LEVEL_COUNT = 20;
     // Share of the pieces whose breaking wins the level.
     static constexpr float WIN_SHARE = 0.8f;
     static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/StoneLevel/Level{}";

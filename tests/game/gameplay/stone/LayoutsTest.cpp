@@ -17,6 +17,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
+#include "game/gameplay/stone/StoneScene.h"
 
 using namespace crumble;
 
@@ -49,8 +50,9 @@ TEST_P(StoneLayout, HoldsItsPiecesAndTheWholeStoneReadyForPlay) {
 
         auto manifest = Manifest(level);
         EXPECT_EQ(prop->breakStoneCount, int(manifest["pieces"].size()));
-        EXPECT_GE(prop->breakStoneCount, 20);
-        EXPECT_LE(prop->breakStoneCount, 60);
+        // From a dozen pieces on the first stage to some sixty on the last.
+        EXPECT_GE(prop->breakStoneCount, 12);
+        EXPECT_LE(prop->breakStoneCount, 64);
 
         int removable = eng::LayerFromName("Removable");
         eng::SceneObject* layer = prop->mBreakLayerGo.Get();
@@ -72,19 +74,29 @@ TEST_P(StoneLayout, HoldsItsPiecesAndTheWholeStoneReadyForPlay) {
         EXPECT_FALSE(stone->GetComponent<eng::BoxCollider>()->Enabled());
         EXPECT_TRUE(stone->GetComponent<eng::Rigidbody>()->IsKinematic());
 
-        // Seen from the front, a ray at the sculpture's middle meets a piece first.
+        // Seen from the front, a ray at the sculpture's middle meets a piece first (a ring
+        // has its hole there: a little above the middle, then).
         const auto& whole = manifest["whole"];
-        glm::vec3 mid((float(whole["boundsMin"][0]) + float(whole["boundsMax"][0])) / 2,
-                      float(whole["centroid"][1]), 0);
-        eng::RaycastHit hit;
-        ASSERT_TRUE(eng::Physics::Raycast(mid + glm::vec3(0, 0, -10), {0, 0, 1}, 999,
-                                          eng::LayerMask{1u << removable}, hit));
-        EXPECT_EQ(hit.object->Parent(), layer);
+        const float low = float(whole["boundsMin"][1]), high = float(whole["boundsMax"][1]);
+        bool met = false;
+        for (float up : {0.f, 0.4f}) {
+            glm::vec3 mid((float(whole["boundsMin"][0]) + float(whole["boundsMax"][0])) / 2,
+                          float(whole["centroid"][1]) + up * (high - low), 0);
+            eng::RaycastHit hit;
+            if (!eng::Physics::Raycast(mid + glm::vec3(0, 0, -10), {0, 0, 1}, 999,
+                                       eng::LayerMask{1u << removable}, hit))
+                continue;
+            EXPECT_EQ(hit.object->Parent(), layer);
+            met = true;
+            break;
+        }
+        EXPECT_TRUE(met) << "no piece in front of the middle";
     }
     eng::Log::RemoveSink(sink);
     for (auto& e : errors) ADD_FAILURE() << e;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, StoneLayout, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Shipped, StoneLayout,
+                         ::testing::Range(1, StoneScene::MAX_STONE_LEVEL_COUNT + 1));
 
 }  // namespace

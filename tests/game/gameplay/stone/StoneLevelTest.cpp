@@ -62,7 +62,7 @@ TEST_F(StoneLevel, APlayerTapsTheFirstStoneApartAndMovesOnToLevelTwo) {
     HomePanel* home = scene->homePanel.Get();
     ASSERT_TRUE(home->Owner()->ActiveInHierarchy());
     EXPECT_EQ(home->mLevelNumText->GetText(), "LEVEL 1");
-    EXPECT_EQ(scene->mTotalStep, 20);
+    EXPECT_EQ(scene->mTotalStep, 12);
 
     s.TapUi(home->mHomeButton->Owner());
     double startedAt = eng::Time::RealtimeSinceStartup();
@@ -74,20 +74,20 @@ TEST_F(StoneLevel, APlayerTapsTheFirstStoneApartAndMovesOnToLevelTwo) {
     s.Seconds(0.5);
     EXPECT_FALSE(home->Owner()->ActiveInHierarchy()) << "the home panel has left";
 
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= 6; ++i) {
         auto [piece, at] = s.ReachablePiece();
         eng::Handle<eng::SceneObject> tapped(piece);
         s.Tap(at);
         EXPECT_FALSE(tapped.IsAlive()) << "tap " << i << " breaks the piece under the finger";
     }
-    EXPECT_EQ(Percent(), "45.00%");
-    EXPECT_EQ(s.Scene()->stoneGamePanel->mUseStepText->GetText(), "9");
+    EXPECT_EQ(Percent(), "50.00%");
+    EXPECT_EQ(s.Scene()->stoneGamePanel->mUseStepText->GetText(), "6");
     EXPECT_EQ(Event("LevelFinish"), nullptr);
 
-    for (int i = 10; i < 16; ++i) s.BreakOne();
+    for (int i = 7; i < 10; ++i) s.BreakOne();
     EXPECT_EQ(Percent(), "75.00%");
     EXPECT_EQ(StarsOn(), 0);
-    glm::vec2 lastTap = s.BreakOne();  // the 16th of 20: four fifths
+    glm::vec2 lastTap = s.BreakOne();  // the 10th of 12: four fifths (9.6) reached
     double wonAt = eng::Time::RealtimeSinceStartup();
 
     EXPECT_EQ(Percent(), "100.00%");
@@ -111,14 +111,15 @@ TEST_F(StoneLevel, APlayerTapsTheFirstStoneApartAndMovesOnToLevelTwo) {
     s.Seconds(1);
     s.Tap(lastTap);
     s.Frame();
-    EXPECT_EQ(scene->mUseStep, 20);
+    EXPECT_EQ(scene->mUseStep, 12);
     EXPECT_EQ(w.analytics->Events().size(), events);
 
+    eng::Handle<StoneScene> first(scene);
     s.TapUi(scene->winPanel->mNextBtn->Owner());
     s.Seconds(2);
     EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 2);
     ASSERT_NE(s.Scene(), nullptr);
-    EXPECT_NE(s.Scene(), scene) << "the level scene was loaded anew";
+    EXPECT_FALSE(first.IsAlive()) << "the level scene was loaded anew";
     EXPECT_EQ(s.Scene()->homePanel->mLevelNumText->GetText(), "LEVEL 2");
     EXPECT_EQ(s.Scene()->currentLevelNo, 2);
 }
@@ -133,8 +134,8 @@ TEST_F(StoneLevel, EveryBreakSoundsAndTheWinShattersWithOneMore) {
     auto* source = Sound2D::QueryEffect(Sound2D::sAutomaticId);
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->ClipPath().rfind("Audio/bomm0", 0), 0u) << source->ClipPath();
-    for (int i = 2; i <= 16; ++i) s.BreakOne();
-    EXPECT_EQ(Sound2D::sAutomaticId, before + 16 + 1) << "the shatter adds one crash";
+    for (int i = 2; i <= 10; ++i) s.BreakOne();  // the 10th of the first stone's 12 wins
+    EXPECT_EQ(Sound2D::sAutomaticId, before + 10 + 1) << "the shatter adds one crash";
 }
 
 TEST_F(StoneLevel, NextTwiceInARowAdvancesTheStageOnce) {
@@ -192,11 +193,12 @@ TEST_F(StoneLevel, AWinIsKeptAtOnceAndRetryReplaysTheLevelJustWon) {
     EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
 }
 
-TEST_F(StoneLevel, TheStagePicksTheLayoutUpToFiveThenAnyAtRandom) {
+TEST_F(StoneLevel, EachStageHasItsOwnLayoutUntilTheLastThenAnyAtRandom) {
     struct Case {
         int stage, layout;
     };
-    for (auto c : {Case{1, 1}, Case{3, 3}, Case{5, 5}}) {
+    const int last = StoneScene::MAX_STONE_LEVEL_COUNT;
+    for (auto c : {Case{1, 1}, Case{3, 3}, Case{last, last}}) {
         eng::Prefs::SetInt("StageLevel", c.stage);
         crumble::GameManager::Instance()->currentStageLevel = -1;  // read the store again
         w.engine->Scenes().LoadSceneNow("GameScene2");
@@ -205,16 +207,16 @@ TEST_F(StoneLevel, TheStagePicksTheLayoutUpToFiveThenAnyAtRandom) {
         EXPECT_EQ(s.Scene()->homePanel->mLevelNumText->GetText(),
                   "LEVEL " + std::to_string(c.stage));
     }
-    eng::Prefs::SetInt("StageLevel", 7);
+    eng::Prefs::SetInt("StageLevel", last + 2);
     std::set<int> layouts;
     for (int i = 0; i < 12; ++i) {
         crumble::GameManager::Instance()->currentStageLevel = -1;
         w.engine->Scenes().LoadSceneNow("GameScene2");
         s.Frame();
         StoneScene* scene = s.Scene();
-        EXPECT_EQ(scene->homePanel->mLevelNumText->GetText(), "LEVEL 7");
+        EXPECT_EQ(scene->homePanel->mLevelNumText->GetText(), "LEVEL " + std::to_string(last + 2));
         EXPECT_GE(scene->currentLevelNo, 1);
-        EXPECT_LE(scene->currentLevelNo, 5);
+        EXPECT_LE(scene->currentLevelNo, last);
         EXPECT_EQ(scene->levelProperty->Owner()->Name(),
                   "Level" + std::to_string(scene->currentLevelNo));
         layouts.insert(scene->currentLevelNo);
