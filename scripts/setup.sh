@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake pkg-config ccache
   libpugixml-dev libsqlite3-dev libtweeny-dev libcli11-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev zlib1g-dev
   libcpp-httplib-dev  # the promotion tests' loopback HTTPS server
-  libvorbis-dev  # tools/sfx encodes the music loop (the game decodes it with stb_vorbis)
+  libvorbis-dev  # the game decodes its Ogg Vorbis clips with libvorbisfile; tools/sfx encodes
   clang-format-14  # .ci/run fails on a file off the format (scripts/format.sh)
   xdg-utils  # windowed runs open the rate, privacy, rules and feedback pages with xdg-open
   openjdk-17-jdk-headless)  # the JNI bridge test runs our Java side in a real JVM

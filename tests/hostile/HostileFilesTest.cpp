@@ -231,3 +231,36 @@ TEST(HostileCommandLineFilesTest, ScriptAndCertificateFilesThatAreNoFilesExitWit
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped assets, every file linked, except Audio/bgm01.ogg, which is `music`.
+void AssetsWithMusic(const fs::path& root, const fs::path& music) {
+    const fs::path shipped = fs::path(CRUMBLE_SOURCE_DIR) / "assets";
+    auto linkAllBut = [](const fs::path& from, const fs::path& to, const std::string& skip) {
+        fs::create_directories(to);
+        for (auto& e : fs::directory_iterator(from))
+            if (e.path().filename() != skip) fs::create_symlink(e.path(), to / e.path().filename());
+    };
+    linkAllBut(shipped, root, "Resources");
+    linkAllBut(shipped / "Resources", root / "Resources", "Audio");
+    linkAllBut(shipped / "Resources/Audio", root / "Resources/Audio", "bgm01.ogg");
+    fs::copy_file(music, root / "Resources/Audio/bgm01.ogg");
+}
+
+// The music a windowed start plays at once: the fuzzer's broken file used to abort it
+// inside the decoder (free of a bad pointer). Now the game starts, silent, and says why.
+TEST(HostileMediaTest, ABrokenMusicFileIsLoggedAndTheWindowedGameRunsOn) {
+    test::TempDir dir;
+    AssetsWithMusic(dir.Path() / "assets", fs::path(CRUMBLE_SOURCE_DIR) /
+                                               "tests/engine/audio/data/Resources/Audio/"
+                                               "broken_vorbis.ogg");
+    auto o = RunGameBinary("--seconds 2 -v --assets '" + (dir.Path() / "assets").string() +
+                           "' --data-dir '" + (dir.Path() / "data").string() + "'");
+    EXPECT_EQ(o.status, 3) << o.output;
+    EXPECT_NE(o.output.find("Audio clip 'Audio/bgm01': not a readable Ogg Vorbis stream"),
+              std::string::npos)
+        << o.output;
+}
+
+}  // namespace

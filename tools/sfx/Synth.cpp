@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include <stb_vorbis.h>
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <vector>
 
 namespace sfx {
 
@@ -278,16 +280,32 @@ bool WriteOgg(const std::filesystem::path& path, const Buffer& b, float quality,
     }
 
     // Read back what the game will decode.
-    int channels = 0, rate = 0;
-    short* decoded = nullptr;
-    const int frames =
-        stb_vorbis_decode_filename(path.string().c_str(), &channels, &rate, &decoded);
-    if (frames < 0 || !decoded || channels != 1 || rate != kRate) {
-        std::free(decoded);
-        std::fprintf(stderr, "sfx: %s does not decode as mono %d Hz\n", path.string().c_str(),
-                     kRate);
-        return false;
+    std::vector<short> decoded;
+    {
+        OggVorbis_File vf;
+        bool mono = false;
+        if (ov_fopen(path.string().c_str(), &vf) == 0) {
+            const vorbis_info* info = ov_info(&vf, -1);
+            mono = info && info->channels == 1 && info->rate == kRate;
+            char buf[8192];
+            int link = 0;
+            for (long got; mono && (got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &link)) != 0;) {
+                if (got < 0) {
+                    mono = false;
+                    break;
+                }
+                const short* s = reinterpret_cast<const short*>(buf);
+                decoded.insert(decoded.end(), s, s + got / 2);
+            }
+            ov_clear(&vf);
+        }
+        if (!mono) {
+            std::fprintf(stderr, "sfx: %s does not decode as mono %d Hz\n", path.string().c_str(),
+                         kRate);
+            return false;
+        }
     }
+    const int frames = int(decoded.size());
     report = Report{};
     double sumSq = 0.0, peak = 0.0;
     for (int i = 0; i < frames; ++i) {
@@ -296,7 +314,6 @@ bool WriteOgg(const std::filesystem::path& path, const Buffer& b, float quality,
         peak = std::max(peak, std::abs(v) / 32767.0);
         sumSq += (v / 32767.0) * (v / 32767.0);
     }
-    std::free(decoded);
     if (size_t(frames) != b.size()) {
         std::fprintf(stderr, "sfx: %s decodes to %d samples, not %zu\n", path.string().c_str(),
                      frames, b.size());

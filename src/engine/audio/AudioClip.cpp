@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -111,19 +110,115 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> b,
     return std::make_shared<AudioClip>(label, channels, rate, std::move(out));
 }
 
+namespace {
+// libvorbisfile reads through these from the bytes in memory.
+struct OggSource {
+    std::span<const uint8_t> bytes;
+    size_t pos = 0;
+};
+size_t OggRead(void* out, size_t size, size_t count, void* source) {
+    auto* s = static_cast<OggSource*>(source);
+    if (size == 0) return 0;
+    size_t n = std::min(count, (s->bytes.size() - s->pos) / size);
+    std::memcpy(out, s->bytes.data() + s->pos, n * size);
+    s->pos += n * size;
+    return n;
+}
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<OggSource*>(source);
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? ogg_int64_t(s->pos)
+                       : whence == SEEK_END ? ogg_int64_t(s->bytes.size())
+                                            : -1;
+    if (base < 0 || offset < -base || offset > ogg_int64_t(s->bytes.size()) - base) return -1;
+    s->pos = size_t(base + offset);
+    return 0;
+}
+long OggTell(void* source) {
+    return long(static_cast<OggSource*>(source)->pos);
+}
+
+// A clip is held decoded in memory: past this it is no sound effect or music loop of ours
+// (a few kilobytes of Vorbis can claim hours of silence).
+constexpr size_t MAX_DECODED_SAMPLES = size_t(64) << 20;  // 128 MiB of 16-bit samples
+
+const char* OggError(long code) {
+    switch (code) {
+        case OV_EREAD:
+            return "read error";
+        case OV_ENOTVORBIS:
+            return "not Vorbis data";
+        case OV_EVERSION:
+            return "unsupported Vorbis version";
+        case OV_EBADHEADER:
+            return "bad Vorbis header";
+        case OV_EFAULT:
+            return "decoder fault";
+        case OV_EBADLINK:
+            return "damaged stream";
+        case OV_EINVAL:
+            return "invalid stream";
+        default:
+            return "undecodable data";
+    }
+}
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::DecodeOgg(std::span<const uint8_t> b,
                                                 const std::string& label) {
-    int channels = 0, rate = 0;
-    short* output = nullptr;
-    int frames = stb_vorbis_decode_memory(b.data(), int(b.size()), &channels, &rate, &output);
-    if (frames < 0 || !output || channels < 1) {
-        if (output) std::free(output);
-        Log::Error("Audio clip '{}': not a readable Ogg Vorbis stream", label);
+    OggSource source{b, 0};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
+    int rc = ov_open_callbacks(&source, &vf, nullptr, 0, callbacks);
+    if (rc != 0) {
+        Log::Error("Audio clip '{}': not a readable Ogg Vorbis stream ({})", label, OggError(rc));
         return nullptr;
     }
-    std::vector<int16_t> samples(output, output + size_t(frames) * size_t(channels));
-    std::free(output);
-    return std::make_shared<AudioClip>(label, channels, rate, std::move(samples));
+    struct Closer {
+        OggVorbis_File* vf;
+        ~Closer() { ov_clear(vf); }
+    } closer{&vf};
+    const vorbis_info* info = ov_info(&vf, -1);
+    if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1000 ||
+        info->rate > 384000) {
+        Log::Error("Audio clip '{}': unsupported Ogg Vorbis stream ({} channels, {} Hz)", label,
+                   info ? info->channels : 0, info ? info->rate : 0);
+        return nullptr;
+    }
+    const int channels = info->channels;
+    const long rate = info->rate;
+    std::vector<int16_t> samples;
+    char buf[8192];
+    int holes = 0;
+    for (;;) {
+        int link = -1;
+        long got = ov_read(&vf, buf, sizeof buf, /*bigendian=*/0, /*word=*/2, /*signed=*/1, &link);
+        if (got == 0) break;
+        // A gap in the data: decoding goes on after it, unless the stream is all gaps.
+        if (got == OV_HOLE && ++holes < 1000) continue;
+        if (got < 0) {
+            Log::Error("Audio clip '{}': Ogg Vorbis stream breaks off ({})", label, OggError(got));
+            return nullptr;
+        }
+        // A chained stream may change its layout: one clip has one.
+        const vorbis_info* now = ov_info(&vf, link);
+        if (!now || now->channels != channels || now->rate != rate) {
+            Log::Error("Audio clip '{}': Ogg Vorbis stream changes its channels or rate", label);
+            return nullptr;
+        }
+        const size_t n = size_t(got) / sizeof(int16_t);
+        if (samples.size() + n > MAX_DECODED_SAMPLES) {
+            Log::Error("Audio clip '{}': Ogg Vorbis stream decodes to more than {} MiB", label,
+                       MAX_DECODED_SAMPLES * sizeof(int16_t) >> 20);
+            return nullptr;
+        }
+        const size_t at = samples.size();
+        samples.resize(at + n);
+        std::memcpy(samples.data() + at, buf, n * sizeof(int16_t));
+    }
+    samples.resize(samples.size() - samples.size() % size_t(channels));
+    if (samples.empty()) Log::Warn("Audio clip '{}': Ogg Vorbis stream holds no sound", label);
+    return std::make_shared<AudioClip>(label, channels, int(rate), std::move(samples));
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file,

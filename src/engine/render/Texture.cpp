@@ -113,7 +113,29 @@ bool Texture2D::SavePng(const std::filesystem::path& file) const {
     return bool(f);
 }
 
+bool Texture2D::IsReadableImage(const uint8_t* data, size_t size, std::string* why) {
+    auto fail = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    static const uint8_t PNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static const uint8_t JPEG[3] = {0xFF, 0xD8, 0xFF};
+    const bool png = size >= sizeof PNG && std::memcmp(data, PNG, sizeof PNG) == 0;
+    const bool jpeg = size >= sizeof JPEG && std::memcmp(data, JPEG, sizeof JPEG) == 0;
+    if (!png && !jpeg) return fail("not a PNG or JPEG image");
+    if (size > size_t(INT32_MAX)) return fail("too large a file");
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &n))
+        return fail(std::string("unreadable image header: ") + stbi_failure_reason());
+    if (w < 1 || h < 1 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
+        long(w) * long(h) > MAX_IMAGE_PIXELS)
+        return fail("an image of " + std::to_string(w) + "x" + std::to_string(h) +
+                    " pixels, past what the game draws");
+    return true;
+}
+
 bool Texture2D::LoadImage(const uint8_t* data, size_t size, bool forceRgba) {
+    if (!IsReadableImage(data, size)) return false;
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &n)) return false;
     int want = forceRgba ? 4 : (n == 4 || n == 2) ? 4 : 3;

@@ -81,6 +81,12 @@ public:
     // Decodes into this texture (resizing it); keeps 3 or 4 channels as the image has them
     // unless `forceRgba`. False (texture unchanged) when the bytes are no image.
     bool LoadImage(const uint8_t* data, size_t size, bool forceRgba = false);
+    // Whether the bytes are a picture LoadImage reads: PNG or JPEG (the image library knows
+    // more formats, none of which the game ships or receives), at most MAX_IMAGE_SIDE
+    // pixels a side and MAX_IMAGE_PIXELS in all. `why` says what is wrong.
+    static constexpr int MAX_IMAGE_SIDE = 8192;
+    static constexpr long MAX_IMAGE_PIXELS = 4096L * 4096L;
+    static bool IsReadableImage(const uint8_t* data, size_t size, std::string* why = nullptr);
     static std::shared_ptr<Texture2D> Decode(const std::vector<uint8_t>& bytes);
     static std::shared_ptr<Texture2D> LoadFromFile(const std::filesystem::path& file);
 

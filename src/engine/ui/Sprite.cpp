@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
+#include "engine/render/Texture.h"
 
 namespace eng {
 namespace {
@@ -53,7 +54,12 @@ std::shared_ptr<UiImageData> Sprite::LoadImage(const std::filesystem::path& file
         Log::Error("Sprite: cannot read image {}", file.string());
         return nullptr;
     }
-    if (bytes->size() > size_t(INT32_MAX)) return nullptr;  // the asset cap is far below
+    std::string why;
+    if (!Texture2D::IsReadableImage(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+                                    &why)) {
+        Log::Error("Sprite: cannot read image {}: {}", file.string(), why);
+        return nullptr;
+    }
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                             int(bytes->size()), &w, &h, &n, 4);

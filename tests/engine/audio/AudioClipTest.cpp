@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
@@ -112,6 +113,50 @@ TEST(AudioClipTest, BrokenFilesAreRejectedWithTheirName) {
     EXPECT_TRUE(log.Contains("Audio/adpcm"));
     EXPECT_FALSE(AudioClip::DecodeOgg(junk, "Audio/notogg"));
     EXPECT_TRUE(log.Contains("Audio/notogg"));
+}
+
+// Ogg Vorbis goes through libvorbisfile: what it refuses is logged with the clip's name and
+// gives no clip; a damaged page costs its sound, not the process.
+TEST(AudioClipTest, DamagedOggStreamsAreRefusedOrLoseOnlyTheirDamagedPart) {
+    auto read = [](const char* name) {
+        std::ifstream in(std::filesystem::path(CRUMBLE_TEST_DATA) / "Resources/Audio" / name,
+                         std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto tone = read("tone_half.ogg");
+    ASSERT_GT(tone.size(), 4400u);
+    auto cut = [&](size_t n) { return std::vector<uint8_t>(tone.begin(), tone.begin() + n); };
+    auto damaged = tone;
+    for (size_t i = 2500; i < 2600; ++i) damaged[i] ^= 0x5a;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line;  // nullptr: decodes
+    };
+    const std::vector<Case> cases = {
+        {"the fuzzer's broken file", read("broken_vorbis.ogg"), "not a readable Ogg Vorbis"},
+        {"cut inside the headers", cut(200), "not a readable Ogg Vorbis"},
+        {"damaged codebooks", damaged, "bad Vorbis header"},
+        {"cut after the headers", cut(4400), "holds no sound"},
+        {"empty", {}, "not a readable Ogg Vorbis"},
+        {"whole", tone, nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto clip = AudioClip::DecodeOgg(c.bytes, "Audio/case");
+        if (!c.line) {
+            ASSERT_TRUE(clip);
+            EXPECT_EQ(clip->FrameCount(), 11025u);
+            EXPECT_TRUE(log.Lines().empty());
+            continue;
+        }
+        EXPECT_TRUE(log.Contains("Audio clip 'Audio/case'") && log.Contains(c.line))
+            << (log.Lines().empty() ? "(no line)" : log.Lines().back());
+        if (clip) {
+            EXPECT_EQ(clip->FrameCount(), 0u);
+        }
+    }
 }
 
 TEST(AudioClipTest, LoadsOggAndWavByResourcePathOnce) {
