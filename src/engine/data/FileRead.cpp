@@ -138,9 +138,11 @@ FileRead ReadRegularFile(const std::filesystem::path& file, FileKind kind) {
 namespace {
 // Ok: a regular file within the cap. Missing: nothing on the file system there, which in a
 // package is where the assets are. Any other fault refuses the path.
-FileRead CheckAssetPath(const std::filesystem::path& file, FileKind kind, bool checkSize) {
+FileRead CheckAssetPath(const std::filesystem::path& file, FileKind kind, bool checkSize,
+                        Sint64* size = nullptr) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return FromErrno(errno);
+    if (size) *size = Sint64(st.st_size);
     return CheckStat(st, kind, checkSize);
 }
 
@@ -161,14 +163,16 @@ using Stream = std::unique_ptr<SDL_RWops, StreamCloser>;
 }  // namespace
 
 FileRead ReadAssetFile(const std::filesystem::path& file, FileKind kind) {
-    FileRead check = CheckAssetPath(file, kind, true);
+    Sint64 size = -1;
+    FileRead check = CheckAssetPath(file, kind, true, &size);
     if (!check && check.fault != FileFault::Missing) return check;
     // A plain file is SDL's to open; only a path that is none goes to the opener.
     Stream rw(check.fault == FileFault::Missing ? OpenAsset(file)
                                                 : SDL_RWFromFile(file.c_str(), "rb"));
     if (!rw) return Fault(FileFault::Missing, "does not exist");
     const std::size_t cap = MaxFileBytes(kind);
-    const Sint64 size = SDL_RWsize(rw.get());  // -1 when the stream cannot tell
+    // A package's stream knows its size (-1 when it cannot tell); a plain file's was seen.
+    if (check.fault == FileFault::Missing) size = SDL_RWsize(rw.get());
     if (size > 0 && static_cast<unsigned long long>(size) > cap)
         return Fault(FileFault::TooLarge, fmt::format("is {}, over the {} a {} may have",
                                                       Bytes(static_cast<unsigned long long>(size)),
