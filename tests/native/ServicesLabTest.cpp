@@ -153,7 +153,31 @@ TEST_F(ServicesLab, SkippedOrFailedVideoPaysNothing) {
         EXPECT_EQ(run.NativeAnalytics(), std::vector<std::string>{"rewardedVideo"});
         EXPECT_EQ(Coins(run), 0);
         EXPECT_TRUE(run.Tips().empty());
+        EXPECT_EQ(run.Component("UIRoot/Canvas/Lab", "ServicesLab")["status"],
+                  "Rewarded video: closed before the end, no coins.")
+            << "the status line leaves \"showing\"";
     }
+}
+
+// The lab that asked is gone when the video ends (F5 loaded the developer scene afresh
+// while the video played): the progress singleton still pays, as it does for the result
+// panel's video.
+TEST_F(ServicesLab, AVideoThatEndsAfterASceneChangeStillPays) {
+    auto run = Play({Ads(0.5, {{"rewarded", "ready"}, {"watch", "full"}}),
+                     Tap(1, "RewardedVideoButton"),
+                     {{"t", 2}, {"key_down", "F5"}},
+                     {{"t", 2.1}, {"key_up", "F5"}}},
+                    9);
+    ASSERT_EQ(run.status, 0);
+    size_t loads = 0;
+    for (auto& e : run.events)
+        loads += e["kind"] == "scene_loaded" && e["name"] == "GameScene" && e["t"] > 1.5;
+    EXPECT_EQ(loads, 1u) << "the scene changed while the video played";
+    EXPECT_EQ(Coins(run), 50);
+    auto analytics = run.Analytics();
+    EXPECT_NE(std::find(analytics.begin(), analytics.end(),
+                        R"(rewardedVideo {"type":"labCoins","action":"ok","lab":"services"})"),
+              analytics.end());
 }
 
 TEST_F(ServicesLab, NoVideoShowsTheTipInThePlayersLanguageAndReportsOnce) {

@@ -96,6 +96,12 @@ void ServicesLab::SetStatus(const std::string& text) {
 }
 
 void ServicesLab::FlyCoins(eng::SceneObject* from, int amount) {
+    // Banked at once by the progress singleton; the counter hears of it as the coins land.
+    GameManager::Instance()->AddCoinShowLater(amount, COINS_LAND_AFTER);
+    ShowCoinFlight(from);
+}
+
+void ServicesLab::ShowCoinFlight(eng::SceneObject* from) {
     glm::vec3 start;
     ParticleSystemTarget* flight = coinFlight.Get();
     if (flight && coinTarget.Get() && UiToWorld(from, start)) {
@@ -103,7 +109,6 @@ void ServicesLab::FlyCoins(eng::SceneObject* from, int amount) {
         if (UiToWorld(coinIcon.Get(), end)) coinTarget->SetPosition(end);
         flight->Play(start, coinTarget.Get(), FLIGHT_COINS);
     }
-    GameManager::Instance()->AddCoinDelaySmooth(amount, COINS_LAND_AFTER);
 }
 
 void ServicesLab::OnGrantCoinsClick() {
@@ -119,14 +124,20 @@ void ServicesLab::OnRewardedVideoClick() {
     VX::AnalyticsMap extra;
     extra.Add("lab", "services");
     eng::Handle<ServicesLab> self(this);
+    // The pay goes through the progress singleton whatever became of the lab meanwhile (a
+    // scene change while the video plays): only the flight and the status need the lab.
     GameManager::Instance()->WatchVideo(
         [self] {
+            GameManager::Instance()->AddCoinShowLater(VIDEO_COINS, COINS_LAND_AFTER);
             if (!self) return;
             auto* button = self->rewardedVideoButton.Get();
-            self->FlyCoins(button ? button->Owner() : nullptr, VIDEO_COINS);
+            self->ShowCoinFlight(button ? button->Owner() : nullptr);
             self->SetStatus(fmt::format("Rewarded video: +{} coins.", VIDEO_COINS));
         },
-        VIDEO_TYPE, &extra, std::to_string(VIDEO_COINS));
+        VIDEO_TYPE, &extra, std::to_string(VIDEO_COINS),
+        [self, ready] {
+            if (self && ready) self->SetStatus("Rewarded video: closed before the end, no coins.");
+        });
 }
 
 void ServicesLab::OnFinishInterstitialClick() {

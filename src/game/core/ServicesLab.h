@@ -51,8 +51,11 @@ public:
     void OnHapticsClick();
     void OnSceneModeClick();
 
-    // Coins fly from `from` (a UI element) to the counter; the balance grows as they land.
+    // Banks `amount` coins and flies them from `from` (a UI element) to the counter, which
+    // counts up as they land.
     void FlyCoins(eng::SceneObject* from, int amount);
+    // The flight alone.
+    void ShowCoinFlight(eng::SceneObject* from);
     void SetStatus(const std::string& text);
     const std::string& Status() const { return mStatus; }
 
