@@ -2,13 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/render/FreeLookCamera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
 
 namespace crumble {
 
@@ -50,15 +60,80 @@ Extent Project(const std::vector<glm::vec3>& corners, const glm::vec3& look, flo
 
 std::vector<FramingPiece> LayoutPieces(eng::SceneObject& layout) {
     std::vector<FramingPiece> out;
+    // What rides a turntable's spinning disc ("rotateX") sweeps round the disc's axis: it
+    // counts as the square around that axis that holds its circle.
+    eng::SceneObject* disc = nullptr;
+    layout.VisitHierarchy([&](eng::SceneObject& o) {
+        if (!disc && o.Name() == "rotateX") disc = &o;
+    });
+    auto onDisc = [&](eng::SceneObject& o) {
+        for (eng::SceneObject* p = &o; p; p = p->Parent())
+            if (p == disc) return true;
+        return false;
+    };
     layout.VisitHierarchy([&](eng::SceneObject& o) {
         if (!o.ActiveInHierarchy()) return;
         for (auto* r : o.GetComponents<eng::MeshRendererBase>()) {
             if (!r->Enabled()) continue;
             eng::Bounds b = r->WorldBounds();
-            out.push_back({b.Center(), b.Extents()});
+            FramingPiece piece{b.Center(), b.Extents()};
+            if (disc && onDisc(o)) {
+                glm::vec3 axis = disc->Position();
+                glm::vec2 off(piece.center.x - axis.x, piece.center.z - axis.z);
+                float reach =
+                    glm::length(off) + glm::length(glm::vec2(piece.extents.x, piece.extents.z));
+                piece.center = glm::vec3(axis.x, piece.center.y, axis.z);
+                piece.extents = glm::vec3(reach, piece.extents.y, reach);
+            }
+            out.push_back(piece);
         }
     });
     return out;
+}
+
+void FitBandToPanels(const std::vector<eng::SceneObject*>& panels, float margin,
+                     CrashFramingView& view) {
+    float w = float(eng::Screen::Width()), h = float(eng::Screen::Height());
+    if (w <= 0 || h <= 0) return;
+    float topCover = 0, bottomCover = h;  // pixels from the top
+    std::function<void(eng::SceneObject&, bool)> visit = [&](eng::SceneObject& o, bool root) {
+        if (!root && !o.ActiveSelf()) return;  // stays hidden when its panel shows
+        if (o.Name() == "Dim") return;         // a panel's backdrop
+        auto* rt = o.GetComponent<eng::UiRect>();
+        eng::Canvas* canvas = rt && rt->GetCanvas() ? rt->GetCanvas()->RootCanvas() : nullptr;
+        bool shows = o.GetComponent<eng::Text>() || o.GetComponent<eng::Button>() ||
+                     o.GetComponent<eng::Image>();
+        if (rt && canvas && shows) {
+            glm::vec2 c[4];
+            rt->CanvasCorners(c);
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            for (auto p : c) {
+                glm::vec2 s = canvas->CanvasToScreen(p);
+                lo = glm::min(lo, s), hi = glm::max(hi, s);
+            }
+            bool backdrop = hi.x - lo.x > 0.9f * w && hi.y - lo.y > 0.5f * h;
+            if (!backdrop && hi.y > lo.y) {
+                if ((lo.y + hi.y) * 0.5f < h * 0.5f)
+                    topCover = std::max(topCover, hi.y);
+                else
+                    bottomCover = std::min(bottomCover, lo.y);
+            }
+        }
+        for (size_t i = 0; i < o.ChildCount(); ++i) visit(*o.Child(i), false);
+    };
+    // Rects are laid out on active trees only: a hidden panel shows for the measurement.
+    std::vector<eng::SceneObject*> shown;
+    for (eng::SceneObject* panel : panels)
+        if (panel && !panel->ActiveSelf()) panel->SetActive(true), shown.push_back(panel);
+    if (auto* ui = eng::Engine::Current().GetSystem<eng::UiSystem>()) ui->UpdateLayout();
+    for (eng::SceneObject* panel : panels)
+        if (panel) visit(*panel, true);
+    for (eng::SceneObject* panel : shown) panel->SetActive(false);
+    float top = 1.f - 2.f * (topCover / h + margin);
+    float bottom = -1.f + 2.f * ((h - bottomCover) / h + margin);
+    if (top - bottom < 2.f / 3.f) return;
+    view.top = top;
+    view.bottom = bottom;
 }
 
 CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& pivot,

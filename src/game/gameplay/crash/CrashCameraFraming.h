@@ -40,6 +40,16 @@ struct FramingPiece {
 };
 std::vector<FramingPiece> LayoutPieces(eng::SceneObject& layout);
 
+// The band of the screen that the panels' controls leave free, in `view`'s terms (top and
+// bottom, normalised device coordinates): every label, image and button of `panels` counts
+// where it shows when its panel is up (a hidden panel is shown for the measurement and
+// hidden again; the canvas is laid out), backdrops aside; a
+// control in the upper half covers the screen down to its lower edge, one in the lower half
+// up to its upper edge. `margin` is a share of the screen height kept clear beside them.
+// Leaves `view` as it is when the panels leave less than a third of the screen free.
+void FitBandToPanels(const std::vector<eng::SceneObject*>& panels, float margin,
+                     CrashFramingView& view);
+
 // The closest orbit at which every piece fits the view at every heading around `pivot`
 // (pieces must not be empty).
 CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& pivot,

@@ -63,12 +63,12 @@ void CrashScene::OnCreate() {
 }
 
 void CrashScene::OnStart() {
-    // Here, not at creation: objects after "Center" in the scene are not active before.
-    if (mLayout) FrameCamera(*mLayout.Get());
     // The canvas has filled its labels by now: the layout's own line replaces the scene's.
     if (homePanel && mLevelProperty && !mLevelProperty->hint.empty())
         homePanel->ShowSubtitle(mLevelProperty->hint);
     if (homePanel) homePanel->Owner()->SetActive(true);
+    // Here, not at creation: objects after "Center" in the scene are not active before.
+    if (mLayout) FrameCamera(*mLayout.Get());
 }
 
 void CrashScene::OnDestroy() {
@@ -139,6 +139,12 @@ void CrashScene::FrameCamera(eng::SceneObject& layout) {
     if (pieces.empty()) return;
     CrashFramingView view;
     view.pitch = CAMERA_PITCH;
+    // Between the panels: the home panel's heading and START before play, the in-game
+    // badges during it, the settings button all along.
+    FitBandToPanels({homePanel ? homePanel->Owner() : nullptr,
+                     crashGamePanel ? crashGamePanel->Owner() : nullptr,
+                     eng::Engine::Current().FindObject("Canvas/SettingLayer")},
+                    PANEL_MARGIN, view);
     auto* cam = camGo->GetComponentInChildren<eng::Camera>();
     if (cam) {
         view.fovY = cam->fieldOfView;

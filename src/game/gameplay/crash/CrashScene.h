@@ -46,6 +46,8 @@ public:
     // Fog density times the camera's distance: the share of sky colour mixed into the
     // layout is 1 - exp(-TOWER_HAZE), about 14%.
     static constexpr float TOWER_HAZE = 0.15f;
+    // Share of the screen height kept clear between the layout and the panels' controls.
+    static constexpr float PANEL_MARGIN = 0.015f;
 
     // Development tools (tests, the level checker) count as the editor: only there does
     // isDebugLevel pick the layout.

@@ -1,6 +1,8 @@
 #include "game/gameplay/stone/StoneScene.h"
 #include "engine/core/Reflect.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -16,12 +18,14 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Analytics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/FreeLookCamera.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/audio/Sound2D.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
+#include "game/gameplay/crash/CrashCameraFraming.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/PausePanel.h"
@@ -61,6 +65,45 @@ void StoneScene::OnCreate() {
 
 void StoneScene::OnStart() {
     if (homePanel) homePanel->Owner()->SetActive(true);
+    FrameCamera();
+}
+
+void StoneScene::FrameCamera() {
+    eng::SceneObject* camGo = eng::Engine::Current().FindObject("FreeLookCam");
+    auto* rig = camGo ? camGo->GetComponent<eng::FreeLookCamera>() : nullptr;
+    eng::SceneObject* layout = levelProperty ? levelProperty->Owner() : nullptr;
+    if (!rig || !layout) return;
+    std::vector<FramingPiece> pieces = LayoutPieces(*layout);
+    if (pieces.empty()) return;
+    // The scene's middle orbit gives the angle the sculpture is seen at; only the distance
+    // and the look-at height change, and the other orbits keep their shape around it.
+    float rise = rig->middleHeight - rig->targetOffset.y;
+    float sceneDistance = std::hypot(rise, rig->middleRadius);
+    if (sceneDistance <= 0) return;
+    CrashFramingView view;
+    view.pitch = glm::degrees(std::atan2(rise, rig->middleRadius));
+    if (auto* cam = camGo->GetComponentInChildren<eng::Camera>()) {
+        view.fovY = cam->fieldOfView;
+        float aspect = cam->Aspect();
+        if (std::isfinite(aspect) && aspect > 0.1f && aspect < 10.f) view.aspect = aspect;
+    }
+    FitBandToPanels({homePanel ? homePanel->Owner() : nullptr,
+                     stoneGamePanel ? stoneGamePanel->Owner() : nullptr,
+                     eng::Engine::Current().FindObject("Canvas/SettingLayer")},
+                    PANEL_MARGIN, view);
+    glm::vec3 pivot = rig->target ? rig->target->Position() : glm::vec3(0);
+    CrashFraming fit = FitOrbit(pieces, pivot, view);
+    float k = std::hypot(fit.height - fit.lookHeight, fit.radius) / sceneDistance;
+    float offset = rig->targetOffset.y;
+    auto scale = [&](float& height, float& radius) {
+        height = fit.lookHeight + (height - offset) * k;
+        radius *= k;
+    };
+    scale(rig->bottomHeight, rig->bottomRadius);
+    scale(rig->middleHeight, rig->middleRadius);
+    scale(rig->topHeight, rig->topRadius);
+    rig->targetOffset.y = fit.lookHeight;
+    rig->Snap();
 }
 
 void StoneScene::OnDestroy() {

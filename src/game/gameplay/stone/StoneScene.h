@@ -27,6 +27,8 @@ public:
     static constexpr int MAX_STONE_LEVEL_COUNT = 20;
     // Share of the pieces whose breaking wins the level.
     static constexpr float WIN_SHARE = 0.8f;
+    // Share of the screen height kept clear between the sculpture and the panels' controls.
+    static constexpr float PANEL_MARGIN = 0.015f;
     static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/StoneLevel/Level{}";
     static constexpr const char* BREAK_EFFECT_PATH = "Effect/BreakParticleStone";
 
@@ -82,6 +84,8 @@ protected:
 
 private:
     void OnGameStart();
+    // Scales the "FreeLookCam" rig's orbits so the sculpture fits between the panels.
+    void FrameCamera();
     bool mStarted = false;
     bool mWon = false;
 };
