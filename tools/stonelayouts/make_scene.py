@@ -25,6 +25,8 @@ GREEN_DARK = [0.13, 0.42, 0.1, 1]
 ORANGE = [1.0, 0.6, 0.18, 1]
 ORANGE_DARK = [0.55, 0.26, 0.05, 1]
 CARD = [1.0, 0.98, 0.95, 1]
+PURPLE = [0.62, 0.42, 0.95, 1]
+PURPLE_DARK = [0.3, 0.16, 0.55, 1]
 
 _ids = [100]
 
@@ -188,6 +190,44 @@ def star_slot(i, x, y, size, tilt):
                            active=False)])
 
 
+def double_button():
+    """"x2": a rewarded video pays the level's coins once more. Shown by the panel only while
+    a video is ready."""
+    b = button("DoubleButton", (0, 360), (440, 160), PURPLE, "x2", 84, PURPLE_DARK, oid=49,
+               label_key="@result:double")
+    b["active"] = False
+    lab = b["children"][-1]
+    lab["components"][0].update({"anchorMin": [0.5, 0], "anchorMax": [0.5, 1],
+                                 "anchoredPosition": [50, 6], "sizeDelta": [300, 0]})
+    b["children"].insert(1, ui("Play", rect((0, 0.5), (95, 0), (96, 96)),
+                               image("icon_play", WHITE)))
+    return b
+
+
+def coin_flights():
+    """The result's coin flights: one per star, riding on the camera (see CoinFlight)."""
+    ps = {"type": "ParticleSystem", "duration": 1, "looping": False, "playOnCreate": False,
+          "startLifetime": [1.2, 1.4], "startSpeed": [0.8, 1.8], "startSize": [0.24, 0.3],
+          "startRotation": [0, 0], "gravityModifier": 0, "drag": 1.2,
+          "simulationSpace": "Local", "maxParticles": 12, "rateOverTime": 0, "shape": "Sphere",
+          "shapeRadius": 0.1, "sizeOverLifetime": [[0, 0.4], [0.12, 1], [0.85, 1], [1, 0.6]],
+          "renderMode": "Billboard", "texture": UI + "coin", "blend": "Alpha"}
+    flights = [{"id": 71 + i, "name": "Flight%d" % (i + 1),
+                "components": [dict(ps), {"type": "ParticleSystemTarget", "f_Time": 0.8,
+                                          # A slow pull at first: the coins are seen flying.
+                                          "Speed": 0.6, "SpeedSmoothness": 2,
+                                          "Target": {"ref": 74}, "needFinishSound": True,
+                                          "flyEndOffset": [0, 0, 0]}]}
+               for i in range(3)]
+    return {"id": 70, "name": "CoinFlight", "position": [0, 0, 0],
+            "components": [{"type": "CoinFlight",
+                            "flights": [{"ref": 71 + i, "component": "ParticleSystemTarget"}
+                                        for i in range(3)],
+                            "target": {"ref": 74}, "counterIcon": {"ref": 47},
+                            "coinsPerFlight": 8}],
+            "children": flights + [{"id": 74, "name": "CoinTarget"}]}
+
+
 def win_panel():
     # Stars up top and the buttons at the bottom leave the middle free: the golden core
     # drops out of the dust there.
@@ -196,7 +236,8 @@ def win_panel():
               {"type": "WinPanel", "mStarImageList": [{"ref": 41}, {"ref": 42}, {"ref": 43}],
                "mNextBtn": {"ref": 45}, "mRetryBtn": {"ref": 46},
                "mTitleText": {"ref": 40, "path": "Top/Banner/@result:complete"},
-               "mMessageText": {"ref": 40, "path": "Bottom/@stone:win_message"}},
+               "mMessageText": {"ref": 40, "path": "Bottom/@stone:win_message"},
+               "mDoubleBtn": {"ref": 49}, "mCoinFlight": {"ref": 70}},
               oid=40, active=False, first=[{"type": "SafeArea"}],
               children=[
                   ui("Dim", rect(stretch=True), image(None, [0.2, 0.1, 0.12, 0.15], raycast=True)),
@@ -217,6 +258,9 @@ def win_panel():
                              icon="icon_retry", oid=46, round_=True),
                       ui("@stone:win_message", rect((0.5, 0.5), (0, 190), (1000, 90)),
                          text("The stone gave way!", 62, WHITE, BROWN, 4)),
+                      double_button(),
+                      # The balance, under the stars: their coins land here.
+                      coin_counter("CoinCounter", (0.5, 0.5), (0, 530), 48, icon_id=47),
                   ]),
               ])
 
@@ -260,7 +304,8 @@ def scene():
               "skyHorizonColor": [1.0, 0.87, 0.78, 1], "skyBottomColor": [0.86, 0.72, 0.68, 1],
               "fogDensity": 0.02},
              {"type": "AudioListener"},
-         ]},
+         ],
+         "children": [coin_flights()]},
         light("Sun", [52, -35, 0], type="Directional", color=[1.0, 0.94, 0.84, 1],
               intensity=1.0, shadows=True, shadowStrength=0.5, shadowSoftness=2.5),
         light("Fill", [25, 150, 0], type="Directional", color=[0.78, 0.86, 1.0, 1],

@@ -8,15 +8,13 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/platform/RemoteSettings.h"
-#include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/UiRect.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
 #include "game/promo/VXMoreGame.h"
 #include "game/promo/VXMoreGameView.h"
+#include "game/ui/CoinFlight.h"
 
 namespace crumble {
 
@@ -79,15 +77,7 @@ void ServicesLab::OnUpdate() {
 }
 
 bool ServicesLab::UiToWorld(eng::SceneObject* ui, glm::vec3& out) {
-    eng::Camera* cam = eng::Camera::Main();
-    auto* rt = ui ? ui->GetComponent<eng::UiRect>() : nullptr;
-    eng::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
-    if (!cam || !canvas) return false;
-    glm::vec2 c[4];
-    rt->CanvasCorners(c);
-    glm::vec2 screen = canvas->RootCanvas()->CanvasToScreen((c[0] + c[2]) * 0.5f);
-    out = cam->ScreenToWorldPoint({screen.x, screen.y, FLIGHT_DEPTH});
-    return true;
+    return CoinFlight::UiToWorld(ui, FLIGHT_DEPTH, out);
 }
 
 void ServicesLab::SetStatus(const std::string& text) {

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -16,10 +17,12 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/config/LocalizedLabels.h"
+#include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
 #include "game/core/LoadingScene.h"
 #include "game/core/TolvaUtils.h"
 #include "game/services/VXAnalyticsCustom.h"
+#include "game/ui/CoinFlight.h"
 
 namespace crumble {
 
@@ -41,6 +44,8 @@ void WinPanel::Reflect(eng::FieldVisitor& v) {
     v.Field("failTitle", failTitle);
     v.Field("failMessage", failMessage);
     v.Field("savedMessage", savedMessage);
+    v.Field("mCoinFlight", mCoinFlight);
+    v.Field("mDoubleBtn", mDoubleBtn);
 }
 
 int WinPanel::StarsOn() const {
@@ -58,11 +63,13 @@ void WinPanel::DumpState(nlohmann::json& out) const {
 void WinPanel::OnCreate() {
     if (mNextBtn) mNextBtn->onClick.Subscribe(this, &WinPanel::OnNextClick);
     if (mRetryBtn) mRetryBtn->onClick.Subscribe(this, &WinPanel::OnRetryClick);
+    if (mDoubleBtn) mDoubleBtn->onClick.Subscribe(this, &WinPanel::OnDoubleClick);
 }
 
 void WinPanel::OnDestroy() {
     if (mNextBtn) mNextBtn->onClick.Unsubscribe(this, &WinPanel::OnNextClick);
     if (mRetryBtn) mRetryBtn->onClick.Unsubscribe(this, &WinPanel::OnRetryClick);
+    if (mDoubleBtn) mDoubleBtn->onClick.Unsubscribe(this, &WinPanel::OnDoubleClick);
 }
 
 bool WinPanel::IsShown() const {
@@ -149,12 +156,61 @@ void WinPanel::OpenResult() {
     if (mResult == 0) mResult = GameManager::Instance()->BeginLevelResult();
 }
 
-void WinPanel::PayStars(int score) {
+float WinPanel::CoinsLandAfter(int stars) {
+    int n = std::max(1, stars);
+    return STAR_FIRST_DELAY + STAR_INTERVAL * float(n - 1) + STAR_POP_SECONDS + FLIGHT_SECONDS;
+}
+
+void WinPanel::PayStars() {
     OpenResult();
-    GameManager::Instance()->PayLevelStars(mResult, score, COINS_LAND_AFTER);
+    int lit = StarsOn();
+    if (GameManager::Instance()->PayLevelStars(mResult, lit, CoinsLandAfter(lit)) > 0)
+        FlyCoins(CoinsLandAfter(lit) - FLIGHT_SECONDS);
+    RefreshDoubleButton(true);
+}
+
+void WinPanel::FlyCoins(float delay) {
+    if (!mCoinFlight) return;
+    eng::Tween::Delay(delay, [self = eng::Handle<WinPanel>(this)] {
+        if (!self || !self->mCoinFlight) return;
+        std::vector<eng::SceneObject*> from;
+        for (auto& star : self->mStarImageList)
+            if (star && star->Owner()->ActiveInHierarchy()) from.push_back(star->Owner());
+        self->mCoinFlight->Fly(from);
+    });
+}
+
+void WinPanel::RefreshDoubleButton(bool ask) {
+    eng::Button* button = mDoubleBtn.Get();
+    if (!button) return;
+    bool open = mResult != 0 && !mLeaving && GameManager::Instance()->CanDoubleLevelCoins(mResult);
+    if (ask) mNextVideoPoll = VIDEO_POLL_SECONDS;
+    bool show = open && (ask ? GameApplication::Instance()->IsIncentivizedAdAvailable()
+                             : button->Owner()->ActiveSelf());
+    if (button->Owner()->ActiveSelf() != show) button->Owner()->SetActive(show);
+}
+
+void WinPanel::OnUpdate() {
+    if (!mDoubleBtn || mResult == 0) return;
+    mNextVideoPoll -= eng::Time::UnscaledDeltaTime();
+    RefreshDoubleButton(mNextVideoPoll <= 0);
+}
+
+void WinPanel::OnDoubleClick() {
+    if (mLeaving || LoadingScene::Loading) return;
+    eng::Handle<WinPanel> self(this);
+    // The coins are paid by GameManager, which outlives this scene; the flight needs us.
+    GameManager::Instance()->WatchVideoForDoubleCoins(
+        mResult,
+        [self](int) {
+            if (self) self->FlyCoins(0);
+        },
+        FLIGHT_SECONDS);
+    RefreshDoubleButton(false);
 }
 
 void WinPanel::ShowWithScore(int score) {
+    // Up first: its counter shows the balance before these coins, then counts them in.
     PopIn();
     UpdateScore(score);
 }
@@ -171,7 +227,7 @@ void WinPanel::Show() {
 
 void WinPanel::UpdateScore(int score) {
     LightStars(score);
-    PayStars(score);
+    PayStars();
     ++mReports;
     // The level played, whatever the stored stage says by now.
     VX::VXAnalyticsCustom::LevelComplete(GameManager::Instance()->StageInPlay(), score);
@@ -182,6 +238,7 @@ void WinPanel::OnNextClick() {
     // A second click while the level reloads must not advance the stage again.
     if (mLeaving || LoadingScene::Loading) return;
     mLeaving = true;
+    RefreshDoubleButton(false);
     // After a win the stored stage has moved on already: never twice.
     GameManager::Instance()->PassLevelInPlay();
     std::string scene = eng::Engine::Current().Scenes().ActiveSceneName();

@@ -1,8 +1,10 @@
 #pragma once
 // The result panel: lights the earned stars, and offers next and retry; both reload the
 // level scene through the loading screen. Showing a score reports the level result to
-// analytics and pays the stars' coins (through GameManager, once per result); next first
-// shows the paced level-end interstitial.
+// analytics and pays the stars' coins (through GameManager, once per result): they fly from
+// the lit stars to the panel's counter. "x2" offers a rewarded video that pays them once
+// more; it shows only while a video is ready. Next first shows the paced level-end
+// interstitial.
 //
 // A score of one star or more is a win: the panel cheers, the success haptic plays and the
 // win is kept at once (the stored stage moves past the level, so a player who closes the app
@@ -15,6 +17,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/ui/CoinFlight.h"
 
 namespace eng {
 class Button;
@@ -27,8 +30,10 @@ namespace crumble {
 class WinPanel : public eng::Component {
     ENG_COMPONENT(WinPanel)
 public:
-    // Seconds from the result until its coins reach the counter.
-    static constexpr float COINS_LAND_AFTER = 1.6f;
+    // Seconds a coin flies before it reaches the counter.
+    static constexpr float FLIGHT_SECONDS = 0.75f;
+    // Seconds between checks whether a video is ready for "x2" (a call to the phone's side).
+    static constexpr float VIDEO_POLL_SECONDS = 1.0f;
 
     std::vector<eng::Ref<eng::Image>> mStarImageList;  // hidden until earned, list order
     eng::Ref<eng::Button> mNextBtn;
@@ -43,6 +48,10 @@ public:
     std::string failTitle;
     std::string failMessage;
     std::string savedMessage;
+    // The coin flight from the lit stars to the counter (optional).
+    eng::Ref<CoinFlight> mCoinFlight;
+    // "x2" (optional).
+    eng::Ref<eng::Button> mDoubleBtn;
 
     // Lights `score` stars, shows the panel and reports the result.
     void ShowWithScore(int score);
@@ -62,6 +71,9 @@ public:
 
     void OnNextClick();
     void OnRetryClick();
+    void OnDoubleClick();
+    // Seconds from lighting `stars` until their coins have landed.
+    static float CoinsLandAfter(int stars);
 
     void Reflect(eng::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
@@ -69,19 +81,26 @@ public:
 protected:
     void OnCreate() override;
     void OnDestroy() override;
+    void OnUpdate() override;
 
 private:
     void OpenResult();
-    void PayStars(int score);
+    // Pays the lit stars' coins (what is not paid yet) and sends them flying.
+    void PayStars();
     void LightStars(int score);
     // What a shown score means: the heading, the win kept, the haptic.
     void Conclude(int score);
+    // Coins fly from the lit stars after `delay` seconds.
+    void FlyCoins(float delay);
+    // Shows "x2" while its offer is open and (asking the phone when `ask`) a video is ready.
+    void RefreshDoubleButton(bool ask);
     void PopIn();
     bool mLeaving = false;
     int mResult = 0;  // GameManager's id of this panel's result; 0 until shown
     int mReports = 0;
-    bool mFelt = false;       // the result's haptic has played
-    std::string mSceneTitle;  // the heading as the scene set it (in the player's language)
+    float mNextVideoPoll = 0;  // seconds until "x2" asks whether a video is ready
+    bool mFelt = false;        // the result's haptic has played
+    std::string mSceneTitle;   // the heading as the scene set it (in the player's language)
     bool mTitleKept = false;
 };
 

@@ -109,7 +109,7 @@ TEST_P(PanelFit, HomeInGameResultAndSettingsStayOnScreenWithoutOverlaps) {
     gametest::GameWorld world;
     eng::Screen::SetSize(size.w, size.h);  // after the engine, which starts at its own size
     for (const char* m : {"IsLeaderboardSupported", "IsNeedShowPrivacy", "IsNeedShowFeedBack",
-                          "IsNeedShowMoreGame"})
+                          "IsNeedShowMoreGame", "IsIncentivizedAdAvailableForTag"})
         world.bridge->SetResult(m, true);
     auto tap = [&](eng::SceneObject* o) {
         auto at = BotBase::UiCenter(o);
@@ -145,8 +145,11 @@ TEST_P(PanelFit, HomeInGameResultAndSettingsStayOnScreenWithoutOverlaps) {
     world.Run(1.5);
     EXPECT_EQ(Join(Problems(*world.engine)), "") << where << ", in play";
 
-    world.engine->FindComponentOfType<WinPanel>(true)->ShowWithScore(3);
+    auto* win = world.engine->FindComponentOfType<WinPanel>(true);
+    win->ShowWithScore(3);
     world.Run(1.5);
+    ASSERT_TRUE(win->mDoubleBtn && win->mDoubleBtn->Owner()->ActiveInHierarchy())
+        << where << ": a video is ready, \"x2\" shows";
     EXPECT_EQ(Join(Problems(*world.engine)), "") << where << ", result panel";
     eng::Input::Reset();
 }
