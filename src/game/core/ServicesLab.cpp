@@ -14,7 +14,6 @@
 #include "game/core/TolvaUtils.h"
 #include "game/promo/VXMoreGame.h"
 #include "game/promo/VXMoreGameView.h"
-#include "game/ui/CoinFlight.h"
 
 namespace crumble {
 
@@ -77,7 +76,7 @@ void ServicesLab::OnUpdate() {
 }
 
 bool ServicesLab::UiToWorld(eng::SceneObject* ui, glm::vec3& out) {
-    return CoinFlight::UiToWorld(ui, FLIGHT_DEPTH, out);
+    return TolvaUtils::UIToWorldPoint(ui, FLIGHT_DEPTH, out);
 }
 
 void ServicesLab::SetStatus(const std::string& text) {

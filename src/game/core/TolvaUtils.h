@@ -225,6 +225,9 @@ public:
     static glm::vec3 WorldToUIPoint(eng::Canvas* canvas, eng::SceneObject* worldGo);
     static glm::vec3 WorldToUIPoint(eng::Canvas* canvas, const glm::vec3& worldPosition);
     static glm::vec3 ScreenPointToUIPoint(eng::Canvas* canvas, const glm::vec3& screenPoint);
+    // The other way: the centre of UI element `ui` as the world point `depth` in front of the
+    // main camera (where world things fly to a control). False without camera or canvas.
+    static bool UIToWorldPoint(const eng::SceneObject* ui, float depth, glm::vec3& out);
 
     // A fresh run (a new engine in tests): forgets the throttle times and the template cache.
     static void ResetStatics();

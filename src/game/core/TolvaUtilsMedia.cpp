@@ -254,4 +254,16 @@ glm::vec3 TolvaUtils::ScreenPointToUIPoint(eng::Canvas* canvas, const glm::vec3&
     return glm::vec3(p, canvas->Owner()->LocalPosition().z);
 }
 
+bool TolvaUtils::UIToWorldPoint(const eng::SceneObject* ui, float depth, glm::vec3& out) {
+    eng::Camera* cam = eng::Camera::Main();
+    auto* rt = ui ? ui->GetComponent<eng::UiRect>() : nullptr;
+    eng::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (!cam || !canvas) return false;
+    glm::vec2 c[4];
+    rt->CanvasCorners(c);
+    glm::vec2 screen = canvas->RootCanvas()->CanvasToScreen((c[0] + c[2]) * 0.5f);
+    out = cam->ScreenToWorldPoint({screen.x, screen.y, depth});
+    return true;
+}
+
 }  // namespace crumble

@@ -2,9 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/UiRect.h"
+#include "game/core/TolvaUtils.h"
 
 namespace crumble {
 
@@ -17,21 +15,10 @@ void CoinFlight::Reflect(eng::FieldVisitor& v) {
     v.Field("coinsPerFlight", coinsPerFlight);
 }
 
-bool CoinFlight::UiToWorld(const eng::SceneObject* ui, float depth, glm::vec3& out) {
-    eng::Camera* cam = eng::Camera::Main();
-    auto* rt = ui ? ui->GetComponent<eng::UiRect>() : nullptr;
-    eng::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
-    if (!cam || !canvas) return false;
-    glm::vec2 c[4];
-    rt->CanvasCorners(c);
-    glm::vec2 screen = canvas->RootCanvas()->CanvasToScreen((c[0] + c[2]) * 0.5f);
-    out = cam->ScreenToWorldPoint({screen.x, screen.y, depth});
-    return true;
-}
-
 void CoinFlight::FollowIcon() {
     glm::vec3 p;
-    if (target.Get() && UiToWorld(counterIcon.Get(), FLIGHT_DEPTH, p)) target->SetPosition(p);
+    if (target.Get() && TolvaUtils::UIToWorldPoint(counterIcon.Get(), FLIGHT_DEPTH, p))
+        target->SetPosition(p);
 }
 
 int CoinFlight::Fly(const std::vector<eng::SceneObject*>& from) {
@@ -44,7 +31,7 @@ int CoinFlight::Fly(const std::vector<eng::SceneObject*>& from) {
     for (size_t i = 0; i < from.size() && i < flights.size(); ++i) {
         ParticleSystemTarget* flight = flights[i].Get();
         glm::vec3 start;
-        if (!flight || !UiToWorld(from[i], FLIGHT_DEPTH, start)) continue;
+        if (!flight || !TolvaUtils::UIToWorldPoint(from[i], FLIGHT_DEPTH, start)) continue;
         // A new flight sounds on its own arrival, not on the last one's.
         flight->finishPlayTime = 999;
         flight->Play(start, target.Get(), coinsPerFlight);

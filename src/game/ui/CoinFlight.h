@@ -26,8 +26,6 @@ public:
     // Starts one flight from each element of `from` (up to the number of flights).
     // Returns the flights started.
     int Fly(const std::vector<eng::SceneObject*>& from);
-    // A UI element's centre as a world point `depth` in front of the main camera.
-    static bool UiToWorld(const eng::SceneObject* ui, float depth, glm::vec3& out);
 
     void Reflect(eng::FieldVisitor& v) override;
 
