@@ -126,6 +126,11 @@ TEST_F(LevelCoinsTest, AWatchedVideoPaysTheLevelsCoinsOnceMore) {
     EXPECT_EQ(last.name, "rewardedVideo");
     EXPECT_EQ(eng::ToJson(last.params).dump(),
               R"({"type":"doubleCoins","action":"ok","level":1,"coin":30})");
+    auto native = world.bridge->CallsTo("AnalyticsCustom");
+    ASSERT_FALSE(native.empty());
+    EXPECT_EQ(native.back().args[0], eng::JValue("rewardedVideo"));
+    EXPECT_EQ(native.back().args[1], eng::JValue("type,doubleCoins,action,ok,level,1,coin,30"))
+        << "the native sink too";
 }
 
 TEST_F(LevelCoinsTest, NoRewardPaysNothingAndKeepsTheOfferOpen) {
