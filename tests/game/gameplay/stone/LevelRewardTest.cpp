@@ -132,16 +132,17 @@ TEST_F(LevelReward, NextWaitsForTheIntervalsInterstitialToClose) {
     VideoReady(false);
     s.PlayToWin(1);
     s.Seconds(61);
-    StoneScene* before = s.Scene();
+    // A handle: the next level's controller may take the same address.
+    eng::Handle<StoneScene> before(s.Scene());
     s.TapUi(Panel()->mNextBtn->Owner());
     EXPECT_EQ(w.bridge->CallsTo("ShowInterstitialAdForTag").size(), 1u);
     Message("callback_didShowAdWithTag", "Interstitial");
     s.Seconds(4);
-    EXPECT_EQ(s.Scene(), before) << "the level waits for the ad";
+    EXPECT_TRUE(before) << "the level waits for the ad";
     EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 2);
     Message("callback_didHideAdWithTag", "Interstitial");
     s.Seconds(2);
-    EXPECT_NE(s.Scene(), before);
+    EXPECT_FALSE(before);
     EXPECT_EQ(s.Scene()->currentLevelNo, 2);
 }
 
