@@ -15,11 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/RecordingNativeClass.h"
 #include "engine/runner/Runner.h"
 #include "game/bot/AutoPlayer.h"
-#include "game/core/GameStatics.h"
 
 int main() {
     namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ int main() {
     for (Mode m : {Mode{"stone", ""}, Mode{"crash", "GameScene1"}}) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        crumble::ResetGameStatics();  // each run starts the game afresh
+        eng::ResetProcessState();  // each run starts the game afresh
         eng::NativeBridge::Clear();
         eng::NativeBridge::Register(
             std::make_shared<eng::RecordingNativeClass>("com.vudeve.UBridge"));

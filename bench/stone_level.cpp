@@ -17,6 +17,7 @@
 #include "BenchReport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Analytics.h"
@@ -26,7 +27,6 @@
 #include "engine/platform/RemoteSettings.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bot/AutoPlayer.h"
-#include "game/core/GameStatics.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::map<std::string, std::vector<double>> gFrames;  // seconds per frame, by fi
 // The platform as the tests have it: preferences in memory, a recording native side.
 struct Platform {
     Platform(int stage) {
-        crumble::ResetGameStatics();
+        eng::ResetProcessState();
         eng::Resources::SetAssetsRoot(std::filesystem::path(CRUMBLE_SOURCE_DIR) / "assets");
         eng::Prefs::Bind(std::make_shared<eng::MemoryPreferenceStore>());
         eng::Prefs::SetInt("StageLevel", stage);
@@ -50,7 +50,7 @@ struct Platform {
     ~Platform() {
         eng::NativeBridge::Clear();
         eng::Prefs::Unbind();
-        crumble::ResetGameStatics();
+        eng::ResetProcessState();
         eng::Log::SetEnabled(true);
     }
 };

@@ -53,7 +53,6 @@ KNOWN = {
     ("src/game/core/GameApplication.cpp", "game/gameplay/crash/CrashScene.h"),
     ("src/game/core/GameApplication.cpp", "game/gameplay/stone/StoneScene.h"),
     ("src/game/core/GameManager.cpp", "game/ui/FlyTipPanel.h"),
-    ("src/game/core/GameStatics.cpp", "game/promo/VXMoreGame.h"),
     ("src/game/core/ServicesLab.cpp", "game/promo/VXMoreGame.h"),
     ("src/game/core/ServicesLab.cpp", "game/promo/VXMoreGameView.h"),
     ("src/game/core/ServicesLab.h", "game/ui/ParticleSystemTarget.h"),

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/scene/SceneManager.h"
@@ -18,7 +19,6 @@
 #include "game/config/ConfigManager.h"
 #include "game/config/LocalizedLabels.h"
 #include "game/config/StringTemplate.h"
-#include "game/core/GameStatics.h"
 #include "game/core/TolvaUtils.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
@@ -56,7 +56,7 @@ TEST(LocalizedLabels, EveryAtLabelOfEverySceneAndTemplateHasARowInBothTables) {
     std::map<std::string, std::string> keys;  // key -> first place it is used
     for (auto& e : fs::directory_iterator(ROOT / "Scenes")) {
         if (e.path().extension() != ".json") continue;
-        crumble::ResetGameStatics();
+        eng::ResetProcessState();
         eng::EngineConfig cfg;
         cfg.assetsDir = ROOT;
         eng::Engine engine(cfg);
@@ -65,7 +65,7 @@ TEST(LocalizedLabels, EveryAtLabelOfEverySceneAndTemplateHasARowInBothTables) {
     }
     for (auto& e : fs::recursive_directory_iterator(ROOT / "Resources")) {
         if (e.path().extension() != ".json" || !IsTemplate(e.path())) continue;
-        crumble::ResetGameStatics();
+        eng::ResetProcessState();
         eng::EngineConfig cfg;
         cfg.assetsDir = ROOT;
         eng::Engine engine(cfg);
@@ -75,7 +75,7 @@ TEST(LocalizedLabels, EveryAtLabelOfEverySceneAndTemplateHasARowInBothTables) {
         t->Instantiate(nullptr);
         CollectKeys(engine, "template " + path, keys);
     }
-    crumble::ResetGameStatics();
+    eng::ResetProcessState();
     keys.emplace(crumble::HomePanel::LEVEL_FORMAT_KEY, "HomePanel (level number format)");
 
     // The panels of both modes are localized, not only a corner of them.
@@ -133,13 +133,13 @@ TEST(LocalizedLabels, EveryLabelFitsItsBoxInEnglishAndChinese) {
         ~Restore() {
             eng::Language::SetOverride(std::nullopt);
             crumble::ConfigManager::Reset();
-            crumble::ResetGameStatics();
+            eng::ResetProcessState();
         }
     } restore;
     for (const char* language : {"english", "chinese"}) {
         ASSERT_TRUE(eng::Language::SetOverride(std::string_view(language)));
         for (const char* scene : {"GameScene2", "GameScene1", "LoadingScene2"}) {
-            crumble::ResetGameStatics();
+            eng::ResetProcessState();
             eng::EngineConfig cfg;
             cfg.assetsDir = ROOT;
             eng::Engine engine(cfg);

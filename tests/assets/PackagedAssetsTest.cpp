@@ -16,12 +16,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/data/FileRead.h"
 #include "engine/runner/SceneDump.h"
 #include "engine/scene/SceneManager.h"
 #include "game/config/ConfigManager.h"
-#include "game/core/GameStatics.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +67,7 @@ nlohmann::json Play(const fs::path& root, const std::string& scene,
     int sink = eng::Log::AddSink([&](eng::LogLevel lvl, std::string_view text) {
         if (lvl == eng::LogLevel::Error) errors.emplace_back(text);
     });
-    crumble::ResetGameStatics();
+    eng::ResetProcessState();
     crumble::ConfigManager::Reset();
     eng::Random::Seed(7);
     nlohmann::json dump;
@@ -80,7 +80,7 @@ nlohmann::json Play(const fs::path& root, const std::string& scene,
             dump = eng::DumpScenes(engine);
         }
     }
-    crumble::ResetGameStatics();
+    eng::ResetProcessState();
     crumble::ConfigManager::Reset();
     eng::Log::RemoveSink(sink);
     return dump;

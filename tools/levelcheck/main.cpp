@@ -51,6 +51,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Resources.h"
@@ -59,7 +60,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bot/CrashBot.h"
-#include "game/core/GameStatics.h"
 #include "game/gameplay/crash/CrashLevelSim.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/ItemBase.h"
@@ -73,7 +73,7 @@ namespace {
 int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64_t seed) {
     std::filesystem::create_directories(dir);
     for (int n : layouts) {
-        crumble::ResetGameStatics();
+        eng::ResetProcessState();
         eng::Prefs::Bind(std::make_shared<eng::MemoryPreferenceStore>());
         eng::Random::Seed(seed);
         eng::Prefs::SetInt("StageLevel", n);
@@ -121,7 +121,7 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
         std::printf("layout %d: pictures written (tapped %s)\n", n, picked.c_str());
         eng::Prefs::Unbind();
     }
-    crumble::ResetGameStatics();
+    eng::ResetProcessState();
     return 0;
 }
 

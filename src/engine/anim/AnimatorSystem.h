@@ -13,6 +13,7 @@ class Animator;
 
 class AnimatorSystem : public EngineSystem {
 public:
+    int Priority() const override { return -30; }  // poses before what reads them
     explicit AnimatorSystem(Engine& engine) : mEngine(engine) {}
 
     void Add(Animator* a);

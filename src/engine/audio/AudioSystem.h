@@ -42,7 +42,7 @@ public:
     void Add(AudioListener* l);
     void Remove(AudioListener* l);
 
-    int Priority() const override { return 100; }  // after animation and tweens
+    int Priority() const override { return 90; }  // after animation and tweens
     void OnLateUpdate() override;
     void OnShutdown() override;
     void OnBackground(bool inBackground) override { mDevice.SetOutputPaused(inBackground); }

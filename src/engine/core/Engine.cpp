@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -31,8 +32,16 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
         mSystemByType[type] = sys.get();
         mSystems.push_back(std::move(sys));
     }
+    // One stated order (docs/architecture.md): two systems of one priority would run in the
+    // order the linker happened to place their files.
     std::stable_sort(mSystems.begin(), mSystems.end(),
                      [](auto& a, auto& b) { return a->Priority() < b->Priority(); });
+    for (size_t i = 1; i < mSystems.size(); ++i) {
+        if (mSystems[i - 1]->Priority() == mSystems[i]->Priority())
+            Log::Error("Engine: systems {} and {} share priority {}; give each its own",
+                       typeid(*mSystems[i - 1]).name(), typeid(*mSystems[i]).name(),
+                       mSystems[i]->Priority());
+    }
 }
 
 Engine::~Engine() {

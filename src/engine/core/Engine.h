@@ -126,6 +126,12 @@ public:
         auto it = mSystemByType.find(std::type_index(typeid(T)));
         return it == mSystemByType.end() ? nullptr : static_cast<T*>(it->second);
     }
+    // Every system in the order its hooks run (lowest priority first).
+    std::vector<const EngineSystem*> SystemsInOrder() const {
+        std::vector<const EngineSystem*> out;
+        for (auto& s : mSystems) out.push_back(s.get());
+        return out;
+    }
 
     // Runs one frame whose real duration was `realDt` seconds.
     void Step(double realDt);

@@ -57,6 +57,7 @@ struct DebugLine {
 
 class PhysicsWorld : public EngineSystem {
 public:
+    int Priority() const override { return -20; }  // see docs/architecture.md
     using DebugDrawListener = std::function<void(const std::vector<DebugLine>&)>;
 
     explicit PhysicsWorld(Engine& engine);

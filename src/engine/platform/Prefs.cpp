@@ -93,6 +93,7 @@ namespace {
 class PreferenceSaver : public EngineSystem {
 public:
     explicit PreferenceSaver(Engine&) {}
+    int Priority() const override { return -15; }  // see docs/architecture.md
     void OnBackground(bool inBackground) override {
         if (inBackground) Prefs::SaveIfOpen();
     }

@@ -122,6 +122,7 @@ private:
 // Polls the engine's web requests at the start of every frame.
 class WebRequestSystem : public EngineSystem {
 public:
+    int Priority() const override { return -10; }  // finished requests call back in the frame
     explicit WebRequestSystem(Engine&) {}
     void OnFrameBegin() override { mQueue.Poll(); }
     WebRequestQueue& Queue() { return mQueue; }

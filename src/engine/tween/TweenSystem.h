@@ -15,6 +15,7 @@ namespace eng {
 
 class TweenSystem : public EngineSystem {
 public:
+    int Priority() const override { return 0; }  // see docs/architecture.md
     explicit TweenSystem(Engine& engine) : mEngine(engine) {}
 
     // The current engine's tween system; asserts when there is no engine.

@@ -1,6 +1,7 @@
 #include "game/audio/SampleSound2D.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "game/audio/Sound2D.h"
 #include "game/audio/Sound3D.h"
@@ -44,6 +45,8 @@ KeyAudio AskHook(const std::string& key) {
     return a;
 }
 }  // namespace
+
+ENG_REGISTER_RESET("SampleSound2D", &SampleSound2D::ResetStatics);
 
 void SampleSound2D::ResetStatics() {
     OnKey2Audio = nullptr;

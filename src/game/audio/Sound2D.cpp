@@ -5,6 +5,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Prefs.h"
 #include "engine/tween/Tween.h"
@@ -35,6 +36,8 @@ eng::AudioSource* NewSource() {
     return s;
 }
 }  // namespace
+
+ENG_REGISTER_RESET("Sound2D", &Sound2D::ResetStatics);
 
 void Sound2D::ResetStatics() {
     _instance.Reset();

@@ -3,6 +3,7 @@
 #include "game/audio/EffectRegistry.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "game/audio/Sound2D.h"
 
@@ -14,6 +15,8 @@ eng::Handle<Sound3D> Sound3D::_instance;
 eng::Handle<eng::SceneObject> Sound3D::_listener;
 std::unordered_map<int, eng::Handle<eng::AudioSource>> Sound3D::sAudioEffectSources;
 int Sound3D::sAutomaticId = 0;
+
+ENG_REGISTER_RESET("Sound3D", &Sound3D::ResetStatics);
 
 void Sound3D::ResetStatics() {
     _instance.Reset();

@@ -1,6 +1,7 @@
 #include "game/config/ConfigManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Resources.h"
 #include "game/config/EnemyTemplate.h"
 #include "game/config/GoldTemplate.h"
@@ -22,6 +23,9 @@ void Hand(const std::string& resourceName) {
 }
 
 }  // namespace
+
+// The tables are fetched again on their next use (the language and assets root may differ).
+ENG_REGISTER_RESET("ConfigManager", [] { ConfigManager::sInitialized = false; });
 
 void ConfigManager::Initialize() {
     if (sInitialized) return;

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
@@ -34,6 +35,8 @@ GameApplication* GameApplication::Instance() {
     eng::SceneObject* obj = eng::SceneObject::Create("");
     return obj->AddComponent<GameApplication>();
 }
+
+ENG_REGISTER_RESET("GameApplication", &GameApplication::ResetStatics);
 
 void GameApplication::ResetStatics() {
     _instance.Reset();

@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
@@ -19,6 +20,7 @@
 namespace crumble {
 
 ENG_REGISTER_COMPONENT(GameManager);
+ENG_REGISTER_RESET("Singleton<GameManager>", &Singleton<GameManager>::ResetStatics);
 
 std::string FormatN0(long long value) {
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/PoolManager.h"
 
@@ -39,6 +40,8 @@ void LoadingScene::GotoScene(const std::string& nextSceneName,
         eng::Engine::Current().Scenes().LoadScene(nextSceneName);
     }
 }
+
+ENG_REGISTER_RESET("LoadingScene", &LoadingScene::ResetStatics);
 
 void LoadingScene::ResetStatics() {
     Loading = false;

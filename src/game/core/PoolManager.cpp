@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
@@ -10,6 +11,7 @@ namespace crumble {
 
 ENG_REGISTER_COMPONENT(PoolManager);
 ENG_REGISTER_COMPONENT(EnemyPool);
+ENG_REGISTER_RESET("Singleton<PoolManager>", &Singleton<PoolManager>::ResetStatics);
 
 namespace {
 constexpr float CHECK_PERIOD = 0.1f;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
@@ -201,6 +202,8 @@ void TolvaUtils::DelayAction(std::function<void()> action, float DelayTime) {
 bool TolvaUtils::IsDebugAds() {
     return eng::RemoteSettings::GetBool("isDebugAds", true);
 }
+
+ENG_REGISTER_RESET("TolvaUtils", &TolvaUtils::ResetStatics);
 
 void TolvaUtils::ResetStatics() {
     List.clear();

@@ -9,6 +9,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/AppInfo.h"
@@ -99,6 +100,8 @@ void VXMoreGame::SetHostSetting(std::string host) {
 const std::string& VXMoreGame::HostSetting() {
     return HostSettingValue();
 }
+
+ENG_REGISTER_RESET("VXMoreGame", &VXMoreGame::ResetStatics);
 
 void VXMoreGame::ResetStatics() {
     sInstance.Reset();

@@ -4,10 +4,12 @@
 #include <ctime>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace crumble::VX {
 
 std::function<std::chrono::system_clock::time_point()> DateUtils::sNow;
+ENG_REGISTER_RESET("DateUtils::sNow", [] { DateUtils::sNow = nullptr; });
 
 namespace {
 

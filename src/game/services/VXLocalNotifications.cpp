@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "game/services/VXApplication.h"
 
@@ -17,6 +18,8 @@ VXApplication::NowClock VXApplication::sNowClock = &VXApplication::SystemNow;
 std::time_t VXApplication::SystemNow() {
     return std::time(nullptr);
 }
+
+ENG_REGISTER_RESET("VXApplication", &VXApplication::ResetStatics);
 
 void VXApplication::ResetStatics() {
     sNowClock = &VXApplication::SystemNow;

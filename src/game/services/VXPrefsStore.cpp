@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/JsonText.h"
 
 namespace crumble::VX {
@@ -63,6 +64,8 @@ void VXPrefsStore::SetString(const std::string& key, const std::string& value) {
 bool VXPrefsStore::HasKey(const std::string& key) {
     return Find(key) != nullptr;
 }
+
+ENG_REGISTER_RESET("VXPrefsStore", &VXPrefsStore::Clear);
 
 void VXPrefsStore::Clear() {
     sJsonRoot = nlohmann::json::object();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
@@ -57,6 +58,8 @@ bool VXUtils::CanClick(const std::string& key, float t) {
 bool VXUtils::CanClick(float t) {
     return CanClick("_default_", t);
 }
+
+ENG_REGISTER_RESET("VXUtils", &VXUtils::ResetStatics);
 
 void VXUtils::ResetStatics() {
     s_canClickLastTimeMap.clear();

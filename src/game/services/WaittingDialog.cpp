@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
@@ -17,6 +18,7 @@ namespace crumble::VX {
 ENG_REGISTER_COMPONENT(WaittingDialog);
 
 WaittingDialog* WaittingDialog::instance = nullptr;
+ENG_REGISTER_RESET("WaittingDialog::instance", [] { WaittingDialog::instance = nullptr; });
 
 void WaittingDialog::Show() {
     if (instance) {

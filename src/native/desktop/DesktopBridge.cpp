@@ -328,6 +328,7 @@ DesktopBridge::DesktopBridge() {
 class DesktopNativeSystem : public eng::EngineSystem {
 public:
     explicit DesktopNativeSystem(eng::Engine&) { DesktopBridge::Instance()->ResetRun(); }
+    int Priority() const override { return -40; }  // the native side answers first
     void OnAfterUpdate() override { DesktopBridge::Instance()->Tick(); }
 };
 ENG_REGISTER_SYSTEM(DesktopNativeSystem);

@@ -9,13 +9,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/RecordingNativeClass.h"
 #include "engine/platform/RemoteSettings.h"
-#include "game/core/GameStatics.h"
 
 namespace gametest {
 
@@ -25,7 +25,7 @@ inline std::filesystem::path GameAssets() {
 
 struct GameWorld {
     explicit GameWorld(const std::filesystem::path& assetsRoot = GameAssets()) {
-        crumble::ResetGameStatics();
+        eng::ResetProcessState();
         savedAssetsRoot = eng::Resources::AssetsRoot();
         eng::Resources::SetAssetsRoot(assetsRoot);
         eng::Resources::ClearCache();
@@ -46,7 +46,7 @@ struct GameWorld {
         eng::Analytics::Reset();
         eng::Prefs::Unbind();
         eng::RemoteSettings::Clear();
-        crumble::ResetGameStatics();
+        eng::ResetProcessState();
         eng::Log::SetEnabled(true);  // the root's start-up switched it off
         // The next test (or tool) finds the assets where it left them.
         if (eng::Resources::AssetsRoot() != savedAssetsRoot)

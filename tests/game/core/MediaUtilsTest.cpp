@@ -2,10 +2,10 @@
 // angles and UI points.
 #include <gtest/gtest.h>
 
+#include "engine/core/ProcessState.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Texture.h"
-#include "game/core/GameStatics.h"
 #include "game/core/GameTest.h"
 #include "game/core/TolvaUtils.h"
 
@@ -16,9 +16,9 @@ namespace {
 // A real GL context with no display, so that the snapshot is a rendered picture.
 struct SnapshotWorld {
     SnapshotWorld() : engine(rendertest::Config(eng::RenderMode::Offscreen, 64, 96)) {
-        crumble::ResetGameStatics();
+        eng::ResetProcessState();
     }
-    ~SnapshotWorld() { crumble::ResetGameStatics(); }
+    ~SnapshotWorld() { eng::ResetProcessState(); }
     eng::Engine engine;
 };
 

@@ -113,7 +113,7 @@ TEST(MoreGameFetch, PreviewsDownloadOnceAndAGoodCacheIsKept) {
                               Entry("B", p.GifUrl("b.gif"), "b.gif", Md5Hex(b))}));
     std::ofstream(p.cache / "b.gif.part") << "left by a run that was killed mid-download";
     p.world.engine.reset();
-    crumble::ResetGameStatics();
+    eng::ResetProcessState();
     crumble::GameApplication::StartupScene = "";
     p.world.engine = std::make_unique<eng::Engine>();
     auto* more = VXMoreGame::Instance();
@@ -159,7 +159,7 @@ TEST(MoreGameFetch, HashesMatchInEitherCaseAndAWrongHashNeverCompletes) {
     }
     // The next run finds A's cached copy good under the same lower-case hash.
     p.world.engine.reset();
-    crumble::ResetGameStatics();
+    eng::ResetProcessState();
     crumble::GameApplication::StartupScene = "";
     p.world.engine = std::make_unique<eng::Engine>();
     auto* more = VXMoreGame::Instance();

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -23,7 +24,6 @@
 #include "engine/ui/UiSystem.h"
 #include "game/bot/BotBase.h"
 #include "game/bot/CrashBot.h"
-#include "game/core/GameStatics.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/CrashSettle.h"
 #include "game/gameplay/crash/InputCheck.h"
@@ -49,7 +49,7 @@ void CrashLevelSim::SetAssetsRoot(std::filesystem::path root) {
 
 CrashLevelSim::CrashLevelSim(int layout, uint64_t seed, double frameTime)
     : mLayout(layout), mFrameTime(frameTime > 0 ? frameTime : FRAME_60) {
-    ResetGameStatics();
+    eng::ResetProcessState();
     eng::Prefs::Bind(std::make_shared<eng::MemoryPreferenceStore>());
     eng::RemoteSettings::Clear();
     eng::Random::Seed(seed);
@@ -73,7 +73,7 @@ CrashLevelSim::CrashLevelSim(int layout, uint64_t seed, double frameTime)
 CrashLevelSim::~CrashLevelSim() {
     mEngine.reset();
     eng::Prefs::Unbind();
-    ResetGameStatics();
+    eng::ResetProcessState();
     if (!mSavedAssetsRoot.empty()) eng::Resources::SetAssetsRoot(mSavedAssetsRoot);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -31,6 +32,7 @@ namespace crumble {
 ENG_REGISTER_COMPONENT(CrashScene);
 
 bool CrashScene::sEditorMode = false;
+ENG_REGISTER_RESET("CrashScene::sEditorMode", [] { CrashScene::sEditorMode = false; });
 
 void CrashScene::Reflect(eng::FieldVisitor& v) {
     v.Field("mCenterGo", mCenterGo);

@@ -1,12 +1,14 @@
 #include "game/ui/toolkit/GuiAtlas.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Resources.h"
 #include "engine/ui/Sprite.h"
 
 namespace crumble {
 
 std::map<GuiAtlas::AtlasType, GuiAtlas::SpriteAtlasInfo> GuiAtlas::atlas;
+ENG_REGISTER_RESET("GuiAtlas::atlas", &GuiAtlas::ResetStatics);
 
 const char* GuiAtlas::AtlasName(AtlasType type) {
     switch (type) {
