@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", opt.headless, "run with no window, no sound and a manual clock");
     app.add_option("--scene", opt.scene, "first scene (default: the app's first scene)");
     app.add_option("--seconds", opt.seconds, "headless: game seconds to run");
-    app.add_option("--frames", opt.frames, "frames to run (headless; windowed: quit after them)");
+    std::string frames;
+    app.add_option("--frames", frames, "frames to run (headless; windowed: quit after them)");
     app.add_option("--frame-time", opt.frameTime, "headless: seconds per frame (default 1/60)");
     app.add_option("--size", size, "window or picture size WxH (default 540x960)");
     app.add_option("--safe-area", safeArea,
@@ -76,6 +78,18 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
 
+    if (!frames.empty()) {
+        // Read here, not by the parser: it takes 99999999999999999999 as the largest long.
+        long n = 0;
+        auto [end, ec] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
+        if (ec != std::errc() || end != frames.data() + frames.size() || n < 0 ||
+            n > eng::MAX_FRAMES) {
+            std::fprintf(stderr, "--frames expects a number of frames from 0 to %ld, not '%s'\n",
+                         eng::MAX_FRAMES, frames.c_str());
+            return 2;
+        }
+        opt.frames = n;
+    }
     if (!size.empty()) {
         int w = 0, h = 0;
         if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16) {

@@ -192,24 +192,6 @@ TEST_F(HostileDataFolderTest, ARemoteSettingsLinkLoopIsLoggedAsOne) {
     EXPECT_FALSE(log.Contains("no file"));
 }
 
-// The game binary with `args`, its status and what it printed; a run that blocks is ended
-// by `timeout` (status 124).
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-Outcome RunGameBinary(const std::string& args) {
-    std::string cmd = "timeout 60 '" + test::GameBinary().string() + "' " + args + " 2>&1";
-    Outcome o;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return o;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) o.output.append(buf, n);
-    int rc = pclose(p);
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return o;
-}
-
 // Files named on the command line: exit status 2 with the flag named, before anything runs.
 TEST(HostileCommandLineFilesTest, ScriptAndCertificateFilesThatAreNoFilesExitWithStatusTwo) {
     ASSERT_TRUE(fs::exists(test::GameBinary()));
@@ -220,9 +202,9 @@ TEST(HostileCommandLineFilesTest, ScriptAndCertificateFilesThatAreNoFilesExitWit
             test::TempDir dir;
             auto path = dir.Path() / "file";
             c.make(path);
-            auto o = RunGameBinary("--headless --frames 2 --data-dir '" +
-                                   (dir.Path() / "data").string() + "' " + flag + " '" +
-                                   path.string() + "'");
+            auto o = test::RunGameBinary("--headless --frames 2 --data-dir '" +
+                                         (dir.Path() / "data").string() + "' " + flag + " '" +
+                                         path.string() + "'");
             EXPECT_EQ(o.status, 2) << o.output;
             EXPECT_NE(o.output.find(flag), std::string::npos) << o.output;
             EXPECT_NE(o.output.find(c.why), std::string::npos) << o.output;
@@ -255,8 +237,8 @@ TEST(HostileMediaTest, ABrokenMusicFileIsLoggedAndTheWindowedGameRunsOn) {
     AssetsWithMusic(dir.Path() / "assets", fs::path(CRUMBLE_SOURCE_DIR) /
                                                "tests/engine/audio/data/Resources/Audio/"
                                                "broken_vorbis.ogg");
-    auto o = RunGameBinary("--seconds 2 -v --assets '" + (dir.Path() / "assets").string() +
-                           "' --data-dir '" + (dir.Path() / "data").string() + "'");
+    auto o = test::RunGameBinary("--seconds 2 -v --assets '" + (dir.Path() / "assets").string() +
+                                 "' --data-dir '" + (dir.Path() / "data").string() + "'");
     EXPECT_EQ(o.status, 3) << o.output;
     EXPECT_NE(o.output.find("Audio clip 'Audio/bgm01': not a readable Ogg Vorbis stream"),
               std::string::npos)

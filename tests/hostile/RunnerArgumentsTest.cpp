@@ -1,12 +1,14 @@
 // Command-line values from outside: refused with exit status 2 before anything is opened.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "engine/data/Resources.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/runner/Runner.h"
+#include "support/GameBinary.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -62,6 +64,39 @@ TEST_F(RunnerArgumentsTest, BadValuesExitWithStatusTwo) {
         if (opt.seconds >= 0) opt.frames = -1;
         EXPECT_EQ(eng::RunGame(opt, {}), c.status);
     }
+}
+
+// Run lengths that used to run for ever or do nothing with status 0.
+TEST_F(RunnerArgumentsTest, RunLengthsThatMakeNoRunExitWithStatusTwoNamingTheFlag) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--frame-time 0", "--frame-time"},
+        {"--frame-time -1", "--frame-time"},
+        {"--frame-time nan", "--frame-time"},
+        {"--frame-time inf", "--frame-time"},
+        {"--seconds nan", "--seconds"},
+        {"--frames 99999999999999999999", "--frames"},
+        {"--frames -3", "--frames"},
+        {"--autoplay --levels 0", "--levels"},
+        {"--autoplay --levels -1", "--levels"},
+    };
+    for (auto& [args, flag] : cases) {
+        SCOPED_TRACE(args);
+        auto run =
+            test::RunGameBinary("--headless --data-dir '" + mDir.Path().string() + "' " + args);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_EQ(run.output.rfind(flag + " expects", 0), 0u) << run.output;
+    }
+    // The same checks stand before a run started in-process.
+    auto opt = Options();
+    opt.frameTime = std::nan("");
+    EXPECT_EQ(eng::RunGame(opt, {}), 2);
+    opt = Options();
+    opt.frames = eng::MAX_FRAMES + 1;
+    EXPECT_EQ(eng::RunGame(opt, {}), 2);
+    // Fine lengths still run.
+    auto run = test::RunGameBinary("--headless --frames 3 --frame-time 0.05 --data-dir '" +
+                                   mDir.Path().string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 TEST_F(RunnerArgumentsTest, RemoteSettingsFromAUrlArriveOnceTheEngineRuns) {

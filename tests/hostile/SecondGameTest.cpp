@@ -23,22 +23,6 @@ using eng::DataFolderLock;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-Outcome RunGameBinary(const std::string& args) {
-    std::string cmd = "timeout 60 '" + test::GameBinary().string() + "' " + args + " 2>&1";
-    Outcome o;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return o;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) o.output.append(buf, n);
-    int rc = pclose(p);
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return o;
-}
-
 class SecondGameTest : public ::testing::Test {
 protected:
     void TearDown() override { eng::Paths::ResetOverrides(); }
@@ -61,7 +45,8 @@ TEST_F(SecondGameTest, ASecondGameOnAHeldFolderSaysSoAndExitsFiveLeavingTheStore
     DataFolderLock held(Data());
     ASSERT_EQ(held.GetState(), DataFolderLock::State::Held);
 
-    auto o = RunGameBinary("--headless --seconds 1 --data-dir '" + mDir.Path().string() + "'");
+    auto o =
+        test::RunGameBinary("--headless --seconds 1 --data-dir '" + mDir.Path().string() + "'");
     EXPECT_EQ(o.status, eng::EXIT_FOLDER_IN_USE) << o.output;
     EXPECT_NE(o.output.find("another game is running on the data folder " + Data().string() +
                             " (process " + std::to_string(getpid()) + ")"),
@@ -83,8 +68,8 @@ TEST_F(SecondGameTest, ASecondGameOnAHeldFolderSaysSoAndExitsFiveLeavingTheStore
 TEST_F(SecondGameTest, WhileOneGameRunsASecondIsTurnedAwayAndTheFirstEndsCleanly) {
     const std::string args =
         "--headless --real-time --seconds 3 --data-dir '" + mDir.Path().string() + "'";
-    Outcome first;
-    std::thread runner([&] { first = RunGameBinary(args); });
+    test::GameRun first;
+    std::thread runner([&] { first = test::RunGameBinary(args); });
     // Wait until the first game holds the folder.
     bool heldByFirst = false;
     for (int i = 0; i < 200 && !heldByFirst; ++i) {
@@ -94,7 +79,7 @@ TEST_F(SecondGameTest, WhileOneGameRunsASecondIsTurnedAwayAndTheFirstEndsCleanly
         heldByFirst = probe.GetState() == DataFolderLock::State::Busy;
     }
     EXPECT_TRUE(heldByFirst);
-    auto second = RunGameBinary(args);
+    auto second = test::RunGameBinary(args);
     runner.join();
     EXPECT_EQ(second.status, eng::EXIT_FOLDER_IN_USE) << second.output;
     EXPECT_EQ(first.status, 0) << first.output;
@@ -131,7 +116,8 @@ TEST_F(SecondGameTest, ALockFileThatIsNoFileIsReportedAndTheGameStillRuns) {
     DataFolderLock lock(Data());
     EXPECT_EQ(lock.GetState(), DataFolderLock::State::Unlockable);
     EXPECT_EQ(lock.Why(), "it is not a regular file");
-    auto o = RunGameBinary("--headless --frames 2 -v --data-dir '" + mDir.Path().string() + "'");
+    auto o =
+        test::RunGameBinary("--headless --frames 2 -v --data-dir '" + mDir.Path().string() + "'");
     EXPECT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("cannot lock"), std::string::npos) << o.output;
 }

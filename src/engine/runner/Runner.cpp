@@ -49,7 +49,28 @@ struct Timed {
 };
 }  // namespace
 
+std::string CheckRunLength(const RunOptions& opt) {
+    // Each of these used to run for ever or do nothing, with status 0.
+    if (!(std::isfinite(opt.frameTime) && opt.frameTime > 0))
+        return fmt::format(
+            "--frame-time expects seconds per frame, more than 0 (for example "
+            "0.0166), not {}",
+            opt.frameTime);
+    if (std::isnan(opt.seconds) || std::isinf(opt.seconds))
+        return fmt::format("--seconds expects a number of game seconds, not {}", opt.seconds);
+    if (opt.frames > MAX_FRAMES)
+        return fmt::format("--frames expects a number of frames up to {}, not {}", MAX_FRAMES,
+                           opt.frames);
+    if (opt.levels < 1)
+        return fmt::format("--levels expects a number of levels from 1, not {}", opt.levels);
+    return {};
+}
+
 int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
+    if (auto why = CheckRunLength(opt); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
     // Every error line of the run counts against a clean exit, even with the log switched off.
     int errorCount = 0;
     int sink = Log::AddSink([&](LogLevel lvl, std::string_view) {

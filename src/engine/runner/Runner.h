@@ -71,6 +71,11 @@ nlohmann::ordered_json RenderInfo(Engine& e);
 // --autoplay ended before its bot had played the levels asked for, 5 when another game holds
 // the data folder.
 constexpr int EXIT_FOLDER_IN_USE = 5;
+// A billion frames: longer than any run a person or a test means (days of game time).
+constexpr long MAX_FRAMES = 1'000'000'000;
+// Why the run's length options make no run (a frame time of 0, NaN seconds, 0 levels, ...),
+// naming the flag; empty when they are fine.
+std::string CheckRunLength(const RunOptions& options);
 int RunGame(const RunOptions& options, const RunnerHooks& hooks);
 
 }  // namespace eng
