@@ -9,6 +9,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/runner/EventLog.h"
 #include "game/bot/AutoPlayer.h"
+#include "game/config/StringTemplate.h"
 #include "game/core/GameApplication.h"
 #include "game/promo/VXMoreGame.h"
 #include "native/desktop/DesktopBridge.h"
@@ -57,6 +58,7 @@ eng::RunnerHooks MakeRunnerHooks() {
         // at what the flags say; the native side reads its settings from there.
         auto bridge = desktop::DesktopBridge::Instance();
         bridge->SetSettings(desktop::DesktopSettings::Load());
+        bridge->SetTextSource(&StringTemplate::TextOf);
         desktop::DesktopBridge::Install();
         const auto& settings = bridge->Settings();
         eng::AppInfo::SetIdentifier(settings.packageId);

@@ -4,13 +4,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/ui/Button.h"
+#include "game/config/ConfigManager.h"
+#include "game/config/StringTemplate.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameTest.h"
 #include "native/desktop/DesktopBridge.h"
@@ -313,7 +317,104 @@ TEST(WindowedGame, APageThatCannotOpenShowsItsAddressOnACard) {
     for (auto& o : j["objects"])
         for (auto& c : o["components"])
             if (c.contains("text")) texts[o["path"]] = c["text"];
-    EXPECT_EQ(texts["__page_overlay__/Card/Title"], "Rate");
+    EXPECT_EQ(texts["__page_overlay__/Card/Title"], "Rate us") << "from the string table";
+    EXPECT_EQ(texts["__page_overlay__/Card/CloseHint"], "Tap the card to close it");
     EXPECT_EQ(texts["__page_overlay__/Card/Line"],
               "https://play.example.com/store/apps/details?id=com.vudeve.crumble");
+}
+
+// The stand-ins for the phone's pages speak the player's language, from the string tables,
+// and each card says how to close it: a tap on the card does.
+TEST_F(DesktopBridgeTest, PageCardsSpeakThePlayersLanguageAndSayHowToClose) {
+    auto bridge = DesktopBridge::Instance();
+    struct Restore {
+        std::shared_ptr<DesktopBridge> bridge;
+        ~Restore() {
+            bridge->SetTextSource({});
+            eng::Language::SetOverride(std::nullopt);
+            crumble::ConfigManager::Reset();
+        }
+    } restore{bridge};
+    bridge->SetTextSource(&crumble::StringTemplate::TextOf);
+    struct Case {
+        const char* language;
+        std::vector<std::pair<const char*, const char*>> cards;  // title, line
+        const char* hint;
+        const char* privacy;
+    } cases[] = {
+        {"english",
+         {{"More Games", "The phone opens the more-games page here"},
+          {"Achievements", "The phone opens its achievements here"},
+          {"Leaderboard", "The phone opens its leaderboard here"},
+          {"Share", "Nothing to share"}},
+         "Tap the card to close it",
+         "Privacy Policy"},
+        {"chinese",
+         {{"更多游戏", "手机会在这里打开更多游戏页面"},
+          {"成就", "手机会在这里打开成就页面"},
+          {"排行榜", "手机会在这里打开排行榜"},
+          {"分享", "没有可分享的内容"}},
+         "轻触卡片即可关闭",
+         "隐私政策"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(eng::Language::SetOverride(std::string_view(c.language)));
+        crumble::ConfigManager::Reset();
+        eng::LogCapture log;
+        std::vector<std::function<void()>> open = {
+            [&] { app->MoreGameClick(); },
+            [&] { app->ShowAchievements(); },
+            [&] { app->ShowLeaderboard(); },
+            [&] {
+                std::vector<eng::JValue> args{eng::JValue(std::string())};
+                bridge->CallStatic("Share", args, eng::JType::Void);
+            },
+        };
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            open[i]();
+            ASSERT_TRUE(bridge->Overlay().Showing()) << c.cards[i].first;
+            EXPECT_EQ(bridge->Overlay().Title(), c.cards[i].first);
+            EXPECT_EQ(bridge->Overlay().Line(), c.cards[i].second);
+            EXPECT_EQ(bridge->Overlay().CloseHint(), c.hint);
+        }
+        EXPECT_EQ(bridge->PageTitle("privacy"), c.privacy);
+        EXPECT_FALSE(log.Contains("no text under")) << "every key is in the table";
+
+        // The card takes the tap that closes it.
+        auto* card = world.engine->FindObjectByPath("__page_overlay__/Card");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->GetComponent<eng::Button>(), nullptr);
+        card->GetComponent<eng::Button>()->Click();
+        EXPECT_FALSE(bridge->Overlay().Showing());
+    }
+    // Without the tables the card still shows, in English, and says which key it lacked.
+    bridge->SetTextSource({});
+    eng::LogCapture log;
+    app->ShowLeaderboard();
+    EXPECT_EQ(bridge->Overlay().Title(), "Leaderboard");
+    EXPECT_TRUE(log.Contains("no text under 'page:leaderboard'"));
+}
+
+// The game itself wires the cards to its tables: a Chinese player's more-games press.
+TEST(HeadlessGame, TheMoreGamesCardIsInThePlayersLanguage) {
+    auto game = test::GameBinary();
+    if (!std::filesystem::exists(game)) GTEST_SKIP() << "no game binary next to the tests";
+    test::TempDir dir;
+    auto script = dir.Path() / "script.json", dump = dir.Path() / "dump.json";
+    std::ofstream(script) << R"([{"t": 1.5, "tap_ui": "Canvas/HomePanel/BtnMore"}])";
+    std::string cmd = "'" + game.string() + "' --headless --seconds 2.5 --language chinese" +
+                      " --data-dir '" + (dir.Path() / "data").string() + "' --script '" +
+                      script.string() + "' --dump-scene '" + dump.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(dump);
+    auto d = nlohmann::json::parse(in);
+    std::map<std::string, std::string> texts;
+    for (auto& o : d["objects"])
+        for (auto& comp : o["components"])
+            if (comp["type"] == "Text" &&
+                o["path"].get<std::string>().rfind("__page_overlay__", 0) == 0)
+                texts[o["path"]] = comp["text"];
+    EXPECT_EQ(texts["__page_overlay__/Card/Title"], "更多游戏");
+    EXPECT_EQ(texts["__page_overlay__/Card/CloseHint"], "轻触卡片即可关闭");
 }

@@ -151,14 +151,51 @@ void DesktopBridge::ApplyAdScript(const nlohmann::json& value) {
     eng::Log::Info("desktop native: ads now {}", value.dump());
 }
 
+namespace {
+// What a card says when the string tables lack its key (English, as in the tables).
+const std::map<std::string, const char*>& EnglishTexts() {
+    static const std::map<std::string, const char*> texts = {
+        {"rate", "Rate us"},
+        {"privacy", "Privacy Policy"},
+        {"rules", "Terms of Service"},
+        {"feedback", "Feedback"},
+        {"e-mail", "E-mail"},
+        {"page", "Web page"},
+        {"more_games", "More Games"},
+        {"more_games_line", "The phone opens the more-games page here"},
+        {"share", "Share"},
+        {"share_line", "The picture that goes out"},
+        {"share_nothing", "Nothing to share"},
+        {"achievements", "Achievements"},
+        {"achievements_line", "The phone opens its achievements here"},
+        {"leaderboard", "Leaderboard"},
+        {"leaderboard_line", "The phone opens its leaderboard here"},
+        {"close", "Tap the card to close it"},
+    };
+    return texts;
+}
+}  // namespace
+
+std::string DesktopBridge::Text(const std::string& name) {
+    const std::string key = "page:" + name;
+    if (mTextSource)
+        if (auto text = mTextSource(key)) return *text;
+    eng::Log::Warn("desktop native: no text under '{}' in the string table; shown in English", key);
+    auto it = EnglishTexts().find(name);
+    return it != EnglishTexts().end() ? it->second : name;
+}
+
+void DesktopBridge::ShowCard(const std::string& title, const std::string& line,
+                             std::shared_ptr<eng::Texture2D> picture) {
+    mOverlay.Show(title, line, std::move(picture), Text("close"));
+}
+
 void DesktopBridge::Page(const char* what, const std::string& url) {
     eng::Log::Info("desktop native: {} -> {}", what, url);
     if (!mSettings.openPages || !Windowed() || url.empty()) return;
     // With no opener on the desktop the press would do nothing visible: say where it goes.
     if (UrlOpener::Open(url)) return;
-    std::string title = what;
-    title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
-    mOverlay.Show(title, url);
+    ShowCard(PageTitle(what), url);
 }
 
 DesktopBridge::DesktopBridge() {
@@ -239,7 +276,7 @@ DesktopBridge::DesktopBridge() {
                 picture.reset();
             }
         }
-        mOverlay.Show("Share", picture ? "The picture that goes out" : "Nothing to share", picture);
+        ShowCard(Text("share"), Text(picture ? "share_line" : "share_nothing"), picture);
         return JValue();
     });
     Add("FBShareImage", {S, S}, V, [](Args a) {
@@ -255,7 +292,7 @@ DesktopBridge::DesktopBridge() {
     Add("IsNeedShowMoreGame", {}, Z, [this](Args) { return JValue(mSettings.showMoreGame); });
     Add("MoreGameClick", {}, V, [this](Args) {
         eng::Log::Info("desktop native: more games page ({})", mSettings.moreGamesUrl);
-        mOverlay.Show("More games", "The phone opens the more-games page here");
+        ShowCard(Text("more_games"), Text("more_games_line"));
         return JValue();
     });
     Add("IsNeedShowPrivacy", {}, Z, [this](Args) { return JValue(mSettings.showPrivacy); });
@@ -313,12 +350,12 @@ DesktopBridge::DesktopBridge() {
     Add("ReportScoreToLeaderboard", {J, S}, V, logged("leaderboard: score"));
     Add("ShowLeaderboard", {}, V, [this](Args) {
         eng::Log::Info("desktop native: leaderboard page");
-        mOverlay.Show("Leaderboard", "The phone opens its leaderboard here");
+        ShowCard(Text("leaderboard"), Text("leaderboard_line"));
         return JValue();
     });
     Add("ShowAchievement", {}, V, [this](Args) {
         eng::Log::Info("desktop native: achievements page");
-        mOverlay.Show("Achievements", "The phone opens its achievements here");
+        ShowCard(Text("achievements"), Text("achievements_line"));
         return JValue();
     });
     Add("ReportAchievement", {J, S}, V, logged("leaderboard: achievement"));

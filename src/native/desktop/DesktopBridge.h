@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,24 @@ public:
     std::string DeviceId();
     // Logs a page and opens it with the desktop's opener (windowed runs, when allowed).
     void OpenPage(const char* what, const std::string& url) { Page(what, url); }
+
+    // The texts of the stand-ins for the phone's pages come from the game's string tables,
+    // in the player's language, through this lookup (the app sets it). A key it lacks, or
+    // no lookup at all, gives the English text and a log line naming the key.
+    using TextSource = std::function<std::optional<std::string>(const std::string& key)>;
+    void SetTextSource(TextSource source) { mTextSource = std::move(source); }
+    // The text under "page:" + `name` ("page:share").
+    std::string Text(const std::string& name);
+    // The card title of a page the phone would open ("rate", "privacy", "rules",
+    // "feedback", "e-mail", "page").
+    std::string PageTitle(const std::string& what) { return Text(what); }
     // Every method name with its JNI descriptor, as the table holds them.
     std::vector<std::string> Signatures() const;
 
 private:
+    // A card in the player's language that says how to close it.
+    void ShowCard(const std::string& title, const std::string& line,
+                  std::shared_ptr<eng::Texture2D> picture = nullptr);
     using Args = std::span<const eng::JValue>;
     using Handler = std::function<eng::JValue(Args)>;
     struct Method {
@@ -88,6 +103,7 @@ private:
     DesktopSettings mSettings;
     AdSimulator mAds;
     PageOverlay mOverlay;
+    TextSource mTextSource;
     std::filesystem::path mDeviceIdFile;  // where mDeviceId was read or generated for
     std::string mDeviceId;
 };

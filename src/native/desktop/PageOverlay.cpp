@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -37,7 +38,7 @@ void Label(eng::SceneObject* parent, const char* name, const std::string& text, 
 }  // namespace
 
 void PageOverlay::Show(const std::string& title, const std::string& line,
-                       std::shared_ptr<eng::Texture2D> picture) {
+                       std::shared_ptr<eng::Texture2D> picture, const std::string& closeHint) {
     Close();
     if (!eng::Engine::HasCurrent()) return;
     auto* root = eng::SceneObject::Create("__page_overlay__");
@@ -53,10 +54,15 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
     shadeImage->SetColor({0.06f, 0.07f, 0.12f, 0.45f});
     shadeImage->raycastTarget = false;
 
-    auto* card = UiChild(root, "Card", {0.5f, 0.5f}, {900, picture ? 1240.0f : 420.0f});
+    const float hintHeight = closeHint.empty() ? 0.0f : 80.0f;
+    auto* card =
+        UiChild(root, "Card", {0.5f, 0.5f}, {900, (picture ? 1240.0f : 420.0f) + hintHeight});
     auto* cardImage = card->AddComponent<eng::Image>();
     cardImage->SetColor({0.16f, 0.18f, 0.28f, 1});
-    cardImage->raycastTarget = false;
+    // The card takes the tap that closes it; the shade around it lets taps through.
+    auto* button = card->AddComponent<eng::Button>();
+    button->targetGraphic = cardImage;
+    button->onClick.Subscribe(this, &PageOverlay::Close);
     Label(card, "Title", title, 72, {0.5f, 1}, {860, 130});
     card->Child(0)->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, -90});
     Label(card, "Line", line, 40, {0.5f, 1}, {860, 90});
@@ -68,13 +74,25 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
             w = 820;
         }
         auto* pic = UiChild(card, "Picture", {0.5f, 0}, {w, h});
-        pic->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, 40 + h * 0.5f});
+        pic->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, 40 + hintHeight + h * 0.5f});
         auto* raw = pic->AddComponent<eng::RawImage>();
         raw->texture = std::move(picture);
         raw->raycastTarget = false;
     }
+    if (!closeHint.empty()) {
+        auto* hint = UiChild(card, "CloseHint", {0.5f, 0}, {860, 60});
+        hint->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, 60});
+        auto* t = hint->AddComponent<eng::Text>();
+        t->style.fontSize = 34;
+        t->style.alignment = eng::TextAnchor::MiddleCenter;
+        t->SetColor({0.78f, 0.82f, 0.92f, 1});
+        t->raycastTarget = false;
+        t->SetText(closeHint);
+    }
     mRoot = root;
     mTitle = title;
+    mLine = line;
+    mCloseHint = closeHint;
     mStart = eng::Time::RealtimeSinceStartup();
 }
 
