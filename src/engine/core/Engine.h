@@ -183,6 +183,15 @@ public:
         });
         return out;
     }
+    // Calls fn(T*) for every component of type T (inactive ones too) without collecting
+    // them: for per-frame walks.
+    template <class T, class F>
+    void ForEachComponentOfType(F&& fn) const {
+        ForEachOfType<T>([&](T* t) {
+            fn(t);
+            return true;
+        });
+    }
     template <class T>
     T* FindComponentOfType(bool includeInactive = false) const {
         T* found = nullptr;

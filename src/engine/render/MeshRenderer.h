@@ -52,6 +52,8 @@ public:
     virtual Bounds WorldBounds() const;
     // Effective (tinted) colour of sub-mesh i, sRGB.
     Color EffectiveColor(size_t i = 0) const;
+    // This renderer as a skinned one, or nullptr (the renderer asks every frame: no cast).
+    virtual class SkinnedMeshRenderer* AsSkinned() { return nullptr; }
 
 protected:
     AssetRef<Mesh> mMesh;
@@ -89,6 +91,7 @@ public:
     Bounds LocalBounds() const { return Bounds::FromCenterSize(boundsCenter, boundsSize); }
     void SetLocalBounds(const Bounds& b) { boundsCenter = b.Center(), boundsSize = b.Size(); }
     Bounds WorldBounds() const override;
+    SkinnedMeshRenderer* AsSkinned() override { return this; }
     // Skinning matrices (bone world * bind pose) for the mesh's bones; false when the mesh
     // has no skin or a bone is missing (the mesh is then drawn rigidly at the object).
     bool BoneMatrices(std::vector<glm::mat4>& out) const;

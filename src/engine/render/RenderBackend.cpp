@@ -73,13 +73,15 @@ int ShaderCompiler::Releases() {
     return gCompiler.releases;
 }
 
-GLint Program::Loc(const char* name) {
-    auto it = locs.find(name);
-    if (it != locs.end()) return it->second;
-    GLint l = glGetUniformLocation(id, name);
-    locs.emplace(name, l);
-    return l;
-}
+namespace {
+const char* const kUniformNames[kUniformCount] = {
+    "uAmbGround",   "uAmbSky",       "uBones",     "uBottom",   "uCamPos",        "uColor",
+    "uEmission",    "uFillColor",    "uFillCount", "uFillDir",  "uFogColor",      "uFogDensity",
+    "uHorizon",     "uInvViewProj",  "uKeyColor",  "uKeyDir",   "uLightViewProj", "uModel",
+    "uNormalMat",   "uNormalOffset", "uShadowMap", "uShadowOn", "uShadowRadius",  "uShadowStrength",
+    "uShadowTexel", "uSpecPower",    "uSpecScale", "uTex",      "uTop",           "uUnlit",
+    "uVertexColor", "uViewProj"};
+}  // namespace
 
 void Program::Define(const char* vs, const char* fs, std::string defines, const char* name) {
     mVs = vs;
@@ -88,7 +90,8 @@ void Program::Define(const char* vs, const char* fs, std::string defines, const 
     label = name;
     mTried = false;
     id = 0;
-    locs.clear();
+    locs.fill(-1);
+    viewSerial = 0;
 }
 
 bool Program::Ready() {
@@ -124,12 +127,19 @@ bool Program::Build(const char* vs, const char* fs, const std::string& defines, 
         Log::Error("Renderer: program {} failed to link: {}", label, log);
         return false;
     }
+    for (size_t i = 0; i < kUniformCount; ++i) locs[i] = glGetUniformLocation(id, kUniformNames[i]);
+    // Texture units are fixed per sampler: the material's texture on 0, the shadow map on 1.
+    glUseProgram(id);
+    if (Loc(Uniform::Tex) >= 0) glUniform1i(Loc(Uniform::Tex), 0);
+    if (Loc(Uniform::ShadowMap) >= 0) glUniform1i(Loc(Uniform::ShadowMap), 1);
+    viewSerial = 0;
     return true;
 }
 
 bool GlState::Init() {
     using namespace shaders;
-    std::string taps = "#define SHADOW_TAPS " + std::to_string(shadowTaps == 1 ? 1 : 12) + "\n";
+    std::string taps = "#define SHADOW_TAPS " + std::to_string(shadowTaps == 1 ? 1 : 12) + "\n" +
+                       (vertexLight ? "#define VERTEX_LIGHT\n" : "");
     for (int t = 0; t < 2; ++t) {
         std::string d = taps + (t ? "#define TEXTURED\n" : "");
         lit[t].Define(LIT_VS, LIT_FS, d, t ? "lit textured" : "lit");
@@ -232,43 +242,53 @@ bool GlState::SetupLit(Program& p, const RenderView& view, const Material& mat, 
                        bool receiveShadows) {
     if (!p.Ready()) return false;
     glUseProgram(p.id);
-    glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    // The view and the light are the same for every draw of a camera's pass: set once a
+    // program and pass.
+    if (view.viewProjection != mLastViewProj || view.position != mLastViewPos ||
+        view.screenSpace != mLastScreenSpace) {
+        mLastViewProj = view.viewProjection;
+        mLastViewPos = view.position;
+        mLastScreenSpace = view.screenSpace;
+        ++viewSerial;
+    }
+    if (p.viewSerial != viewSerial) {
+        p.viewSerial = viewSerial;
+        glUniformMatrix4fv(p.Loc(Uniform::ViewProj), 1, GL_FALSE,
+                           glm::value_ptr(view.viewProjection));
+        glUniform3fv(p.Loc(Uniform::CamPos), 1, glm::value_ptr(view.position));
+        glUniform3fv(p.Loc(Uniform::KeyDir), 1, glm::value_ptr(light.keyDir));
+        glUniform3fv(p.Loc(Uniform::KeyColor), 1, glm::value_ptr(light.keyColor));
+        glUniform1i(p.Loc(Uniform::FillCount), light.fillCount);
+        glUniform3fv(p.Loc(Uniform::FillDir), 3, glm::value_ptr(light.fillDir[0]));
+        glUniform3fv(p.Loc(Uniform::FillColor), 3, glm::value_ptr(light.fillColor[0]));
+        glUniform3fv(p.Loc(Uniform::AmbSky), 1, glm::value_ptr(light.ambSky));
+        glUniform3fv(p.Loc(Uniform::AmbGround), 1, glm::value_ptr(light.ambGround));
+        glUniformMatrix4fv(p.Loc(Uniform::LightViewProj), 1, GL_FALSE,
+                           glm::value_ptr(light.lightViewProj));
+        glUniform1f(p.Loc(Uniform::ShadowStrength), light.shadowStrength);
+        glUniform1f(p.Loc(Uniform::ShadowRadius), light.shadowRadius);
+        glUniform1f(p.Loc(Uniform::ShadowTexel), 1.f / float(shadowSize));
+        glUniform1f(p.Loc(Uniform::NormalOffset), light.normalOffset);
+        glUniform3fv(p.Loc(Uniform::FogColor), 1, glm::value_ptr(light.fogColor));
+        glUniform1f(p.Loc(Uniform::FogDensity), view.screenSpace ? 0.f : light.fogDensity);
+    }
     Color c = mat.color * tint;
-    glUniform4f(p.Loc("uColor"), std::pow(std::max(c.r, 0.f), 2.2f),
+    glUniform4f(p.Loc(Uniform::Color), std::pow(std::max(c.r, 0.f), 2.2f),
                 std::pow(std::max(c.g, 0.f), 2.2f), std::pow(std::max(c.b, 0.f), 2.2f), c.a);
     Texture2D* tex = mat.texture && !mat.texture->IsDestroyed() ? mat.texture.get() : nullptr;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex->GlTexture() : white->GlTexture());
-    glUniform1i(p.Loc("uTex"), 0);
-    glUniform1i(p.Loc("uVertexColor"), mat.vertexColors ? 1 : 0);
-    glUniform1i(p.Loc("uUnlit"), mat.unlit ? 1 : 0);
-    // Per material, not per pixel.
-    float power = std::exp2(2.f + 9.f * mat.smoothness);
-    glUniform1f(p.Loc("uSpecPower"), power);
-    glUniform1f(p.Loc("uSpecScale"), mat.specular * (power + 8.f) / 25.f);
-    glm::vec3 e = ToLinear(mat.emission);
-    glUniform3f(p.Loc("uEmission"), e.x, e.y, e.z);
-    glUniform3fv(p.Loc("uCamPos"), 1, glm::value_ptr(view.position));
-    glUniform3fv(p.Loc("uKeyDir"), 1, glm::value_ptr(light.keyDir));
-    glUniform3fv(p.Loc("uKeyColor"), 1, glm::value_ptr(light.keyColor));
-    glUniform1i(p.Loc("uFillCount"), light.fillCount);
-    glUniform3fv(p.Loc("uFillDir"), 3, glm::value_ptr(light.fillDir[0]));
-    glUniform3fv(p.Loc("uFillColor"), 3, glm::value_ptr(light.fillColor[0]));
-    glUniform3fv(p.Loc("uAmbSky"), 1, glm::value_ptr(light.ambSky));
-    glUniform3fv(p.Loc("uAmbGround"), 1, glm::value_ptr(light.ambGround));
-    bool sh = light.shadowOn && receiveShadows;
-    glUniform1i(p.Loc("uShadowOn"), sh ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glUniform1i(p.Loc("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(p.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
-    glUniform1f(p.Loc("uShadowStrength"), light.shadowStrength);
-    glUniform1f(p.Loc("uShadowRadius"), light.shadowRadius);
-    glUniform1f(p.Loc("uShadowTexel"), 1.f / float(shadowSize));
-    glUniform1f(p.Loc("uNormalOffset"), light.normalOffset);
-    glUniform3fv(p.Loc("uFogColor"), 1, glm::value_ptr(light.fogColor));
-    glUniform1f(p.Loc("uFogDensity"), view.screenSpace ? 0.f : light.fogDensity);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->GlTexture() : white->GlTexture());
+    glUniform1i(p.Loc(Uniform::VertexColor), mat.vertexColors ? 1 : 0);
+    glUniform1i(p.Loc(Uniform::Unlit), mat.unlit ? 1 : 0);
+    // Per material, not per pixel.
+    float power = std::exp2(2.f + 9.f * mat.smoothness);
+    glUniform1f(p.Loc(Uniform::SpecPower), power);
+    glUniform1f(p.Loc(Uniform::SpecScale), mat.specular * (power + 8.f) / 25.f);
+    glm::vec3 e = ToLinear(mat.emission);
+    glUniform3f(p.Loc(Uniform::Emission), e.x, e.y, e.z);
+    glUniform1i(p.Loc(Uniform::ShadowOn), light.shadowOn && receiveShadows ? 1 : 0);
     if (mat.doubleSided)
         glDisable(GL_CULL_FACE);
     else
@@ -286,12 +306,12 @@ void GlState::DrawLit(const RenderView& view, Mesh& mesh, const Material& mat,
     Program& p = !skinned ? lit[t] : mesh.RigidSkin() ? litRigid[t] : litSkinned[t];
     if (!SetupLit(p, view, mat, tint, receiveShadows)) return;
     if (skinned) {
-        glUniformMatrix4fv(p.Loc("uBones"), GLsizei(std::min<size_t>(bones->size(), 64)), GL_FALSE,
-                           glm::value_ptr((*bones)[0]));
+        glUniformMatrix4fv(p.Loc(Uniform::Bones), GLsizei(std::min<size_t>(bones->size(), 64)),
+                           GL_FALSE, glm::value_ptr((*bones)[0]));
     } else {
-        glUniformMatrix4fv(p.Loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix4fv(p.Loc(Uniform::Model), 1, GL_FALSE, glm::value_ptr(model));
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix3fv(p.Loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+        glUniformMatrix3fv(p.Loc(Uniform::NormalMat), 1, GL_FALSE, glm::value_ptr(nm));
     }
     mesh.Bind();
     size_t first = subMesh < 0 ? 0 : size_t(subMesh),
@@ -343,12 +363,13 @@ void GlState::DrawShadowCaster(Mesh& mesh, const glm::mat4& model,
     Program& p = !skinned ? shadow : mesh.RigidSkin() ? shadowRigid : shadowSkinned;
     if (!p.Ready()) return;
     glUseProgram(p.id);
-    glUniformMatrix4fv(p.Loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
+    glUniformMatrix4fv(p.Loc(Uniform::LightViewProj), 1, GL_FALSE,
+                       glm::value_ptr(light.lightViewProj));
     if (skinned)
-        glUniformMatrix4fv(p.Loc("uBones"), GLsizei(std::min<size_t>(bones->size(), 64)), GL_FALSE,
-                           glm::value_ptr((*bones)[0]));
+        glUniformMatrix4fv(p.Loc(Uniform::Bones), GLsizei(std::min<size_t>(bones->size(), 64)),
+                           GL_FALSE, glm::value_ptr((*bones)[0]));
     else
-        glUniformMatrix4fv(p.Loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix4fv(p.Loc(Uniform::Model), 1, GL_FALSE, glm::value_ptr(model));
     mesh.Bind();
     glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
@@ -359,11 +380,10 @@ void GlState::DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size
                           Texture2D* tex, BlendMode blend, bool lines, bool depthTest) {
     if (!n || !sprite.Ready()) return;
     glUseProgram(sprite.id);
-    glUniformMatrix4fv(sprite.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(sprite.Loc(Uniform::ViewProj), 1, GL_FALSE, glm::value_ptr(viewProj));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D,
                   tex && !tex->IsDestroyed() ? tex->GlTexture() : white->GlTexture());
-    glUniform1i(sprite.Loc("uTex"), 0);
     SetBlend(blend == BlendMode::Opaque ? BlendMode::Alpha : blend);
     glDisable(GL_CULL_FACE);
     if (depthTest)
@@ -383,10 +403,10 @@ void GlState::DrawSky(const glm::mat4& invViewProj, const Color& top, const Colo
                       const Color& bottom) {
     if (!sky.Ready()) return;
     glUseProgram(sky.id);
-    glUniformMatrix4fv(sky.Loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
-    glUniform3f(sky.Loc("uTop"), top.r, top.g, top.b);
-    glUniform3f(sky.Loc("uHorizon"), horizon.r, horizon.g, horizon.b);
-    glUniform3f(sky.Loc("uBottom"), bottom.r, bottom.g, bottom.b);
+    glUniformMatrix4fv(sky.Loc(Uniform::InvViewProj), 1, GL_FALSE, glm::value_ptr(invViewProj));
+    glUniform3f(sky.Loc(Uniform::Top), top.r, top.g, top.b);
+    glUniform3f(sky.Loc(Uniform::Horizon), horizon.r, horizon.g, horizon.b);
+    glUniform3f(sky.Loc(Uniform::Bottom), bottom.r, bottom.g, bottom.b);
     // At the far plane behind whatever is drawn already.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -4,6 +4,8 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,11 +23,57 @@ class RenderTexture;
 
 namespace eng::detail {
 
+// Every uniform of the programs (named "u" + the name in the shaders). Their locations are
+// looked up once when a program is linked: a draw then sets them by index.
+enum class Uniform {
+    AmbGround,
+    AmbSky,
+    Bones,
+    Bottom,
+    CamPos,
+    Color,
+    Emission,
+    FillColor,
+    FillCount,
+    FillDir,
+    FogColor,
+    FogDensity,
+    Horizon,
+    InvViewProj,
+    KeyColor,
+    KeyDir,
+    LightViewProj,
+    Model,
+    NormalMat,
+    NormalOffset,
+    ShadowMap,
+    ShadowOn,
+    ShadowRadius,
+    ShadowStrength,
+    ShadowTexel,
+    SpecPower,
+    SpecScale,
+    Tex,
+    Top,
+    Unlit,
+    VertexColor,
+    ViewProj,
+    Count
+};
+inline constexpr size_t kUniformCount = size_t(Uniform::Count);
+
 // A shader program compiled on first use: start-up compiles only what the first frames draw.
 struct Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> locs;
-    GLint Loc(const char* name);
+    std::array<GLint, kUniformCount> locs = Unset();  // -1: not in this program
+    GLint Loc(Uniform u) const { return locs[size_t(u)]; }
+    static std::array<GLint, kUniformCount> Unset() {
+        std::array<GLint, kUniformCount> a;
+        a.fill(-1);
+        return a;
+    }
+    // What the view and light uniforms were last set for (see GlState::SetupLit).
+    uint64_t viewSerial = 0;
     void Define(const char* vs, const char* fs, std::string defines, const char* label);
     // Compiles and links if not done yet; false (logged once) when that failed.
     bool Ready();
@@ -93,8 +141,9 @@ struct GlState {
     Program lit[2], litSkinned[2], litRigid[2], litInstanced[2];
     Program shadow, shadowSkinned, shadowRigid, sprite, sky;
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 2048;  // set before Init
-    int shadowTaps = 12;    // 12 or 1
+    int shadowSize = 2048;     // set before Init
+    int shadowTaps = 12;       // 12 or 1
+    bool vertexLight = false;  // set before Init: lit per vertex, shadows per pixel
     // What the shadow map holds now (see Renderer): redrawn only when this changes.
     uint64_t shadowKey = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
@@ -102,11 +151,17 @@ struct GlState {
     GLuint emptyVao = 0;
     std::shared_ptr<Texture2D> white;
     Lighting light;
+    // Bumped whenever `light` or the view drawn for may have changed: a lit program sets
+    // those uniforms again only after a change.
+    uint64_t viewSerial = 1;
     int drawCalls = 0;
     std::unique_ptr<Mesh> warmMesh;
     std::vector<std::shared_ptr<Texture2D>> warmTextures;
 
 private:
+    glm::mat4 mLastViewProj{0};
+    glm::vec3 mLastViewPos{0};
+    bool mLastScreenSpace = false;
     bool SetupLit(Program& p, const RenderView& view, const Material& mat, const Color& tint,
                   bool receiveShadows);
 };

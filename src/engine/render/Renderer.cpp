@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,24 @@ ENG_REGISTER_SYSTEM(Renderer);
 
 struct Renderer::Impl {
     detail::GlState gl;
-    std::vector<glm::mat4> bones;
+    // A camera's renderers as read once for its pass (kept between frames for their room).
+    struct Seen {
+        MeshRendererBase* r;
+        Mesh* mesh;
+        Bounds wb;
+        glm::mat4 model;
+        const std::vector<glm::mat4>* bones;  // skinning matrices, or nullptr
+    };
+    std::vector<Seen> seen;
+    std::deque<std::vector<glm::mat4>> bonePool;  // a deque: growing keeps earlier ones put
+    std::vector<size_t> casters;
+    struct Item {
+        size_t at;  // into seen
+        Material* mat;
+        int sub;
+        float depth;
+    };
+    std::vector<Item> opaque, transparent;
 };
 
 namespace {
@@ -165,8 +183,13 @@ void Renderer::InitGl() {
         // screen pixel of a phone in portrait, and its edges look the same as at 1024.
         mQuality.shadowSize = low ? 512 : 2048;
         mQuality.shadowTaps = low ? 1 : 12;
+        // Lit per vertex at low quality: the levels' meshes are faceted and finely split,
+        // so the light hardly changes across a triangle, and the rasteriser's threads then
+        // shade a pixel with one shadow tap and a few multiplies.
+        mQuality.vertexLight = low;
         mImpl->gl.shadowSize = mQuality.shadowSize;
         mImpl->gl.shadowTaps = mQuality.shadowTaps;
+        mImpl->gl.vertexLight = mQuality.vertexLight;
     }
     if (!mImpl->gl.Init()) {
         Log::Error("Renderer: GL set-up failed; drawing nothing");
@@ -471,53 +494,53 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     L.fogDensity = std::max(0.f, cam.fogDensity);
 
     // ---- what this camera sees ----
-    struct Item {
-        MeshRendererBase* r;
-        Mesh* mesh;
-        Material* mat;
-        int sub;
-        Color tint;
-        bool skinned;
-        float depth = 0;
-    };
-    std::vector<Item> opaque, transparent;
-    std::vector<MeshRendererBase*> casters;
+    // Each renderer once: its mesh, bounds, matrix and skin are read here and used by the
+    // shadow pass, the sort and the draws alike.
+    auto& seen = mImpl->seen;
+    seen.clear();
+    size_t skins = 0;
+    using Seen = Impl::Seen;
+    using Item = Impl::Item;
+    auto& opaque = mImpl->opaque;
+    auto& transparent = mImpl->transparent;
+    auto& casters = mImpl->casters;
+    opaque.clear(), transparent.clear(), casters.clear();
     Frustum frustum(view.viewProjection);
     Bounds casterBounds;
     bool haveCasters = false;
-    for (MeshRendererBase* r : mEngine.FindComponentsOfType<MeshRendererBase>(false)) {
-        if (!cam.cullingMask.Contains(r->Owner()->Layer())) continue;
-        auto mesh = r->GetMesh();
-        if (!mesh || mesh->indices.empty()) continue;
-        Bounds wb = r->WorldBounds();
-        bool skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
+    mEngine.ForEachComponentOfType<MeshRendererBase>([&](MeshRendererBase* r) {
+        if (!r->IsActiveAndEnabled() || !cam.cullingMask.Contains(r->Owner()->Layer())) return;
+        Mesh* mesh = r->GetMesh().get();
+        if (!mesh || mesh->indices.empty()) return;
+        Seen rec{r, mesh, r->WorldBounds(), r->Owner()->LocalToWorld(), nullptr};
+        if (SkinnedMeshRenderer* s = r->AsSkinned()) {
+            if (mImpl->bonePool.size() <= skins) mImpl->bonePool.emplace_back();
+            auto& b = mImpl->bonePool[skins];
+            if (s->BoneMatrices(b) && !b.empty()) rec.bones = &b, ++skins;
+        }
+        size_t at = seen.size();
+        seen.push_back(rec);
         if (r->castShadows && key && key->shadows) {
             bool anyOpaque = false;
             for (size_t i = 0; i < mesh->SubMeshCount(); ++i)
                 anyOpaque |= !IsTransparent(*r->GetMaterial(i), r->tint);
             if (anyOpaque) {
-                casters.push_back(r);
+                casters.push_back(at);
                 if (!haveCasters)
-                    casterBounds = wb, haveCasters = true;
+                    casterBounds = rec.wb, haveCasters = true;
                 else
-                    casterBounds.Encapsulate(wb.min), casterBounds.Encapsulate(wb.max);
+                    casterBounds.Encapsulate(rec.wb.min), casterBounds.Encapsulate(rec.wb.max);
             }
         }
-        if (!frustum.Visible(wb)) continue;
+        if (!frustum.Visible(rec.wb)) return;
         ++mStats.meshes;
+        float depth = view.Depth(rec.wb.Center());
         for (size_t i = 0; i < mesh->SubMeshCount(); ++i) {
             Material* m = r->GetMaterial(i).get();
-            Item it{r, mesh.get(), m, int(i), r->tint, skinned};
-            (IsTransparent(*m, r->tint) ? transparent : opaque).push_back(it);
+            (IsTransparent(*m, r->tint) ? transparent : opaque).push_back({at, m, int(i), depth});
         }
-    }
+    });
     mStats.shadowCasters += int(casters.size());
-
-    auto boneMatrices = [&](MeshRendererBase* r) -> const std::vector<glm::mat4>* {
-        auto* s = dynamic_cast<SkinnedMeshRenderer*>(r);
-        if (s && s->BoneMatrices(mImpl->bones)) return &mImpl->bones;
-        return nullptr;
-    };
 
     // ---- shadow map ----
     if (key && key->shadows && haveCasters) {
@@ -562,16 +585,14 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
             for (size_t i = 0; i < n; ++i) keyHash = (keyHash ^ b[i]) * 1099511628211ull;
         };
         mix(&L.lightViewProj, sizeof(glm::mat4));
-        for (MeshRendererBase* r : casters) {
-            auto mesh = r->GetMesh();
-            const Mesh* mp = mesh.get();
-            uint32_t version = mesh->Version();
+        for (size_t at : casters) {
+            const Seen& c = seen[at];
+            const Mesh* mp = c.mesh;
+            uint32_t version = c.mesh->Version();
             mix(&mp, sizeof mp);
             mix(&version, sizeof version);
-            glm::mat4 m = r->Owner()->LocalToWorld();
-            mix(&m, sizeof m);
-            if (auto* b = boneMatrices(r); b && !b->empty())
-                mix(b->data(), b->size() * sizeof(glm::mat4));
+            mix(&c.model, sizeof c.model);
+            if (c.bones) mix(c.bones->data(), c.bones->size() * sizeof(glm::mat4));
         }
         if (keyHash != gls.shadowKey) {
             gls.shadowKey = keyHash;
@@ -585,10 +606,8 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
             glDisable(GL_CULL_FACE);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 3.f);
-            for (MeshRendererBase* r : casters) {
-                auto mesh = r->GetMesh();
-                gls.DrawShadowCaster(*mesh, r->Owner()->LocalToWorld(), boneMatrices(r));
-            }
+            for (size_t at : casters)
+                gls.DrawShadowCaster(*seen[at].mesh, seen[at].model, seen[at].bones);
             glDisable(GL_POLYGON_OFFSET_FILL);
         } else {
             ++mShadowReuses;
@@ -596,6 +615,7 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     }
 
     // ---- colour pass ----
+    ++gls.viewSerial;  // the light of this camera (and its shadow map's fit) is set
     target.BindForDrawing();
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
@@ -625,12 +645,13 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     glEnable(GL_CULL_FACE);
 
     // Front to back: the depth test then rejects hidden pixels before shading them.
-    for (auto& it : opaque) it.depth = view.Depth(it.r->WorldBounds().Center());
     std::sort(opaque.begin(), opaque.end(),
               [](const Item& a, const Item& b) { return a.depth < b.depth; });
-    for (auto& it : opaque)
-        gls.DrawLit(view, *it.mesh, *it.mat, it.r->Owner()->LocalToWorld(), it.tint,
-                    it.skinned ? boneMatrices(it.r) : nullptr, it.r->receiveShadows, it.sub);
+    for (auto& it : opaque) {
+        const Seen& c = seen[it.at];
+        gls.DrawLit(view, *c.mesh, *it.mat, c.model, c.r->tint, c.bones, c.r->receiveShadows,
+                    it.sub);
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     if (cam.clearFlags == CameraClear::Sky) {
@@ -647,12 +668,12 @@ void Renderer::DrawCameraInto(Camera& cam, RenderTexture& target, bool isScreen)
     // ---- transparent pass, back to front ----
     std::vector<Painter::Pending> queue;
     for (auto& it : transparent) {
-        glm::vec3 pt = it.r->WorldBounds().Center();
-        Item copy = it;
-        queue.push_back({pt, view.Depth(pt), [this, copy](Painter& p) {
-                             mImpl->gl.DrawLit(p.View(), *copy.mesh, *copy.mat,
-                                               copy.r->Owner()->LocalToWorld(), copy.tint, nullptr,
-                                               copy.r->receiveShadows, copy.sub);
+        const Seen& c = seen[it.at];
+        glm::vec3 pt = c.wb.Center();
+        // A faded skinned mesh keeps its pose (it was drawn unskinned at its object).
+        queue.push_back({pt, it.depth, [this, c, it](Painter& p) {
+                             mImpl->gl.DrawLit(p.View(), *c.mesh, *it.mat, c.model, c.r->tint,
+                                               c.bones, c.r->receiveShadows, it.sub);
                          }});
     }
     {

@@ -86,6 +86,7 @@ public:
         int samples = 4;  // multisampling of the screen picture
         int shadowSize = 2048;
         int shadowTaps = 12;
+        bool vertexLight = false;  // lit per vertex (shadows still per pixel)
     };
     const QualitySettings& Quality() const { return mQuality; }
     // Shadow-map draws skipped because nothing that casts had moved (since start).

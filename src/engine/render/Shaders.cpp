@@ -25,11 +25,34 @@ uniform mat4 uLightViewProj;
 #ifdef SKINNED
 uniform mat4 uBones[64];
 #endif
-out vec3 vWorldPos;
-out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;  // linear rgb
+#ifdef VERTEX_LIGHT
+// Low quality on a software rasteriser: the light is worked out per vertex, where there are
+// a hundred times fewer of them than pixels; only the shadow is looked up per pixel.
+uniform vec3 uCamPos;
+uniform vec3 uKeyDir;
+uniform vec3 uKeyColor;
+uniform int uFillCount;
+uniform vec3 uFillDir[3];
+uniform vec3 uFillColor[3];
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform float uSpecPower;
+uniform float uSpecScale;
+uniform float uNormalOffset;
+uniform float uFogDensity;
+out vec3 vLit;        // ambient and fills: times the surface colour
+out vec3 vKey;        // the key light: times the surface colour, in shadow or not
+out vec3 vSpec;       // the key's highlight: in shadow or not
+out vec3 vRim;        // added as it is
+out vec2 vNdlFog;     // the key's cosine, the fog's share
+out vec4 vShadowPos;  // the shadow map's view, pushed off the surface
+#else
+out vec3 vWorldPos;
+out vec3 vNormal;
 out vec4 vLightPos;  // the shadow map's view of the vertex (affine: interpolates exactly)
+#endif
 void main() {
     vec4 wp;
     vec3 n;
@@ -54,20 +77,40 @@ void main() {
     n = uNormalMat * aNormal;
     vColor = vec4(pow(max(aColor.rgb, vec3(0.0)), vec3(2.2)), aColor.a);
 #endif
+    vUv = aUv;
+    gl_Position = uViewProj * wp;
+#ifdef VERTEX_LIGHT
+    // The same terms as the per-pixel shader, at the vertex.
+    n = normalize(n);
+    vec3 v = normalize(uCamPos - wp.xyz);
+    vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+    vec3 l = -uKeyDir;
+    float ndl = dot(n, l);
+    vec3 lit = amb;
+    for (int i = 0; i < 3; ++i) {
+        if (i >= uFillCount) break;
+        lit += uFillColor[i] * max(dot(n, -uFillDir[i]), 0.0);
+    }
+    vLit = lit;
+    vKey = uKeyColor * max((ndl + 0.15) / 1.15, 0.0);
+    vec3 h = normalize(l + v);
+    vSpec = uKeyColor * (pow(max(dot(n, h), 0.0), uSpecPower) * uSpecScale * max(ndl, 0.0));
+    float rimBase = 1.0 - max(dot(n, v), 0.0);
+    vRim = amb * (rimBase * rimBase * rimBase * 0.18);
+    float fog = 1.0 - exp(-uFogDensity * length(uCamPos - wp.xyz));
+    vNdlFog = vec2(ndl, clamp(fog, 0.0, 1.0));
+    vShadowPos = uLightViewProj * (wp + vec4(n * (uNormalOffset * (1.5 - max(ndl, 0.0))), 0.0));
+#else
     vWorldPos = wp.xyz;
     vLightPos = uLightViewProj * wp;
     vNormal = n;
-    vUv = aUv;
-    gl_Position = uViewProj * wp;
+#endif
 }
 )";
 
 const char* const LIT_FS = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vLightPos;
 layout(location = 0) out vec4 oColor;
 
 uniform vec4 uColor;          // linear rgb, alpha
@@ -75,9 +118,24 @@ uniform sampler2D uTex;
 uniform int uHasTex;
 uniform int uVertexColor;
 uniform int uUnlit;
+uniform vec3 uEmission;       // linear
+uniform int uShadowOn;
+uniform mediump sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform vec3 uFogColor;       // linear
+#ifdef VERTEX_LIGHT
+in vec3 vLit;
+in vec3 vKey;
+in vec3 vSpec;
+in vec3 vRim;
+in vec2 vNdlFog;
+in vec4 vShadowPos;
+#else
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vLightPos;
 uniform float uSpecPower;     // exp2(2 + 9 * smoothness)
 uniform float uSpecScale;     // specular * (power + 8) / 25, energy-normalised
-uniform vec3 uEmission;       // linear
 uniform vec3 uCamPos;
 
 uniform vec3 uKeyDir;         // direction the key light travels
@@ -88,16 +146,12 @@ uniform vec3 uFillColor[3];
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 
-uniform int uShadowOn;
-uniform mediump sampler2DShadow uShadowMap;
 uniform mat4 uLightViewProj;
-uniform float uShadowStrength;
 uniform float uShadowRadius;  // texels
 uniform float uShadowTexel;   // 1 / map size
 uniform float uNormalOffset;  // world units
-
-uniform vec3 uFogColor;       // linear
 uniform float uFogDensity;
+#endif
 
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 // c^(1/2.2) to within half an 8-bit level (a twentieth of the values land one level off):
@@ -122,6 +176,14 @@ const vec2 TAPS[12] = vec2[](
     vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
 #endif
 
+#ifdef VERTEX_LIGHT
+// One tap (low quality).
+float shadowAt() {
+    vec3 c = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    if (c.x < 0.0 || c.y < 0.0 || c.x > 1.0 || c.y > 1.0) return 1.0;
+    return textureLod(uShadowMap, vec3(c.xy, c.z - 0.0008), 0.0);
+}
+#else
 float shadowAt(vec3 n, float ndl) {
     // Pushed off the surface along its normal; the light's view is linear in that push.
     vec4 sp = vLightPos + uLightViewProj * vec4(n * (uNormalOffset * (1.5 - ndl)), 0.0);
@@ -134,6 +196,7 @@ float shadowAt(vec3 n, float ndl) {
         sum += textureLod(uShadowMap, vec3(c.xy + TAPS[i] * spread, c.z - 0.0008), 0.0);
     return sum / float(SHADOW_TAPS);
 }
+#endif
 
 void main() {
     vec4 base = uColor;
@@ -146,6 +209,13 @@ void main() {
         oColor = vec4(toGamma(base.rgb + uEmission), base.a);
         return;
     }
+#ifdef VERTEX_LIGHT
+    float sh = 1.0;
+    if (uShadowOn != 0 && vNdlFog.x > -0.15) sh = mix(1.0, shadowAt(), uShadowStrength);
+    else if (uShadowOn != 0) sh = 1.0 - uShadowStrength;
+    vec3 col = base.rgb * (vLit + vKey * sh) + vSpec * sh + vRim + uEmission;
+    oColor = vec4(toGamma(mix(col, uFogColor, vNdlFog.y)), base.a);
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCamPos - vWorldPos);
@@ -182,6 +252,7 @@ void main() {
     float fog = 1.0 - exp(-uFogDensity * dist);
     col = mix(col, uFogColor, clamp(fog, 0.0, 1.0));
     oColor = vec4(toGamma(col), base.a);
+#endif
 }
 )";
 

@@ -36,6 +36,7 @@ nlohmann::ordered_json RenderInfo(Engine& e) {
     j["msaa_samples"] = q.samples;
     j["shadow_map"] = q.shadowSize;
     j["shadow_taps"] = q.shadowTaps;
+    j["vertex_light"] = q.vertexLight;
     j["shadow_reuses"] = r->ShadowReuses();
     j["last_frame"] = {{"draw_calls", r->LastFrameStats().drawCalls},
                        {"meshes", r->LastFrameStats().meshes},
