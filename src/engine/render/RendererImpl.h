@@ -1,0 +1,36 @@
+#pragma once
+// The renderer's private state, shared by its set-up and frame (Renderer.cpp) and its
+// camera pass (CameraPass.cpp). Internal.
+
+#include <deque>
+#include <vector>
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+struct Renderer::Impl {
+    detail::GlState gl;
+    // A camera's renderers as read once for its pass (kept between frames for their room).
+    struct Seen {
+        MeshRendererBase* r;
+        Mesh* mesh;
+        Bounds wb;
+        glm::mat4 model;
+        const std::vector<glm::mat4>* bones;  // skinning matrices, or nullptr
+    };
+    std::vector<Seen> seen;
+    std::deque<std::vector<glm::mat4>> bonePool;  // a deque: growing keeps earlier ones put
+    std::vector<size_t> casters;
+    struct Item {
+        size_t at;  // into seen
+        Material* mat;
+        int sub;
+        float depth;
+    };
+    std::vector<Item> opaque, transparent;
+};
+
+}  // namespace eng
