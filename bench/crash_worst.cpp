@@ -17,9 +17,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/gameplay/crash/CrashLevelSim.h"
 #include "game/gameplay/crash/ItemBase.h"
 #include "game/gameplay/crash/Player.h"
+#include "game/sim/CrashLevelSim.h"
 
 namespace {
 

@@ -56,8 +56,6 @@ KNOWN = {
     ("src/game/core/ServicesLab.cpp", "game/promo/VXMoreGame.h"),
     ("src/game/core/ServicesLab.cpp", "game/promo/VXMoreGameView.h"),
     ("src/game/core/ServicesLab.h", "game/ui/ParticleSystemTarget.h"),
-    ("src/game/gameplay/crash/CrashLevelSim.cpp", "game/bot/BotBase.h"),
-    ("src/game/gameplay/crash/CrashLevelSim.cpp", "game/bot/CrashBot.h"),
     ("src/game/services/VXApplication.h", "game/core/EventDelegates.h"),
     ("src/game/services/VXUtils.cpp", "game/core/TolvaUtils.h"),
     ("src/game/ui/StoneGamePanel.cpp", "game/gameplay/stone/StoneLevelProperty.h"),

@@ -60,10 +60,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bot/CrashBot.h"
-#include "game/gameplay/crash/CrashLevelSim.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/ItemBase.h"
 #include "game/gameplay/crash/Player.h"
+#include "game/sim/CrashLevelSim.h"
 #include "game/ui/HomePanel.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
-#include "game/gameplay/crash/CrashLevelSim.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/CrashSettle.h"
+#include "game/sim/CrashLevelSim.h"
 #include "game/ui/WinPanel.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
-#include "game/gameplay/crash/CrashLevelSim.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/Player.h"
+#include "game/sim/CrashLevelSim.h"
 
 class ShippedCrashLayout : public ::testing::TestWithParam<int> {};
 

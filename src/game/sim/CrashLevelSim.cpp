@@ -1,4 +1,4 @@
-#include "game/gameplay/crash/CrashLevelSim.h"
+#include "game/sim/CrashLevelSim.h"
 
 #include <algorithm>
 #include <cmath>
