@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 
 namespace eng {
 namespace {
@@ -63,7 +64,8 @@ std::filesystem::path Paths::TemporaryCacheDir() {
 std::filesystem::path Paths::PackagedDataDir() {
     auto& s = State();
     if (!s.packaged.empty()) return s.packaged;
-    return std::filesystem::path(CRUMBLE_SOURCE_DIR) / "assets";
+    // The one assets root: --assets moves the packaged files with the resources.
+    return Resources::AssetsRoot();
 }
 
 void Paths::SetDataRoot(const std::filesystem::path& root) {

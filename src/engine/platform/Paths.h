@@ -20,7 +20,8 @@ public:
     static std::filesystem::path PersistentDataDir();
     // The temporary-cache directory, created if missing.
     static std::filesystem::path TemporaryCacheDir();
-    // The packaged (read-only) data directory; not created.
+    // The packaged (read-only) data directory: the assets root (Resources::AssetsRoot, moved
+    // by --assets) unless set apart; not created.
     static std::filesystem::path PackagedDataDir();
 
     // Puts persistent data in `root`/data and the cache in `root`/cache (`--data-dir`).

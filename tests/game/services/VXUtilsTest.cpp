@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/data/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
@@ -126,6 +127,17 @@ TEST_F(VXUtilsTest, ReadPackagedFileStaysInsideThePackage) {
     EXPECT_EQ(VXUtils::ReadPackagedFile("../secret.txt"), std::nullopt);
     EXPECT_EQ(VXUtils::ReadPackagedFile((dir.Path() / "secret.txt").string()), std::nullopt);
     eng::Paths::SetPackagedDataDir({});
+}
+
+TEST_F(VXUtilsTest, PackagedFilesFollowTheAssetsRoot) {
+    // --assets moves the resources and the packaged files together: one root.
+    test::TempDir dir;
+    std::ofstream(dir.Path() / "note.txt") << "from the moved root";
+    const auto saved = eng::Resources::AssetsRoot();
+    eng::Resources::SetAssetsRoot(dir.Path());
+    EXPECT_EQ(eng::Paths::PackagedDataDir(), dir.Path());
+    EXPECT_EQ(VXUtils::ReadPackagedFile("note.txt"), "from the moved root");
+    eng::Resources::SetAssetsRoot(saved);
 }
 
 TEST_F(VXUtilsTest, SnapshootCutsTheCentreAndResamples) {
