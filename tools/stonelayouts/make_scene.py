@@ -150,7 +150,7 @@ def home_panel():
                   button("StartButton", (0, 330), (660, 220), GREEN, "START", 104, GREEN_DARK,
                          anchor=(0.5, 0), oid=21, label_key="@start"),
                   ui("@home:drag_hint", rect((0.5, 0), (0, 150), (1000, 80)),
-                     text("Drag to turn it around", 46, [1, 1, 1, 0.92], BROWN, 3, bold=False)),
+                     text("Swipe to spin · press beside to stop", 46, [1, 1, 1, 0.92], BROWN, 3, bold=False)),
               ])
 
 

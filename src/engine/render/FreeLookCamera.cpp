@@ -25,6 +25,8 @@ void FreeLookCamera::Reflect(FieldVisitor& v) {
     v.Field("topRadius", topRadius);
     v.Field("xMaxSpeed", xMaxSpeed);
     v.Field("yMaxSpeed", yMaxSpeed);
+    v.Field("flickGain", flickGain);
+    v.Field("flickSeconds", flickSeconds);
     v.Field("xAccelTime", xAccelTime);
     v.Field("followDamping", followDamping);
     v.Field("heading", heading);
@@ -61,7 +63,10 @@ void FreeLookCamera::OnLateUpdate() {
 
 void FreeLookCamera::Place(float dt, bool snap) {
     if (dt > 0) {
-        float wanted = std::clamp(mXAxisValue, -1.f, 1.f) * xMaxSpeed * (invertX ? -1.f : 1.f);
+        float gain = 1.f + (std::max(flickGain, 1.f) - 1.f) * mFlick;
+        float wanted =
+            std::clamp(mXAxisValue, -1.f, 1.f) * xMaxSpeed * gain * (invertX ? -1.f : 1.f);
+        mFlick = flickSeconds > 0 ? mFlick * std::exp(-dt / flickSeconds) : 0.f;
         if (xAccelTime <= 0)
             mSpeed = wanted;
         else

@@ -13,12 +13,18 @@
 //           orbit-spans per second (0 bottom, 0.5 middle, 1 top), clamped at the ends.
 // Values stay until set again (nothing resets them).
 //
+// A finger's value (SetXAxisFromFinger) turns the view faster than a set value: while the
+// finger moves, and for a moment after it lifts, the speed is flickGain times the value's
+// own, easing back to it over flickSeconds (e-folding). A flick at 0.1 so turns the view
+// about half a turn in two seconds and then keeps circling at the value's slow speed, while
+// the start-up value -0.1 circles slowly from the first frame.
+//
 // Fields (files): target (object ref), targetOffset (look-at point above the target),
 // bottomHeight, bottomRadius, middleHeight, middleRadius, topHeight, topRadius (orbit
 // height above the target and distance from its vertical axis), xMaxSpeed, yMaxSpeed,
-// xAccelTime, followDamping (seconds to catch up with a moving target; 0: rigid), heading
-// (degrees around the target; 0 looks along +Z), orbitPosition (0..1, start 0.5), invertX,
-// xAxisValue, yAxisValue.
+// xAccelTime, flickGain, flickSeconds, followDamping (seconds to catch up with a moving target; 0:
+// rigid), heading (degrees around the target; 0 looks along +Z), orbitPosition (0..1, start 0.5),
+// invertX, xAxisValue, yAxisValue.
 
 #include <glm/glm.hpp>
 
@@ -35,9 +41,11 @@ public:
     float bottomHeight = 0.8f, bottomRadius = 7.5f;
     float middleHeight = 3.f, middleRadius = 8.5f;
     float topHeight = 7.f, topRadius = 6.5f;
-    float xMaxSpeed = 120.f;   // degrees per second at full deflection
-    float yMaxSpeed = 2.f;     // orbit spans per second at full deflection
-    float xAccelTime = 0.25f;  // seconds to settle on a new speed
+    float xMaxSpeed = 120.f;    // degrees per second at full deflection
+    float yMaxSpeed = 2.f;      // orbit spans per second at full deflection
+    float xAccelTime = 0.25f;   // seconds to settle on a new speed
+    float flickGain = 12.f;     // a finger's speed over a set value's, as it moves
+    float flickSeconds = 1.5f;  // the finger's extra speed eases off over this long
     float followDamping = 0.f;
     float heading = 0.f;
     float orbitPosition = 0.5f;
@@ -46,6 +54,8 @@ public:
     // ---- the game's inputs -----------------------------------------------------------
     void SetAxisInput(float x, float y) { mXAxisValue = x, mYAxisValue = y; }
     void SetXAxisValue(float x) { mXAxisValue = x; }
+    // The value from the player's finger: also starts the flick's extra speed anew.
+    void SetXAxisFromFinger(float x) { mXAxisValue = x, mFlick = 1.f; }
     void SetYAxisValue(float y) { mYAxisValue = y; }
     float XAxisValue() const { return mXAxisValue; }
     float YAxisValue() const { return mYAxisValue; }
@@ -69,6 +79,7 @@ private:
     float mXAxisValue = 0.f;
     float mYAxisValue = 0.f;
     float mSpeed = 0.f;
+    float mFlick = 0.f;  // share of the finger's extra speed still on (1 as it moves)
     glm::vec3 mPivot{0};
     bool mHavePivot = false;
 };

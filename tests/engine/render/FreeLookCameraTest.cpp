@@ -107,3 +107,24 @@ TEST_F(FreeLookCameraTest, FollowsAMovingTarget) {
 }
 
 }  // namespace
+
+TEST_F(FreeLookCameraTest, AFingersFlickTurnsAboutHalfATurnInTwoSecondsThenCirclesSlowly) {
+    rig->xAccelTime = 0.35f;  // as the level scenes set it
+    rig->SetXAxisValue(-0.1f);
+    TurnOver(1.5);
+    float cruise = std::abs(TurnOver(1.0));
+    // The flick: three frames of a fast finger, then it lifts at full value.
+    for (int i = 0; i < 3; ++i) {
+        rig->SetXAxisFromFinger(0.1f);
+        engine.Step(kDt);
+    }
+    float flick = std::abs(TurnOver(2.0));
+    EXPECT_GT(flick, 150.f) << "about half a turn";
+    EXPECT_LT(flick, 220.f);
+    TurnOver(6.0);
+    EXPECT_NEAR(std::abs(TurnOver(1.0)), cruise, 1.0f) << "back to the slow circle";
+    // A value set by the game (the start-up value) gets no flick speed.
+    rig->SetXAxisValue(0.1f);
+    TurnOver(1.5);
+    EXPECT_NEAR(std::abs(TurnOver(1.0)), cruise, 0.5f);
+}

@@ -58,8 +58,13 @@ eng::Routine InputCheck::SetStartAxisAfterRig() {
     co_await eng::NextFrame{};
 }
 
-void InputCheck::SetAxis(float value) {
-    if (eng::FreeLookCamera* rig = freeLookCamera.Get()) rig->SetXAxisValue(value);
+void InputCheck::SetAxis(float value, bool finger) {
+    eng::FreeLookCamera* rig = freeLookCamera.Get();
+    if (!rig) return;
+    if (finger)
+        rig->SetXAxisFromFinger(value);
+    else
+        rig->SetXAxisValue(value);
 }
 
 float InputCheck::DragAxis(float lastX, float x) {
@@ -93,10 +98,10 @@ void InputCheck::OnUpdate() {
     if (realTouch && !isThisTouchRemoved && eng::Input::PointerHeld()) {
         float value = DragAxis(mousePos.x, pointer.x);
         mousePos = glm::vec3(pointer, 0);
-        SetAxis(value);
+        SetAxis(value, true);
     }
     if (eng::Input::PointerUp() && realTouch) {
-        if (!isThisTouchRemoved) SetAxis(DragAxis(mousePos.x, pointer.x));
+        if (!isThisTouchRemoved) SetAxis(DragAxis(mousePos.x, pointer.x), true);
         realTouch = false;
         isThisTouchRemoved = false;
     }

@@ -46,7 +46,8 @@ protected:
 private:
     eng::Routine SetStartAxisAfterRig();
     void FindRig();
-    void SetAxis(float value);
+    // Sets the rig's horizontal axis; a finger's value also gives the rig's flick speed.
+    void SetAxis(float value, bool finger = false);
 };
 
 }  // namespace crumble

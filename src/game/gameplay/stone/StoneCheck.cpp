@@ -51,8 +51,13 @@ eng::Routine StoneCheck::SetAxisAfterFirstFrame() {
     co_await eng::NextFrame{};
 }
 
-void StoneCheck::SetHorizontal(float x) {
-    if (auto* rig = freeLookCamera.Get()) rig->SetXAxisValue(x);
+void StoneCheck::SetHorizontal(float x, bool finger) {
+    eng::FreeLookCamera* rig = freeLookCamera.Get();
+    if (!rig) return;
+    if (finger)
+        rig->SetXAxisFromFinger(x);
+    else
+        rig->SetXAxisValue(x);
 }
 
 float StoneCheck::DragAxis(glm::vec2 from, glm::vec2 to) {
@@ -89,13 +94,14 @@ void StoneCheck::OnUpdate() {
         mousePos = glm::vec3(pointer, 0);
     }
     if (realTouch && !isThisTouchRemoved && eng::Input::PointerHeld()) {
-        SetHorizontal(DragAxis(glm::vec2(mousePos), pointer));
+        SetHorizontal(DragAxis(glm::vec2(mousePos), pointer), true);
         mousePos = glm::vec3(pointer, 0);
     }
     if (eng::Input::PointerUp()) {
         // Only a drag that began on the scene steers; the release of a button press
         // does not.
-        if (realTouch && !isThisTouchRemoved) SetHorizontal(DragAxis(glm::vec2(mousePos), pointer));
+        if (realTouch && !isThisTouchRemoved)
+            SetHorizontal(DragAxis(glm::vec2(mousePos), pointer), true);
         isThisTouchRemoved = false;
     }
     if (eng::Input::KeyDown(eng::Key::F5)) LoadingScene::GotoScene("GameScene2", "LoadingScene");

@@ -51,7 +51,8 @@ protected:
 
 private:
     eng::Routine SetAxisAfterFirstFrame();
-    void SetHorizontal(float x);
+    // Sets the rig's horizontal axis; a finger's value also gives the rig's flick speed.
+    void SetHorizontal(float x, bool finger = false);
     void BreakPiece(eng::SceneObject* piece);
 };
 

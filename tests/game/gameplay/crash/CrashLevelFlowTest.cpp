@@ -1,6 +1,8 @@
 // Whole crash levels in the real scene, played through the pointer: the camera, the ray
 // casts, the panels and the end-of-level rules.
 
+#include <cmath>
+#include <functional>
 #include <set>
 
 #include "engine/core/Random.h"
@@ -265,9 +267,34 @@ TEST(CrashLevel, DragBesideTheTowerTurnsTheCameraAndATapOnABlockDoesNot) {
     eng::Input::QueuePointerUp(sky + glm::vec2(-120, 0));
     level.world.Frame();
     EXPECT_FLOAT_EQ(rig->XAxisValue(), -0.1f) << "a flick leaves the camera spinning";
-    float heading0 = rig->heading;
-    level.Run(1.0);
-    EXPECT_NE(rig->heading, heading0);
+    // Degrees the view turns over `frames` frames, with `each` run before every frame.
+    auto turn = [&](int frames, const std::function<void(int)>& each) {
+        float total = 0, last = rig->heading;
+        for (int i = 0; i < frames; ++i) {
+            each(i);
+            level.world.Frame();
+            total += std::remainder(rig->heading - last, 360.f);
+            last = rig->heading;
+        }
+        return std::abs(total);
+    };
+    float flick = turn(120, [](int) {});
+    EXPECT_GT(flick, 150.f) << "a full-speed flick turns about half a turn in 2 s";
+    EXPECT_LT(flick, 220.f);
+
+    // A slow drag (2 pixels a frame) turns the view while the finger moves.
+    eng::Input::QueuePointerMove(sky);
+    eng::Input::QueuePointerDown(sky);
+    level.world.Frame();
+    level.Run(1.5);  // a finger held still stops the orbit
+    EXPECT_NEAR(rig->OrbitSpeed(), 0.f, 1.f);
+    float slow = turn(30, [&](int i) { eng::Input::QueuePointerMove(sky + glm::vec2(2 * i, 0)); });
+    EXPECT_GT(slow, 15.f) << "half a second of a slow drag shows";
+    eng::Input::QueuePointerUp(sky + glm::vec2(60, 0));
+    level.world.Frame();
+    level.Run(6.0);
+    EXPECT_LT(std::abs(rig->OrbitSpeed()), 20.f) << "and eases back to the slow circle";
+    rig->SetXAxisValue(-0.1f);  // as the flick left it, for what follows
 
     // On a block: it breaks, the drag is ignored and the orbit keeps its speed.
     eng::Handle<eng::SceneObject> crate(level.Block("Square06"));
