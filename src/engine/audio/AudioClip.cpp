@@ -124,20 +124,6 @@ size_t OggRead(void* out, size_t size, size_t count, void* source) {
     s->pos += n * size;
     return n;
 }
-int OggSeek(void* source, ogg_int64_t offset, int whence) {
-    auto* s = static_cast<OggSource*>(source);
-    ogg_int64_t base = whence == SEEK_SET   ? 0
-                       : whence == SEEK_CUR ? ogg_int64_t(s->pos)
-                       : whence == SEEK_END ? ogg_int64_t(s->bytes.size())
-                                            : -1;
-    if (base < 0 || offset < -base || offset > ogg_int64_t(s->bytes.size()) - base) return -1;
-    s->pos = size_t(base + offset);
-    return 0;
-}
-long OggTell(void* source) {
-    return long(static_cast<OggSource*>(source)->pos);
-}
-
 // A clip is held decoded in memory: past this it is no sound effect or music loop of ours
 // (a few kilobytes of Vorbis can claim hours of silence).
 constexpr size_t MAX_DECODED_SAMPLES = size_t(64) << 20;  // 128 MiB of 16-bit samples
@@ -168,7 +154,9 @@ std::shared_ptr<AudioClip> AudioClip::DecodeOgg(std::span<const uint8_t> b,
                                                 const std::string& label) {
     OggSource source{b, 0};
     OggVorbis_File vf;
-    const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
+    // Read as a stream, without seeking: a clip is decoded once from start to end, and the
+    // library's scan of a seekable file leaks what it read when the file is broken.
+    const ov_callbacks callbacks{OggRead, nullptr, nullptr, nullptr};
     int rc = ov_open_callbacks(&source, &vf, nullptr, 0, callbacks);
     if (rc != 0) {
         Log::Error("Audio clip '{}': not a readable Ogg Vorbis stream ({})", label, OggError(rc));

@@ -37,10 +37,12 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
     std::stable_sort(mSystems.begin(), mSystems.end(),
                      [](auto& a, auto& b) { return a->Priority() < b->Priority(); });
     for (size_t i = 1; i < mSystems.size(); ++i) {
-        if (mSystems[i - 1]->Priority() == mSystems[i]->Priority())
+        // References first: typeid of a call's result is an evaluated expression (clang warns).
+        const auto& before = *mSystems[i - 1];
+        const auto& after = *mSystems[i];
+        if (before.Priority() == after.Priority())
             Log::Error("Engine: systems {} and {} share priority {}; give each its own",
-                       typeid(*mSystems[i - 1]).name(), typeid(*mSystems[i]).name(),
-                       mSystems[i]->Priority());
+                       typeid(before).name(), typeid(after).name(), after.Priority());
     }
 }
 
