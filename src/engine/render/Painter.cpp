@@ -104,6 +104,12 @@ void Painter::Batch(const SpriteVertex* v, size_t n, bool quads, Texture2D* tex,
 
 void Painter::Flush() {
     if (mBatch.empty()) return;
+    if (mRecord) {
+        if (mBatchTex) mBatchTex->GlTexture();  // uploaded now: its version is the drawn one
+        mRecord->push_back({mBatch, mBatchTex, mBatchBlend, mBatchLines, mClip, mClipRect});
+        mBatch.clear();
+        return;
+    }
     if (mClip) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(GLint(std::floor(mClipRect.x)), GLint(std::floor(mClipRect.y)),

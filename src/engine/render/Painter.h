@@ -109,6 +109,16 @@ public:
     // Draws what is batched (the renderer calls it at the end of each callback).
     void Flush();
 
+    // A batch as the screen pass records it (see Renderer: the UI's kept layer).
+    struct Recorded {
+        std::vector<SpriteVertex> v;  // triangles (or line pairs)
+        Texture2D* tex;
+        BlendMode blend;
+        bool lines;
+        bool clip;
+        glm::vec4 clipRect;
+    };
+
 private:
     friend class Renderer;
     friend struct detail::GlState;
@@ -126,6 +136,7 @@ private:
         std::function<void(Painter&)> draw;
     };
     std::vector<Pending>* mQueue = nullptr;
+    std::vector<Recorded>* mRecord = nullptr;  // set: Flush records instead of drawing
     std::vector<SpriteVertex> mBatch;
     Texture2D* mBatchTex = nullptr;
     BlendMode mBatchBlend = BlendMode::Alpha;

@@ -399,6 +399,36 @@ void GlState::DrawSprites(const glm::mat4& viewProj, const SpriteVertex* v, size
     glBindVertexArray(0);
 }
 
+void GlState::DrawPremultipliedRects(const glm::mat4& viewProj, GLuint texture, int w, int h,
+                                     const std::vector<glm::vec4>& rects) {
+    if (rects.empty() || !texture || !sprite.Ready()) return;
+    std::vector<SpriteVertex> v;
+    v.reserve(rects.size() * 6);
+    float iw = 1.f / float(std::max(w, 1)), ih = 1.f / float(std::max(h, 1));
+    for (const glm::vec4& r : rects) {
+        SpriteVertex c[4];
+        glm::vec2 p[4] = {{r.x, r.y}, {r.x + r.z, r.y}, {r.x + r.z, r.y + r.w}, {r.x, r.y + r.w}};
+        for (int k = 0; k < 4; ++k) c[k] = {glm::vec3(p[k], 0), p[k] * glm::vec2(iw, ih), Color(1)};
+        v.insert(v.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
+    }
+    glUseProgram(sprite.id);
+    glUniformMatrix4fv(sprite.Loc(Uniform::ViewProj), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(SpriteVertex)), v.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
+    ++drawCalls;
+    glBindVertexArray(0);
+}
+
 void GlState::DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon,
                       const Color& bottom) {
     if (!sky.Ready()) return;

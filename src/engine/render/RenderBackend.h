@@ -132,6 +132,10 @@ struct GlState {
     void DrawSky(const glm::mat4& invViewProj, const Color& top, const Color& horizon,
                  const Color& bottom);
     void SetBlend(BlendMode b);
+    // Rectangles (x, y, w, h in pixels of a w x h target, as the texture lies on it) of a GL
+    // texture holding premultiplied colour, over what is drawn.
+    void DrawPremultipliedRects(const glm::mat4& viewProj, GLuint texture, int w, int h,
+                                const std::vector<glm::vec4>& rects);
     // Draws with every program in each state the game uses it in, a few pixels into the
     // shadow map's and `screen`'s corner, so the driver has built them all (see WarmUp.cpp).
     // The caller clears `screen` after. Returns the draws made. Leaves `screen` bound.

@@ -162,6 +162,7 @@ void Renderer::OnShutdown() {
         if (mPresentPending) PresentNow();
         mScreenTarget.reset();
         mCaptureTarget.reset();
+        mImpl->layer = {};
         mImpl->gl.Shutdown();
         gl::SetContextAlive(false);
         mHasGL = false;
@@ -367,8 +368,12 @@ void Renderer::ComposeFrame(RenderTexture& scene, FrameTimes* times) {
     glDisable(GL_CULL_FACE);
     auto uiStart = std::chrono::steady_clock::now();
     Painter p(gls, sv, RenderPass::Screen);
+    mImpl->layer.draws.clear();
+    p.mRecord = &mImpl->layer.draws;
     RunCallbacks(RenderPass::Screen, p);
     p.Flush();
+    p.mRecord = nullptr;
+    DrawScreenLayer(scene, sv);
     if (times) times->Move(FramePhase::Ui, SecondsSince(uiStart));
 }
 

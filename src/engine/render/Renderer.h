@@ -99,6 +99,10 @@ public:
     // once, in the first frame drawn after a scene load that follows the first picture.
     bool WarmedUp() const { return mWarmedUp; }
 
+    // Frames whose UI went up from its kept layer, and layers drawn (since start).
+    long LayerReuses() const { return mLayerReuses; }
+    long LayerBuilds() const { return mLayerBuilds; }
+
     struct FrameStats {
         int cameras = 0, drawCalls = 0, meshes = 0, shadowCasters = 0;
     };
@@ -115,6 +119,9 @@ private:
     // Cameras then the UI into one target; UI time goes to `times` when given.
     void ComposeFrame(RenderTexture& target, FrameTimes* times);
     void RunCallbacks(RenderPass pass, Painter& p);
+    // The recorded screen pass onto `scene`: from the kept layer when unchanged.
+    void DrawScreenLayer(RenderTexture& scene, const RenderView& sv);
+    long mLayerReuses = 0, mLayerBuilds = 0;
 
     Engine& mEngine;
     RenderMode mMode;

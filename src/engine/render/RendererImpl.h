@@ -31,6 +31,14 @@ struct Renderer::Impl {
         float depth;
     };
     std::vector<Item> opaque, transparent;
+    // The screen pass's kept layer (ScreenLayer.cpp).
+    struct Layer {
+        std::vector<Painter::Recorded> draws;  // this frame's, recorded
+        uint64_t key = 0;                      // what they were last frame
+        bool valid = false;                    // `target` holds them
+        std::shared_ptr<RenderTexture> target;
+        std::vector<glm::vec4> rects;  // what of it to put over the picture
+    } layer;
 };
 
 }  // namespace eng

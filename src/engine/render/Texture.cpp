@@ -288,6 +288,7 @@ unsigned Texture2D::GlTexture() {
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mWidth, mHeight, fmt, GL_UNSIGNED_BYTE, px);
     }
+    ++mContentVersion;
     if (mFormat == TextureFormat::R8) {
         // Single-channel images (glyph atlases) read as white with coverage in alpha.
         GLint swz[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};

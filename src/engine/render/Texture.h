@@ -107,8 +107,14 @@ public:
     // ---- GPU (renderer only) -------------------------------------------------------------
     // The GL texture name, uploading first if needed. Needs a current context.
     unsigned GlTexture();
+    // Counts changes of the GPU copy (uploads, adopted content): whoever keeps a picture drawn
+    // with this texture can tell it is stale.
+    uint32_t ContentVersion() const { return mContentVersion; }
     // Adopts GL-rendered content: the GPU copy is authoritative until the next Apply().
-    void MarkGpuCurrent() { mDirty = false; }
+    void MarkGpuCurrent() {
+        mDirty = false;
+        ++mContentVersion;
+    }
     // True when the pixels live only on the GPU (`keepPixels` off, uploaded).
     bool PixelsOnGpuOnly() const { return mCpuDropped; }
     // True when the pixels were dropped after upload and that GPU copy went with its
@@ -129,6 +135,7 @@ private:
     bool mDirty = true;
     unsigned mGlName = 0;
     uint32_t mGlGeneration = 0;
+    uint32_t mContentVersion = 0;
     int mGlWidth = 0, mGlHeight = 0;
     TextureFormat mGlFormat = TextureFormat::RGBA8;
 };

@@ -37,6 +37,8 @@ nlohmann::ordered_json RenderInfo(Engine& e) {
     j["shadow_map"] = q.shadowSize;
     j["shadow_taps"] = q.shadowTaps;
     j["vertex_light"] = q.vertexLight;
+    j["ui_layer_reuses"] = r->LayerReuses();
+    j["ui_layer_builds"] = r->LayerBuilds();
     j["shadow_reuses"] = r->ShadowReuses();
     j["last_frame"] = {{"draw_calls", r->LastFrameStats().drawCalls},
                        {"meshes", r->LastFrameStats().meshes},

@@ -239,3 +239,50 @@ TEST(RenderQuality, WarmUpAfterASceneLoadLeavesThePictureAsItWas) {
         EXPECT_TRUE(r->WarmedUp());
     }
 }
+
+// The screen pass goes up from a kept layer while its draws stay the same: the picture is the
+// one the draws make straight onto the frame, and a change of the draws or of a texture's
+// pixels shows at once.
+TEST(RenderQuality, UnchangedScreenDrawsComeFromTheKeptLayerAndChangesShowAtOnce) {
+    Engine engine(Config(RenderMode::Offscreen));
+    auto* r = engine.GetSystem<Renderer>();
+    if (!r->HasGL()) GTEST_SKIP() << "no GL context here";
+    Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0.2f, 0.3f, 0.4f, 1};
+    auto tex = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA8);
+    tex->Fill({1, 0, 0, 1});
+    float alpha = 0.5f;
+    int id = r->AddDrawCallback(RenderPass::Screen, [&](Painter& p) {
+        p.DrawRect({10, 10, 40, 30}, {1, 1, 1, alpha}, tex.get());  // half over the background
+        p.DrawRect({100, 100, 20, 20}, {0, 1, 0, 1});
+    });
+    auto file = std::filesystem::temp_directory_path() /
+                ("crumble_layer_" + std::to_string(::getpid()) + ".png");
+    auto frame = [&] {
+        r->SaveScreenshot(file);
+        engine.Step(1.0 / 60);
+        auto img = Texture2D::LoadFromFile(file);
+        std::filesystem::remove(file);
+        return img;
+    };
+    auto direct = frame();  // the first frame of a set of draws goes straight up
+    long reuses = r->LayerReuses();
+    auto kept = frame(), keptAgain = frame();
+    EXPECT_EQ(r->LayerReuses(), reuses + 2);
+    EXPECT_EQ(r->LayerBuilds(), 1);
+    ASSERT_TRUE(direct && kept && keptAgain);
+    for (auto* img : {kept.get(), keptAgain.get()})
+        for (glm::ivec2 at : {glm::ivec2(20, 225), glm::ivec2(110, 130), glm::ivec2(80, 80)})
+            EXPECT_LT(glm::length(img->GetPixel(at.x, at.y) - direct->GetPixel(at.x, at.y)),
+                      2.5f / 255)
+                << at.x << "," << at.y;
+    // Rows run top down in the picture: the red rect's pixel (20, 225) is half red over blue.
+    EXPECT_NEAR(direct->GetPixel(20, 225).r, 0.6f, 0.02f);
+
+    tex->Fill({0, 0, 1, 1});  // new pixels, same draws
+    EXPECT_NEAR(frame()->GetPixel(20, 225).b, 0.7f, 0.02f);
+    alpha = 1;  // new draws
+    EXPECT_NEAR(frame()->GetPixel(20, 225).b, 1.f, 0.02f);
+    r->RemoveDrawCallback(id);
+}
