@@ -187,11 +187,25 @@ std::vector<ResourceRequest> SceneManager::LearnedLoads(const std::string& scene
     return both;
 }
 
+namespace {
+std::vector<std::pair<std::string, SceneManager::ScenePreloadFn>>& ScenePreloads() {
+    static std::vector<std::pair<std::string, SceneManager::ScenePreloadFn>> fns;
+    return fns;
+}
+}  // namespace
+
+bool SceneManager::RegisterScenePreload(const char* componentType, ScenePreloadFn fn) {
+    if (fn) ScenePreloads().emplace_back(componentType, fn);
+    return true;
+}
+
 std::shared_ptr<ResourcePreload> SceneManager::StartPreload(const std::string& name,
                                                             const Template& t) {
     ComponentRegistry::CacheAllFieldNames();
     std::vector<ResourceRequest> requests = LearnedLoads(name);
     t.CollectPreloads(requests);
+    for (auto& [type, fn] : ScenePreloads())
+        if (t.HasComponent(type)) fn(requests);
     for (auto& fn : onPreload) fn(name, t, requests);
 
     return std::make_shared<ResourcePreload>(std::move(requests));

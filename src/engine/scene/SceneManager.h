@@ -72,6 +72,12 @@ public:
     std::vector<std::function<void(const std::string& scene, const Template& parsed,
                                    std::vector<ResourceRequest>& out)>>
         onPreload;
+    // What a scene holding a component of `componentType` will load once that component runs
+    // (a level controller's layout, picked in code): read ahead with the scene's own files.
+    // Registered beside the component (ENG_REGISTER_SCENE_PRELOAD); called on the main thread.
+    using ScenePreloadFn = void (*)(std::vector<ResourceRequest>& out);
+    static bool RegisterScenePreload(const char* componentType, ScenePreloadFn fn);
+
     // What the next asynchronous load of `scene` will read ahead, besides its file's fields and
     // onPreload (for tests and diagnostics).
     std::vector<ResourceRequest> LearnedLoads(const std::string& scene) const;
@@ -128,3 +134,10 @@ private:
 };
 
 }  // namespace eng
+
+#define ENG_SCENE_PRELOAD_CONCAT_(a, b) a##b
+#define ENG_SCENE_PRELOAD_CONCAT(a, b) ENG_SCENE_PRELOAD_CONCAT_(a, b)
+// Registers what a scene holding a `Type` reads ahead for it; in the type's .cpp.
+#define ENG_REGISTER_SCENE_PRELOAD(Type, Fn)                               \
+    static const bool ENG_SCENE_PRELOAD_CONCAT(sScenePreload_, __LINE__) = \
+        ::eng::SceneManager::RegisterScenePreload(Type::STATIC_TYPE_NAME, Fn)

@@ -5,15 +5,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
-#include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "game/audio/SampleSound2D.h"
 #include "game/audio/Sound2DKey2AudioProxy.h"
 #include "game/config/StringTemplate.h"
 #include "game/core/LoadingScene.h"
-#include "game/gameplay/crash/CrashScene.h"
-#include "game/gameplay/stone/StoneScene.h"
 
 namespace crumble {
 
@@ -54,12 +51,6 @@ void GameApplication::OnCreate() {
     if (sSilenceLog) eng::Log::SetEnabled(false);
     Login();
     eng::Input::SetMultiTouch(false);
-    // The level scenes pick their layout in code: read it ahead with the rest of the scene.
-    eng::Engine::Current().Scenes().onPreload.push_back(
-        [](const std::string&, const eng::Template& scene, std::vector<eng::ResourceRequest>& out) {
-            if (scene.HasComponent(StoneScene::STATIC_TYPE_NAME)) StoneScene::PreloadLevel(out);
-            if (scene.HasComponent(CrashScene::STATIC_TYPE_NAME)) CrashScene::PreloadLevel(out);
-        });
     if (!StartupScene.empty() && eng::Engine::Current().Scenes().ActiveSceneName() == FIRST_SCENE)
         LoadingScene::GotoScene(StartupScene, LOADING_SCENE);
 }

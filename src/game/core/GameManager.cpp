@@ -15,7 +15,6 @@
 #include "game/core/GameApplication.h"
 #include "game/core/LoadingScene.h"
 #include "game/core/TolvaUtils.h"
-#include "game/ui/FlyTipPanel.h"
 
 namespace crumble {
 
@@ -238,7 +237,10 @@ void GameManager::WatchVideo(std::function<void()> callback, const std::string& 
         }
         std::string tip = NO_AD_TIP_KEY;
         if (auto row = StringTemplate::Tem(NO_AD_TIP_KEY)) tip = row->text;
-        FlyTipPanel::ShowFlyTip(tip);
+        if (showTip)
+            showTip(tip);
+        else
+            eng::Log::Warn("GameManager: no tip panel to show '{}'", tip);
         if (noReward) noReward();
         return;
     }

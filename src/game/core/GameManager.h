@@ -26,6 +26,8 @@ public:
     static constexpr const char* COIN_STR = "coin";
     static constexpr const char* COIN_SHOW_FORMAT_STR = "{0:N0}";
     static constexpr const char* LEVEL_STR = "StageLevel";
+    // Shows a short tip that flies away (the panels set it: game/ui/FlyTipPanel).
+    static inline void (*showTip)(const std::string& text) = nullptr;
 
     // The balance, read lazily.
     int GetCurrentCoin();

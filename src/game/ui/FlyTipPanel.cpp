@@ -5,11 +5,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/core/AnimationEventCallback.h"
+#include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
 
 namespace crumble {
 
 ENG_REGISTER_COMPONENT(FlyTipPanel);
+// The game manager's tips (no video to watch) come up as this panel.
+static const bool sTipShown = (
+    GameManager::showTip = [](const std::string& text) { FlyTipPanel::ShowFlyTip(text); }, true);
 
 FlyTipPanel::FlyTipPanel() {
     RegisterMethod("DestroySelf", [this] { DestroySelf(); });

@@ -1,5 +1,6 @@
 #include "game/gameplay/crash/CrashScene.h"
 #include "engine/core/Reflect.h"
+#include "engine/scene/SceneManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,8 @@
 namespace crumble {
 
 ENG_REGISTER_COMPONENT(CrashScene);
+// The scene picks its layout in code: read it ahead with the rest of the scene.
+ENG_REGISTER_SCENE_PRELOAD(CrashScene, &CrashScene::PreloadLevel);
 
 bool CrashScene::sEditorMode = false;
 ENG_REGISTER_RESET("CrashScene::sEditorMode", [] { CrashScene::sEditorMode = false; });

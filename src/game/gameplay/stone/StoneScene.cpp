@@ -1,5 +1,6 @@
 #include "game/gameplay/stone/StoneScene.h"
 #include "engine/core/Reflect.h"
+#include "engine/scene/SceneManager.h"
 
 #include <cmath>
 
@@ -35,6 +36,8 @@
 namespace crumble {
 
 ENG_REGISTER_COMPONENT(StoneScene);
+// The scene picks its layout in code: read it ahead with the rest of the scene.
+ENG_REGISTER_SCENE_PRELOAD(StoneScene, &StoneScene::PreloadLevel);
 
 namespace {
 // The camera starts to drift upwards once the stone shatters.
