@@ -1,4 +1,6 @@
 #include "game/gameplay/stone/StoneCheck.h"
+
+#include <glm/geometric.hpp>
 #include "engine/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
@@ -89,8 +91,16 @@ void StoneCheck::OnUpdate() {
     glm::vec2 pointer = eng::Input::PointerPosition();
     if (eng::Input::PointerDown() && !eng::UiSystem::IsPointerOverUI()) {
         realTouch = true;
-        if (mStoneScene && mStoneScene->CanRemoveBlock())
-            if (eng::SceneObject* piece = PickPiece(pointer)) BreakPiece(piece);
+        mPressMissed = false;
+        if (mStoneScene && mStoneScene->CanRemoveBlock()) {
+            if (eng::SceneObject* piece = PickPiece(pointer)) {
+                BreakPiece(piece);
+                mMisses = 0;
+            } else if (mStoneScene->Started()) {
+                mPressMissed = true;
+                mPressAt = pointer;
+            }
+        }
         mousePos = glm::vec3(pointer, 0);
     }
     if (realTouch && !isThisTouchRemoved && eng::Input::PointerHeld()) {
@@ -103,6 +113,14 @@ void StoneCheck::OnUpdate() {
         if (realTouch && !isThisTouchRemoved)
             SetHorizontal(DragAxis(glm::vec2(mousePos), pointer), true);
         isThisTouchRemoved = false;
+        // A tap beside every piece (not a drag): after a few in a row the pieces show
+        // where they are.
+        if (mPressMissed && glm::distance(pointer, mPressAt) <= TAP_SLOP_PIXELS &&
+            ++mMisses >= MISSES_BEFORE_GLOW) {
+            mMisses = 0;
+            if (StoneScene* scene = mStoneScene.Get()) scene->GlowRemaining();
+        }
+        mPressMissed = false;
     }
     if (eng::Input::KeyDown(eng::Key::F5)) LoadingScene::GotoScene("GameScene2", "LoadingScene");
 }

@@ -28,6 +28,10 @@ public:
     static constexpr float DRAG_PIXELS_PER_UNIT = 40.f;
     static constexpr float MAX_DRAG_AXIS = 0.1f;
     static constexpr float RAY_LENGTH = 999.f;
+    // Taps in a row that hit no piece before the remaining pieces glow, and how far a finger
+    // may move for its press to count as a tap (further, it turned the camera).
+    static constexpr int MISSES_BEFORE_GLOW = 3;
+    static constexpr float TAP_SLOP_PIXELS = 24.f;
 
     eng::Handle<eng::FreeLookCamera> freeLookCamera;
     eng::Handle<StoneScene> mStoneScene;
@@ -35,6 +39,8 @@ public:
     eng::LayerMask layerMaskRemoveable;
     bool isThisTouchRemoved = false;
     glm::vec3 mousePos{0};
+    // Taps in a row that hit no piece while pieces were left.
+    int MissesInARow() const { return mMisses; }
 
     // The piece a press at `screen` would break (nullptr: none), without breaking
     // it.
@@ -50,6 +56,9 @@ protected:
     void OnUpdate() override;
 
 private:
+    int mMisses = 0;
+    bool mPressMissed = false;  // the press in progress hit no piece during play
+    glm::vec2 mPressAt{0};
     eng::Routine SetAxisAfterFirstFrame();
     // Sets the rig's horizontal axis; a finger's value also gives the rig's flick speed.
     void SetHorizontal(float x, bool finger = false);

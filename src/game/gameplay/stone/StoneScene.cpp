@@ -22,6 +22,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/FreeLookCamera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/tween/Tween.h"
 #include "game/audio/Sound2D.h"
 #include "game/core/GameApplication.h"
 #include "game/core/GameManager.h"
@@ -69,6 +70,36 @@ void StoneScene::OnCreate() {
 void StoneScene::OnStart() {
     if (homePanel) homePanel->Owner()->SetActive(true);
     FrameCamera();
+}
+
+void StoneScene::GlowRemaining() {
+    eng::SceneObject* layer = levelProperty ? levelProperty->mBreakLayerGo.Get() : nullptr;
+    if (!layer) return;
+    const glm::vec4 glow(1.f, 0.96f, 0.72f, 1.f);
+    for (size_t i = 0; i < layer->ChildCount(); ++i) {
+        eng::SceneObject* piece = layer->Child(i);
+        if (!piece->ActiveInHierarchy() || piece->IsDestroyRequested()) continue;
+        auto* r = piece->GetComponent<eng::MeshRendererBase>();
+        if (!r) continue;
+        // A glow already running is taken over from its own resting colour.
+        auto found = mGlowBase.find(piece);
+        glm::vec4 base = found != mGlowBase.end() ? found->second : r->tint;
+        mGlowBase[piece] = base;
+        eng::Handle<eng::MeshRendererBase> h(r);
+        eng::Tween::Kill(r, false);
+        eng::Tween::To([] { return 0.f; },
+                       [h, base, glow](float t) {
+                           if (h)
+                               h->tint =
+                                   glm::mix(base, glow, GLOW_STRENGTH * std::sin(float(M_PI) * t));
+                       },
+                       1.f, GLOW_SECONDS)
+            .SetTarget(r)
+            .OnComplete([self = eng::Handle<StoneScene>(this), h, piece, base] {
+                if (h) h->tint = base;
+                if (self) self->mGlowBase.erase(piece);
+            });
+    }
 }
 
 void StoneScene::FrameCamera() {

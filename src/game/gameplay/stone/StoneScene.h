@@ -7,7 +7,10 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -63,6 +66,11 @@ public:
     bool CanRemoveBlock() const { return mUseStep < mTotalStep; }
     // Frees the whole stone and bursts every remaining piece.
     void AllCrashes();
+    // The pieces still on the stone glow for GLOW_SECONDS (a warm light swells and fades),
+    // so a player who keeps missing sees what is left to tap.
+    void GlowRemaining();
+    static constexpr float GLOW_SECONDS = 1.2f;
+    static constexpr float GLOW_STRENGTH = 0.85f;  // share of the glow colour at the peak
 
     // Replaces `piece` by a burst of stone particles shaped like it (under its
     // parent, at its placement) and starts the burst. Returns the effect object,
@@ -88,6 +96,8 @@ private:
     void FrameCamera();
     bool mStarted = false;
     bool mWon = false;
+    // The resting colour of each piece while it glows.
+    std::unordered_map<const eng::SceneObject*, glm::vec4> mGlowBase;
 };
 
 }  // namespace crumble

@@ -105,3 +105,52 @@ TEST(StoneWin, ComesAtFourFifthsRoundedUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tint of every piece still on the stone.
+std::vector<glm::vec4> Tints(stonetest::StoneWorld& s) {
+    std::vector<glm::vec4> out;
+    for (auto* piece : s.Pieces())
+        out.push_back(piece->GetComponent<eng::MeshRendererBase>()->tint);
+    return out;
+}
+
+bool AllBrighter(const std::vector<glm::vec4>& now, const std::vector<glm::vec4>& before) {
+    if (now.size() != before.size() || now.empty()) return false;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i].r + now[i].g + now[i].b < before[i].r + before[i].g + before[i].b + 0.2f)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(StoneInput, ThreeTapsInARowBesideEveryPieceMakeTheRestGlowForAMoment) {
+    auto check = [&] { return s.Scene()->Owner()->GetComponent<StoneCheck>(); };
+    std::vector<glm::vec4> rest = Tints(s);
+    glm::vec2 sky = Sky();
+    // Two misses, then a hit: the count starts over.
+    s.Tap(sky);
+    s.Tap(sky);
+    EXPECT_EQ(check()->MissesInARow(), 2);
+    s.BreakOne();
+    EXPECT_EQ(check()->MissesInARow(), 0);
+    rest = Tints(s);
+    // A drag beside the stone is no miss.
+    s.Down(sky);
+    s.MoveTo(sky + glm::vec2(120, 0));
+    s.Up(sky + glm::vec2(120, 0));
+    EXPECT_EQ(check()->MissesInARow(), 0);
+    s.Seconds(1.5);  // the camera comes back to rest
+    sky = Sky();
+    for (int i = 0; i < StoneCheck::MISSES_BEFORE_GLOW; ++i) {
+        EXPECT_FALSE(AllBrighter(Tints(s), rest)) << "no glow before the third miss";
+        s.Tap(sky);
+    }
+    s.Seconds(StoneScene::GLOW_SECONDS * 0.5);
+    EXPECT_TRUE(AllBrighter(Tints(s), rest)) << "every remaining piece glows";
+    s.Seconds(StoneScene::GLOW_SECONDS);
+    EXPECT_EQ(Tints(s), rest) << "and goes back to its own colour";
+    EXPECT_EQ(check()->MissesInARow(), 0);
+}
