@@ -120,6 +120,7 @@ size_t OggRead(void* out, size_t size, size_t count, void* source) {
     auto* s = static_cast<OggSource*>(source);
     if (size == 0) return 0;
     size_t n = std::min(count, (s->bytes.size() - s->pos) / size);
+    if (n == 0) return 0;  // an empty clip has no data pointer to copy from
     std::memcpy(out, s->bytes.data() + s->pos, n * size);
     s->pos += n * size;
     return n;
