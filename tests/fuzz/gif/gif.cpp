@@ -9,6 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxSide = 256;
     limits.maxFrames = 64;
     limits.maxDecodedBytes = 4u << 20;
+    limits.maxImages = 512;  // images without a delay are cheap to write, not to compose
+    limits.maxWorkBytes = 64u << 20;
     std::string error;
     auto anim = eng::GifDecoder::Decode(data, size, error, limits);
     if (!anim) return 0;
