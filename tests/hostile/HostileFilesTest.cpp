@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/data/FileRead.h"
@@ -216,33 +217,68 @@ TEST(HostileCommandLineFilesTest, ScriptAndCertificateFilesThatAreNoFilesExitWit
 
 namespace {
 
-// The shipped assets, every file linked, except Audio/bgm01.ogg, which is `music`.
-void AssetsWithMusic(const fs::path& root, const fs::path& music) {
-    const fs::path shipped = fs::path(CRUMBLE_SOURCE_DIR) / "assets";
-    auto linkAllBut = [](const fs::path& from, const fs::path& to, const std::string& skip) {
+// The shipped assets under `root`, every file linked, except the one at `rel` (a path
+// under assets/), which holds `bytes`.
+void AssetsReplacing(const fs::path& root, const fs::path& rel, const std::string& bytes) {
+    fs::path from = fs::path(CRUMBLE_SOURCE_DIR) / "assets", to = root;
+    for (auto part = rel.begin(); part != rel.end(); ++part) {
         fs::create_directories(to);
         for (auto& e : fs::directory_iterator(from))
-            if (e.path().filename() != skip) fs::create_symlink(e.path(), to / e.path().filename());
-    };
-    linkAllBut(shipped, root, "Resources");
-    linkAllBut(shipped / "Resources", root / "Resources", "Audio");
-    linkAllBut(shipped / "Resources/Audio", root / "Resources/Audio", "bgm01.ogg");
-    fs::copy_file(music, root / "Resources/Audio/bgm01.ogg");
+            if (e.path().filename() != *part)
+                fs::create_symlink(e.path(), to / e.path().filename());
+        from /= *part;
+        to /= *part;
+    }
+    std::ofstream(to, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The music a windowed start plays at once: the fuzzer's broken file used to abort it
 // inside the decoder (free of a bad pointer). Now the game starts, silent, and says why.
 TEST(HostileMediaTest, ABrokenMusicFileIsLoggedAndTheWindowedGameRunsOn) {
     test::TempDir dir;
-    AssetsWithMusic(dir.Path() / "assets", fs::path(CRUMBLE_SOURCE_DIR) /
-                                               "tests/engine/audio/data/Resources/Audio/"
-                                               "broken_vorbis.ogg");
+    AssetsReplacing(dir.Path() / "assets", "Resources/Audio/bgm01.ogg",
+                    ReadBytes(fs::path(CRUMBLE_SOURCE_DIR) /
+                              "tests/engine/audio/data/Resources/Audio/broken_vorbis.ogg"));
     auto o = test::RunGameBinary("--seconds 2 -v --assets '" + (dir.Path() / "assets").string() +
                                  "' --data-dir '" + (dir.Path() / "data").string() + "'");
     EXPECT_EQ(o.status, 3) << o.output;
     EXPECT_NE(o.output.find("Audio clip 'Audio/bgm01': not a readable Ogg Vorbis stream"),
               std::string::npos)
         << o.output;
+}
+
+// The tables the game reads at once: one that is empty or no table at all is a broken asset
+// (status 3), said in one line without -v; before, the run passed with warnings under -v.
+TEST(HostileMediaTest, AnEmptyOrGarbageTableFailsTheRunWithOneLine) {
+    struct Case {
+        const char* table;
+        std::string text;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"StringTemplate", "", "Table StringTemplate is empty"},
+        {"StringTemplate", "\x89PNG\r\n\x1a\n\x00\x00garbage, no cells at all\n",
+         "Table StringTemplate has no row with its"},
+        {"LevelTemplate", " \n", "Table LevelTemplate is empty"},
+        {"LevelTemplate", "1%-%2%-%3", "Table LevelTemplate has no row with its"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + ": " + c.line);
+        test::TempDir dir;
+        AssetsReplacing(dir.Path() / "assets",
+                        fs::path("Resources") / (std::string(c.table) + ".txt"), c.text);
+        auto o = test::RunGameBinary("--headless --seconds 3 --language english --assets '" +
+                                     (dir.Path() / "assets").string() + "' --data-dir '" +
+                                     (dir.Path() / "data").string() + "'");
+        EXPECT_EQ(o.status, 3) << o.output;
+        EXPECT_NE(o.output.find(std::string("the first: ") + c.line), std::string::npos)
+            << o.output;
+    }
 }
 
 }  // namespace

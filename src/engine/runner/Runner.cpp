@@ -3,10 +3,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Engine.h"
@@ -72,9 +74,16 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         return 2;
     }
     // Every error line of the run counts against a clean exit, even with the log switched off.
-    int errorCount = 0;
-    int sink = Log::AddSink([&](LogLevel lvl, std::string_view) {
-        if (lvl == LogLevel::Error) ++errorCount;
+    // Loading threads log too. The first error is said at the end even with the log switched
+    // off: one line that names what is broken.
+    std::atomic<int> errorCount = 0;
+    std::mutex firstErrorMutex;
+    std::string firstError;
+    int sink = Log::AddSink([&](LogLevel lvl, std::string_view text) {
+        if (lvl != LogLevel::Error) return;
+        if (errorCount++ > 0) return;
+        std::lock_guard lock(firstErrorMutex);
+        firstError = text;
     });
     if (opt.seed) Random::Seed(*opt.seed);
     // Platform settings come before the engine, so the first scene already sees them.
@@ -341,7 +350,12 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
     EventLog::Close();
     Log::RemoveSink(sink);
     if (errorCount > 0) {
-        std::fprintf(stderr, "the run logged %d error(s)\n", errorCount);
+        std::lock_guard lock(firstErrorMutex);
+        if (firstError.empty())
+            std::fprintf(stderr, "the run logged %d error(s)\n", errorCount.load());
+        else
+            std::fprintf(stderr, "the run logged %d error(s), the first: %s\n", errorCount.load(),
+                         firstError.c_str());
         return 3;
     }
     if (opt.autoplay && !botDone) {

@@ -70,6 +70,23 @@ public:
         sCSV = std::move(csv);
         sSourceName = source.empty() ? std::string(Row::TABLE_NAME) : std::move(source);
         sInitialized = false;
+        ReportIfBroken();
+    }
+
+    // A text without one whole row is an empty file or no table of this kind (a file saved
+    // in another format, bytes of something else): a broken asset, said when it is handed
+    // over, whether or not anything reads the table. Stops at the first whole row.
+    static void ReportIfBroken() {
+        constexpr size_t cellCount = 1 + std::tuple_size_v<decltype(Row::Fields())>;
+        const auto rows = TemplateCsv::Split(sCSV, TemplateCsv::ROW_SEPARATOR);
+        for (auto row : rows)
+            if (TemplateCsv::Split(row, TemplateCsv::CELL_SEPARATOR).size() >= cellCount) return;
+        if (sCSV.find_first_not_of(" \t\r\n") == std::string::npos)
+            eng::Log::Error("Table {} is empty", sSourceName);
+        else
+            eng::Log::Error(
+                "Table {} has no row with its {} cells ({} rows read): it is no table of this kind",
+                sSourceName, cellCount, rows.size());
     }
 
     // Builds the table from its text unless it is built already. A short row keeps the cells

@@ -21,6 +21,7 @@ TEST(CoinFormat, GroupsThousandsWithCommas) {
                                                        {100000, "100,000"},
                                                        {1234567, "1,234,567"},
                                                        {-1234, "-1,234"},
+                                                       {-2147483647LL - 1, "-2,147,483,648"},
                                                        {2147483647, "2,147,483,647"}};
     for (auto& [value, text] : cases) EXPECT_EQ(crumble::FormatN0(value), text) << value;
     EXPECT_STREQ(GameManager::COIN_SHOW_FORMAT_STR, "{0:N0}");
