@@ -22,12 +22,12 @@ Each layout:
 """
 
 import argparse
-import colorsys
 import json
 import os
 import struct
 import zlib
-import random
+
+import piece_colours
 
 # How each sculpture's stone looks; the manifest's per-piece tones are kept and nudged.
 LOOK = {
@@ -211,29 +211,21 @@ def r5(x):
     return round(x + 0.0, 5)
 
 
-def vary(rgb, rnd):
-    """A small per-piece shift in lightness and warmth so neighbours read apart."""
-    h, l, s = colorsys.rgb_to_hls(*rgb)
-    l = min(0.95, max(0.25, l + rnd.uniform(-0.045, 0.035)))
-    s = min(1.0, max(0.0, s * rnd.uniform(0.9, 1.1)))
-    h = (h + rnd.uniform(-0.008, 0.008)) % 1.0
-    return [r5(c) for c in colorsys.hls_to_rgb(h, l, s)] + [1]
-
-
 def layout(manifest, root):
     level = manifest["level"]
     name = manifest["name"]
     look = LOOK.get(name, LOOK["Heart"])
-    rnd = random.Random(1000 + level)
     whole = manifest["whole"]
     core_mesh, lo, hi = make_core(root, manifest)
     pieces = []
-    for p in manifest["pieces"]:
+    # Each piece stands out from the plinth, the floor and the core (piece_colours.py).
+    colours = piece_colours.piece_colours(manifest, look["core"])
+    for p, colour in zip(manifest["pieces"], colours):
         pieces.append({
             "name": p["name"],
             "layer": "Removable",
             "components": [
-                {"type": "MeshRenderer", "mesh": p["mesh"], "color": vary(p["color"], rnd),
+                {"type": "MeshRenderer", "mesh": p["mesh"], "color": colour,
                  "smoothness": look["smoothness"], "specular": look["specular"]},
                 {"type": "MeshCollider", "mesh": p["mesh"], "convex": True},
             ],
