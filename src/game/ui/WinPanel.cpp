@@ -99,6 +99,8 @@ void WinPanel::Conclude(int score) {
     if (eng::Text* title = mTitleText.Get()) {
         if (!mTitleKept) mSceneTitle = title->GetText(), mTitleKept = true;
         title->SetText(won || failTitle.empty() ? mSceneTitle : LocalizedText(failTitle));
+        if (eng::SceneObject* ribbon = title->Owner()->Parent(); ribbon && ribbon != Owner())
+            ribbon->SetActive(true);
     }
     GameManager* gm = GameManager::Instance();
     if (won && gm) gm->PassLevelInPlay();
@@ -217,10 +219,13 @@ void WinPanel::ShowWithScore(int score) {
 
 void WinPanel::Show() {
     OpenResult();
-    // No heading before there is a score to head.
+    // No heading before there is a score to head: its ribbon (the title's parent, when it
+    // is not the panel) waits too.
     if (eng::Text* title = mTitleText.Get(); title && !mFelt) {
         if (!mTitleKept) mSceneTitle = title->GetText(), mTitleKept = true;
         title->SetText("");
+        if (eng::SceneObject* ribbon = title->Owner()->Parent(); ribbon && ribbon != Owner())
+            ribbon->SetActive(false);
     }
     PopIn();
 }

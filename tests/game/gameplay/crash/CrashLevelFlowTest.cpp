@@ -444,7 +444,9 @@ TEST(CrashLevel, TheHeadingCheersOnlyWithAStarInBothLanguages) {
             // Taps spent, the score still open: no heading yet.
             while (level.scene->mLeftChanceCount > 1) level.scene->UseOneStep();
             level.scene->UseOneStep();
-            EXPECT_EQ(PanelText("Top/Banner/@result:complete"), "");
+            auto* banner = eng::Engine::Current().FindObject("Canvas/WinPanel/Top/Banner");
+            EXPECT_TRUE(banner == nullptr || !banner->ActiveInHierarchy())
+                << "the heading's ribbon waits for the score";
         }
         EndWith(level, c.dead);
         EXPECT_EQ(level.Stars(), c.stars);
