@@ -27,7 +27,7 @@ ENGINE = [
 ]
 
 GAME = [
-    ["", "config"],  # the version (src/game itself) and the tables
+    ["", "config"],  # src/game itself (version, delegate types) and the tables
     ["audio"],
     ["services"],  # the app-services facade (ads, analytics, reminders, sharing)
     ["core"],  # application, game manager, scene base, loading, pools
@@ -53,7 +53,6 @@ KNOWN = {
     ("src/game/core/ServicesLab.cpp", "game/promo/VXMoreGame.h"),
     ("src/game/core/ServicesLab.cpp", "game/promo/VXMoreGameView.h"),
     ("src/game/core/ServicesLab.h", "game/ui/ParticleSystemTarget.h"),
-    ("src/game/services/VXApplication.h", "game/core/EventDelegates.h"),
     ("src/game/services/VXUtils.cpp", "game/core/TolvaUtils.h"),
     ("src/game/ui/StoneGamePanel.cpp", "game/gameplay/stone/StoneLevelProperty.h"),
 }

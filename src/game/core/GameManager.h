@@ -14,7 +14,7 @@
 #include <limits>
 #include <string>
 
-#include "game/core/EventDelegates.h"
+#include "game/EventDelegates.h"
 #include "game/core/Singleton.h"
 #include "game/services/VXApplication.h"
 

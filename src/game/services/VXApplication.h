@@ -18,7 +18,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/platform/Analytics.h"
-#include "game/core/EventDelegates.h"
+#include "game/EventDelegates.h"
 
 namespace eng {
 class Texture2D;

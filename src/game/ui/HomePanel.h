@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/core/EventDelegates.h"
+#include "game/EventDelegates.h"
 
 namespace eng {
 class Animator;

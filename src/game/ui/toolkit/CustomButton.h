@@ -11,7 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/UiEvents.h"
-#include "game/core/EventDelegates.h"
+#include "game/EventDelegates.h"
 
 namespace eng {
 class CanvasGroup;

@@ -14,7 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/UiEvents.h"
-#include "game/core/EventDelegates.h"
+#include "game/EventDelegates.h"
 
 namespace eng {
 class GridLayoutGroup;
