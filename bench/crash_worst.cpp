@@ -1,4 +1,4 @@
-// The worst frame of crash mode: every block of the tallest layout broken into chips at once,
+// The worst frame of crash mode: every block of the biggest layout broken into chips at once,
 // headless, without (/0) and with (/1) the figures standing on it, ragdolls of bodies and
 // joints. Our frame (engine frame: components, figures, transform sync, Bullet step,
 // write-back, contact-begin events to the block and chip components) against a raw Bullet
@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr int LAYOUT = 5;
+constexpr int LAYOUT = 21;  // the shipped layout with the most blocks (13)
 constexpr int FRAMES = 25;  // the half second after the break: chips flying and landing
 constexpr float DT = 0.02f;
 
-// Builds layout 5 (with or without its figures: ragdolls of bodies and joints), lets it stand
+// Builds that layout (with or without its figures: ragdolls of bodies and joints), lets it stand
 // a moment, then breaks every block into chips in one frame.
 std::unique_ptr<crumble::CrashLevelSim> BreakEverything(int* chips, bool figures) {
     auto sim = std::make_unique<crumble::CrashLevelSim>(LAYOUT, 1);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the crash-mode assets: block templates, broken-block templates, break effects, the
-ragdoll figures (skinned body mesh, materials, animation clips and controller) and the five
-layouts "Entities/Prefabs/CrashLevel/Level1".."Level5". Run by hand; the output is
-committed and the build never runs this.
+ragdoll figures (skinned body mesh, materials, animation clips and controller), and the
+helpers generate_layouts.py builds the layouts "Entities/Prefabs/CrashLevel/LevelN" with.
+Run by hand; the output is committed and the build never runs this.
 
     python3 tools/crashlayouts/make_crash_assets.py [--root REPO]
 
@@ -576,63 +576,6 @@ def table(x, y, legs, z=0.0, along_z=False, legs_on=None):
     return out
 
 
-def layouts():
-    P, PL, R, S, T = "Pillar", "Platform", "Roof", "Square", "Triangle"
-    hP, hPL, hS, hT, hR = (SIZES[k][1] for k in (P, PL, S, T, R))
-    storey = hP + hPL
-    out = []
-    # Every block holds something up: the taps are spent on the structure itself, and the
-    # skill is in finding the pillars it can spare. Loose blocks that carry nothing are
-    # always fewer than the taps.
-
-    # 1: a table on four legs and two crates stacked beside it, a figure on each, two taps:
-    # any two legs that are not side by side may go; the wrong pair tips the table.
-    # The stack stands where the table falls when it tips that way.
-    blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25]) + [block(S, 2.1, 0), block(S, 2.1, hS)]
-    out.append(layout(1, 2, blocks,
-                      [figure(-0.6, storey, look="FigureYellow"), figure(2.1, 2 * hS, look="FigureRed")],
-                      "a table on four legs and a stack of crates", hint="@crash:first_hint"))
-
-    # 2: a pavilion on a turntable: four legs under a table, two figures on it beside a
-    # loose triangle, one sheltering beneath and one on a crate at the disc's rim; two of
-    # the legs can go.
-    d = 0.3  # disc height
-    blocks = table(0, d, [-1.25, -0.6, 0.6, 1.25]) + [block(T, 0, d + storey), block(S, 0, d, 1.3)]
-    out.append(layout(2, 3, blocks,
-                      [figure(-0.9, d + storey, look="FigureGreen"), figure(0.9, d + storey),
-                       figure(0, d, 0.42, look="FigureRed"), figure(0, d + hS, 1.3, look="FigurePurple")],
-                      "a pavilion on a turntable", turntable=(2.3, d, 8, 3)))
-
-    # 3: two storeys: a four-legged table carries a three-legged one; a figure waits between
-    # the upper legs, two stand on top. Two lower legs and the upper middle one can go.
-    blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25]) + table(0, storey, [-1.2, 0, 1.2])
-    out.append(layout(3, 3, blocks,
-                      [figure(0.6, storey, look="FigureRed"), figure(-0.9, 2 * storey, look="FigurePurple"),
-                       figure(0.9, 2 * storey)],
-                      "two storeys"))
-
-    # 4: two tables bridged: two four-legged tables side by side, a crossing table on top
-    # of their inner ends; a figure on each outer end, two on the bridge.
-    blocks = table(-1.6, 0, [-1.25, -0.45, 0.45, 1.25]) + table(1.6, 0, [-1.25, -0.45, 0.45, 1.25])
-    blocks += table(0, storey, [-0.9, 0.9])
-    out.append(layout(4, 4, blocks, [
-        figure(-2.6, storey, look="FigureYellow"), figure(2.6, storey, look="FigureRed"),
-        figure(-0.7, 2 * storey, look="FigureGreen"), figure(0.7, 2 * storey)], "two tables bridged"))
-
-    # 5: three storeys, the upper two crossing the first, five figures: a long table on four
-    # legs, a crossing table on two, a top table on two with a triangle beside its figure.
-    # Three taps: with a fourth, no line keeps everyone once the tower has come to rest.
-    blocks = table(0, 0, [-1.25, -0.45, 0.45, 1.25])
-    blocks += table(0, storey, [-0.3, 0.3], along_z=True)
-    blocks += table(0, 2 * storey, [-0.55, 0.55], along_z=True)
-    blocks.append(block(T, 0, 3 * storey, 0.8))
-    out.append(layout(5, 3, blocks, [
-        figure(-1.15, storey, look="FigureGreen"), figure(1.15, storey, look="FigureRed"),
-        figure(0, 2 * storey, -1.15), figure(0, 2 * storey, 1.15, look="FigurePurple"),
-        figure(0, 3 * storey, -0.8, look="FigureYellow")], "three storeys"))
-    return out
-
-
 def write_disc(root, segs=32):
     """A unit cylinder (radius 0.5, height 2 along y, like Builtin/Cylinder) as an OBJ."""
     lines = ["# crumble turntable disc: radius 0.5, height 2 (scaled by its object)"]
@@ -680,8 +623,7 @@ def main():
         write_json(root, f"Animations/Figure/{name}.json", clip)
     write_json(root, "Animations/Figure/Controller.json", figure_controller())
     write_disc(root)
-    for i, doc in enumerate(layouts(), start=1):
-        write_json(root, f"Entities/Prefabs/CrashLevel/Level{i}.json", doc)
+    # The layouts themselves come from generate_layouts.py (ship).
 
 
 if __name__ == "__main__":

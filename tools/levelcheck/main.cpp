@@ -70,7 +70,8 @@ namespace {
 
 // Pictures of each layout in the real scene: just after the start button (before the first
 // tap) and 0.7 s after a careless tap on the most loaded block (mid-collapse).
-int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64_t seed) {
+int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64_t seed, int width,
+                 int height) {
     std::filesystem::create_directories(dir);
     for (int n : layouts) {
         eng::ResetProcessState();
@@ -79,6 +80,8 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
         eng::Prefs::SetInt("StageLevel", n);
         eng::EngineConfig cfg;
         cfg.renderMode = eng::RenderMode::Offscreen;
+        cfg.width = width;
+        cfg.height = height;
         eng::Engine engine(cfg);
         auto* renderer = engine.GetSystem<eng::Renderer>();
         if (!renderer || !renderer->HasGL()) {
@@ -209,6 +212,9 @@ int main(int argc, char** argv) {
     app.add_option(
         "--pictures", pictures,
         "write crash_layoutN_before.png and crash_layoutN_collapse.png of the real scene here");
+    int pictureWidth = 540, pictureHeight = 960;
+    app.add_option("--picture-width", pictureWidth, "pixels across a picture (default 540)");
+    app.add_option("--picture-height", pictureHeight, "pixels down a picture (default 960)");
     std::vector<std::string> traceTaps;
     bool trace = false;
     app.add_flag("--trace", trace, "print the figures and blocks of the first layout over time");
@@ -223,7 +229,7 @@ int main(int argc, char** argv) {
     if (results > 0) return CheckResults(layouts, frameTimes, results, seed, verbose);
     if (!pictures.empty()) {
         if (!assets.empty()) eng::Resources::SetAssetsRoot(std::filesystem::absolute(assets));
-        return TakePictures(layouts, pictures, seed);
+        return TakePictures(layouts, pictures, seed, pictureWidth, pictureHeight);
     }
     if (trace) {
         crumble::CrashLevelSim sim(layouts.front(), seed, frameTimes.front());

@@ -96,7 +96,31 @@ int CrashBot::LoadOn(eng::SceneObject* layout, eng::SceneObject* block) {
     return load;
 }
 
+std::optional<glm::vec2> CrashBot::NextOfLine(CrashScene& scene) {
+    CrashLevelProperty* prop = scene.LevelProperty();
+    eng::SceneObject* layout = scene.Layout();
+    auto* input = scene.Owner()->GetComponent<InputCheck>();
+    eng::Camera* cam = eng::Camera::Main();
+    if (!prop || !layout || !input || !cam || size_t(mTaps) >= prop->line.size())
+        return std::nullopt;
+    eng::SceneObject* block = layout->Find(prop->line[size_t(mTaps)]);
+    auto* item = block ? block->GetComponent<ItemBase>() : nullptr;
+    auto* r = block ? block->GetComponent<eng::MeshRendererBase>() : nullptr;
+    if (!item || item->isBreak || block->IsDestroyRequested() || !r) return std::nullopt;
+    auto at = TouchPoint(*cam, eng::UiSystem::Current(), *r);
+    if (!at) return std::nullopt;
+    eng::SceneObject* hit = input->Pick(*at);
+    if (!hit || hit->GetComponentInParent<ItemBase>() != item) return std::nullopt;
+    return at;
+}
+
 bool CrashBot::TapBlock(CrashScene& scene) {
+    if (auto at = NextOfLine(scene)) {
+        Tap(*at);
+        mOnLine = true;
+        return true;
+    }
+    mOnLine = false;
     eng::SceneObject* layout = scene.Layout();
     auto* input = scene.Owner()->GetComponent<InputCheck>();
     eng::Camera* cam = eng::Camera::Main();
@@ -163,7 +187,9 @@ void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
             if (now < mNextTap || !scene.Started()) break;
             if (TapBlock(scene)) {
                 if (++mTaps == 1) mMidShotAt = now + MID_SHOT_DELAY;
-                mNextTap = now + mSettings.tapInterval * eng::Random::Range(0.85f, 1.2f);
+                // On the line, the checker's own pace: the line was found at it.
+                mNextTap =
+                    now + mSettings.tapInterval * (mOnLine ? 1.f : eng::Random::Range(0.85f, 1.2f));
             } else if (now - mPhaseStart > STUCK_SECONDS) {
                 eng::Log::Error("autoplay: no block of stage {} could be tapped", mStage);
                 mPhase = Phase::Done;

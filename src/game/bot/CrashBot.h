@@ -4,13 +4,16 @@
 // spent or the level ends, waits for the stars, presses next and goes on for the asked
 // number of levels, printing one line per level:
 //   level <stage> mode crash layout <n> taps <k> stars <s> seconds <t>
-// It plays like a careful player: it prefers blocks that carry nothing (no block or figure
-// rests on them), then any block it can reach. With a screenshot folder it writes a picture
+// It looks ahead as the level checker does: it plays the three-star line the checker's
+// search stored in the layout, block by block. Without one (or when a block of it is out of
+// reach) it plays like a careful player: blocks that carry nothing (no block or figure rests
+// on them) first, then any block it can reach. With a screenshot folder it writes a picture
 // of the home panel, of the first moment after the first tap and of the result panel.
 
 #include <glm/glm.hpp>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -46,6 +49,8 @@ private:
     enum class Phase { Home, Playing, Ended, Leaving, Finishing, Done };
     void StepLevel(eng::Engine& engine, CrashScene& scene);
     bool TapBlock(CrashScene& scene);
+    // Where to press for the next block of the layout's line, if it is still whole and in sight.
+    std::optional<glm::vec2> NextOfLine(CrashScene& scene);
     void Shot(eng::Engine& engine, const char* what);
     void Enter(Phase p, double now);
 
@@ -57,6 +62,7 @@ private:
     double mPlaySeconds = 0;
     eng::Handle<CrashScene> mScene;
     int mTaps = 0;
+    bool mOnLine = false;  // the last tap was the layout's line's
     int mStage = 0;
     bool mMidShot = false;
     double mMidShotAt = -1;

@@ -11,6 +11,7 @@ void CrashLevelProperty::Reflect(eng::FieldVisitor& v) {
     v.Field("step", step);
     v.Field("peopleCount", peopleCount);
     v.Field("hint", hint);
+    v.Field("line", line);
 }
 
 }  // namespace crumble

@@ -4,6 +4,7 @@
 // key; the first layout explains the stars there).
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 
@@ -15,6 +16,9 @@ public:
     int step = 5;         // taps
     int peopleCount = 5;  // figures; must equal the figures of the layout
     std::string hint;     // "@crash:first_hint"; empty keeps the scene's own line
+    // The blocks, in order, of a three-star line the level checker found (every figure
+    // alive 10 s after the last tap): the bot plays it.
+    std::vector<std::string> line;
 
     void Reflect(eng::FieldVisitor& v) override;
 };

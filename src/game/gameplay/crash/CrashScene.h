@@ -25,7 +25,7 @@ class CrashLevelProperty;
 class CrashScene : public eng::Component {
     ENG_COMPONENT(CrashScene)
 public:
-    static constexpr int MAX_CRASH_LEVEL_COUNT = 5;
+    static constexpr int MAX_CRASH_LEVEL_COUNT = 40;
     static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/CrashLevel/Level{}";
     // Adds the layout that LoadLevel will pick for the current stage, to read it ahead while
     // the scene loads (nothing for the stages past the last, whose level is drawn at random).

@@ -1,7 +1,10 @@
 // Whole crash levels in the real scene, played through the pointer: the camera, the ray
 // casts, the panels and the end-of-level rules.
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -32,11 +35,14 @@ using crumble::CrashScene;
 
 namespace {
 
+// A crash level of the game's first five layouts (test data), or of the shipped ones.
 struct Level {
     crashtest::World world;
     CrashScene* scene = nullptr;
 
-    explicit Level(int stage, uint64_t seed = 7) {
+    explicit Level(int stage, uint64_t seed = 7,
+                   const std::filesystem::path& assets = crashtest::FormerLayoutsAssets())
+        : world(assets) {
         eng::Random::Seed(seed);
         eng::Prefs::SetInt("StageLevel", stage);
         EXPECT_NE(world.engine->Scenes().LoadSceneNow("GameScene1"), nullptr);
@@ -338,13 +344,20 @@ TEST(CrashLevel, TheStageChoosesTheLayout) {
         EXPECT_EQ(level.scene->currentLevelNo, 3);
         EXPECT_EQ(level.scene->mLeftChanceCount, level.scene->LevelProperty()->step);
     }
+    // Each shipped stage has its own layout; past the last one, any of them at random.
+    const int last = CrashScene::MAX_CRASH_LEVEL_COUNT;
+    {
+        Level level(last, 7, gametest::GameAssets());
+        EXPECT_EQ(level.scene->currentLevelNo, last);
+    }
     std::set<int> drawn;
     for (uint64_t seed = 1; seed <= 12; ++seed) {
-        Level level(12, seed);
+        Level level(last + 7, seed, gametest::GameAssets());
         EXPECT_GE(level.scene->currentLevelNo, 1);
-        EXPECT_LE(level.scene->currentLevelNo, 5);
+        EXPECT_LE(level.scene->currentLevelNo, last);
         drawn.insert(level.scene->currentLevelNo);
-        EXPECT_EQ(level.scene->homePanel->mLevelNumText->GetText(), "LEVEL 12");
+        EXPECT_EQ(level.scene->homePanel->mLevelNumText->GetText(),
+                  "LEVEL " + std::to_string(last + 7));
     }
     EXPECT_GT(drawn.size(), 1u);
 }
@@ -382,8 +395,15 @@ TEST(CrashLevel, TheBotPlaysCrashLevelsAndPressesNext) {
             lines.push_back(bot.LastLine());
     }
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("level 1 mode crash layout 1 taps 2 stars ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("level 2 mode crash layout 2 taps ", 0), 0u) << lines[1];
+    // It plays each layout's stored line, which wins: at least one star.
+    for (int n : {1, 2}) {
+        const std::string& line = lines[size_t(n - 1)];
+        std::string head = fmt::format("level {0} mode crash layout {0} taps ", n);
+        EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+        size_t at = line.find(" stars ");
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_GE(std::atoi(line.c_str() + at + 7), 1) << line;
+    }
 }
 
 namespace {
@@ -456,15 +476,16 @@ TEST(CrashLevel, TheHeadingCheersOnlyWithAStarInBothLanguages) {
 }
 
 TEST(CrashLevel, AWinIsKeptWhenItHappensNextGoesOnOnceAndRetryReplaysIt) {
-    // Stage 7 draws its layout at random: the replay must build the same one.
-    Level level(7, 3);
+    // A stage past the last draws its layout at random: the replay must build the same one.
+    const int stage = CrashScene::MAX_CRASH_LEVEL_COUNT + 2;
+    Level level(stage, 3, gametest::GameAssets());
     int layout = level.scene->currentLevelNo;
     level.Run(0.8);
     level.Start();
     EndWith(level, 0);
     EXPECT_EQ(level.Stars(), 3);
-    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8)
-        << "kept at the result: a player who closes the app here opens stage 8";
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), stage + 1)
+        << "kept at the result: a player who closes the app here opens the next stage";
 
     eng::Handle<CrashScene> won(level.scene);
     level.scene->winPanel->OnRetryClick();
@@ -472,23 +493,23 @@ TEST(CrashLevel, AWinIsKeptWhenItHappensNextGoesOnOnceAndRetryReplaysIt) {
     auto* replay = level.world.engine->FindComponentOfType<CrashScene>();
     ASSERT_NE(replay, nullptr);
     ASSERT_FALSE(won.IsAlive()) << "the level scene was loaded anew";
-    EXPECT_EQ(replay->currentStageNo, 7);
+    EXPECT_EQ(replay->currentStageNo, stage);
     EXPECT_EQ(replay->currentLevelNo, layout);
-    EXPECT_EQ(replay->homePanel->mLevelNumText->GetText(), "LEVEL 7");
-    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
+    EXPECT_EQ(replay->homePanel->mLevelNumText->GetText(), "LEVEL " + std::to_string(stage));
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), stage + 1);
 
-    // Won again: the stored stage stays; NEXT opens stage 8, not 9.
+    // Won again: the stored stage stays; NEXT opens the next stage, not the one after.
     level.scene = replay;
     level.Run(0.8);
     level.Start();
     EndWith(level, 0);
-    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), stage + 1);
     replay->winPanel->OnNextClick();
     level.Run(3.0);
     auto* next = level.world.engine->FindComponentOfType<CrashScene>();
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->currentStageNo, 8);
-    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), 8);
+    EXPECT_EQ(next->currentStageNo, stage + 1);
+    EXPECT_EQ(eng::Prefs::GetInt("StageLevel", 0), stage + 1);
 }
 
 TEST(CrashLevel, ALossKeepsTheStageAndNextMovesOnOnce) {

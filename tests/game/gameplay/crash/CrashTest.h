@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,11 +19,41 @@
 #include "game/core/GameTest.h"
 #include "game/gameplay/crash/CrashCheck.h"
 #include "game/gameplay/crash/ItemBase.h"
+#include "support/TempDir.h"
 
 namespace crashtest {
 
 inline std::filesystem::path TestAssets() {
     return std::filesystem::path(CRUMBLE_TEST_DATA);
+}
+
+// The shipped assets with the crash layouts of the test data's FormerLayouts folder (the
+// game's first five, on which the level flow tests were written) in place of the shipped
+// ones: a folder of links made once per test binary, removed when it ends.
+inline const std::filesystem::path& FormerLayoutsAssets() {
+    namespace fs = std::filesystem;
+    struct Root {
+        Root() {
+            fs::path from = fs::path(CRUMBLE_SOURCE_DIR) / "assets";
+            fs::path to = dir.Path();
+            // Every entry linked but the folder on the way down to the layouts.
+            for (const char* keep : {"Resources", "Entities", "Prefabs"}) {
+                fs::create_directories(to / keep);
+                for (auto& e : fs::directory_iterator(from))
+                    if (e.path().filename() != keep)
+                        fs::create_symlink(e.path(), to / e.path().filename());
+                from /= keep;
+                to /= keep;
+            }
+            for (auto& e : fs::directory_iterator(from))
+                if (e.path().filename() != "CrashLevel")
+                    fs::create_symlink(e.path(), to / e.path().filename());
+            fs::create_directory_symlink(TestAssets() / "FormerLayouts", to / "CrashLevel");
+        }
+        test::TempDir dir;
+    };
+    static Root root;
+    return root.dir.Path();
 }
 
 // A game world with its application root (which carries the sound players).

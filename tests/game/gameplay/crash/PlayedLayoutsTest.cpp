@@ -12,6 +12,7 @@
 #include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/CrashSettle.h"
+#include "game/gameplay/crash/CrashTest.h"
 #include "game/sim/CrashLevelSim.h"
 #include "game/ui/WinPanel.h"
 
@@ -33,6 +34,21 @@ std::vector<LayoutAtFrameTime> AllLayoutsAt(std::initializer_list<double> frameT
         for (int n = 1; n <= crumble::CrashScene::MAX_CRASH_LEVEL_COUNT; ++n)
             out.push_back({n, ft});
     return out;
+}
+
+// The sims made while it lives play the game's first five layouts (test data).
+struct FormerLayouts {
+    FormerLayouts() { crumble::CrashLevelSim::SetAssetsRoot(crashtest::FormerLayoutsAssets()); }
+    ~FormerLayouts() { crumble::CrashLevelSim::SetAssetsRoot({}); }
+};
+
+// The first shipped layout on a turntable.
+int TurntableLayout() {
+    for (int n = 1; n <= crumble::CrashScene::MAX_CRASH_LEVEL_COUNT; ++n) {
+        crumble::CrashLevelSim sim(n, 1);
+        if (sim.Layout() && sim.Layout()->Find("Turntable")) return n;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -80,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, HeldFingerOnLayout,
 TEST(PlayedLayout, TheScoreWaitsForTheFallThatTheOldTwoSecondsMissed) {
     // On this line everyone still stands two seconds after the last tap, when the stars used
     // to be lit (three of them); the tower then takes every figure down with it.
+    FormerLayouts former;  // the old three storeys, layout 5
     crumble::CrashLevelSim sim(5, 4, crumble::CrashLevelSim::FRAME_60);
     crumble::CrashTrial t = sim.Replay({"Pillar00", "Pillar05", "Triangle11"});
     ASSERT_EQ(t.taps.size(), 3u) << "a tap of the line did not land";
@@ -94,7 +111,9 @@ TEST(PlayedLayout, TheScoreWaitsForTheFallThatTheOldTwoSecondsMissed) {
 }
 
 TEST(PlayedLayout, AnUntouchedTurntableRestsWhileItTurns) {
-    crumble::CrashLevelSim sim(2, 1, crumble::CrashLevelSim::FRAME_60);
+    int layout = TurntableLayout();
+    ASSERT_GT(layout, 0) << "no shipped layout turns";
+    crumble::CrashLevelSim sim(layout, 1, crumble::CrashLevelSim::FRAME_60);
     sim.Run(2.0);  // the figures find their feet
     crumble::SettleWatch watch(sim.Layout());
     bool rested = false;

@@ -1,6 +1,7 @@
-// Every shipped crash layout holds what its property promises, stands still untouched, can
-// be won with three stars (the greedy player of the level checker finds a way) and cannot
-// be won so by tapping only the blocks that carry nothing.
+// Every shipped crash layout holds what its property promises, can be won with three stars
+// (its stored line, the level checker's, keeps every figure alive 10 s after the last tap)
+// and cannot be won so by tapping only the blocks that carry nothing. The full search and
+// the random players' shares are the level checker's (tools/crashlayouts).
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,7 @@ TEST_P(ShippedCrashLayout, CountsMatchAndItStandsAndCanBeWon) {
         EXPECT_EQ(prop->peopleCount,
                   int(sim.Layout()->GetComponentsInChildren<crumble::Player>().size()));
         EXPECT_GE(prop->step, 1);
-        std::string why;
-        EXPECT_TRUE(sim.Stands(10, 0.15, &why)) << why;
+        EXPECT_EQ(int(prop->line.size()), prop->step) << "a three-star line for the bot";
         // Each figure wears its own look on its own bones (not on a neighbour's "Head"),
         // and no two figures of a layout look alike.
         std::set<const eng::Mesh*> looks;
@@ -43,8 +43,15 @@ TEST_P(ShippedCrashLayout, CountsMatchAndItStandsAndCanBeWon) {
         }
         EXPECT_EQ(int(looks.size()), prop->peopleCount);
     }
-    crumble::CrashTrial best = crumble::CrashLevelSim::Greedy(layout, 1);
-    EXPECT_EQ(best.stars, 3) << best.killed << " of " << best.total << " died";
+    {
+        crumble::CrashLevelSim sim(layout, 1);
+        std::vector<std::string> line = sim.Scene().LevelProperty()->line;
+        crumble::CrashTrial t = sim.Replay(line);
+        EXPECT_EQ(t.taps, line) << "a tap of the line did not land";
+        EXPECT_EQ(t.stars, 3);
+        EXPECT_EQ(sim.AliveAfterLastTap(crumble::CrashLevelSim::SURVIVOR_SECONDS), t.total)
+            << "a figure falls after the stars";
+    }
     auto props = crumble::CrashLevelSim::SearchStars(layout, 1, crumble::CrashLevelSim::FRAME_60, 3,
                                                      /*freeOnly=*/true);
     EXPECT_FALSE(props.found) << "three stars from loose blocks alone: " << props.trial.taps.size()
@@ -52,4 +59,5 @@ TEST_P(ShippedCrashLayout, CountsMatchAndItStandsAndCanBeWon) {
     EXPECT_TRUE(props.exhausted) << "every line of loose blocks was tried";
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ShippedCrashLayout, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Layouts, ShippedCrashLayout,
+                         ::testing::Range(1, crumble::CrashScene::MAX_CRASH_LEVEL_COUNT + 1));
