@@ -48,13 +48,6 @@ KNOWN = {
     ("src/engine/core/SceneObject.cpp", "engine/scene/SceneManager.h"),
     ("src/engine/data/Template.cpp", "engine/scene/Scene.h"),
     ("src/engine/data/Template.cpp", "engine/scene/SceneManager.h"),
-    ("src/game/audio/LevelMusic.cpp", "game/core/GameApplication.h"),
-    ("src/game/config/ConfigManager.cpp", "game/services/VXUtils.h"),
-    ("src/game/core/ServicesLab.cpp", "game/promo/VXMoreGame.h"),
-    ("src/game/core/ServicesLab.cpp", "game/promo/VXMoreGameView.h"),
-    ("src/game/core/ServicesLab.h", "game/ui/ParticleSystemTarget.h"),
-    ("src/game/services/VXUtils.cpp", "game/core/TolvaUtils.h"),
-    ("src/game/ui/StoneGamePanel.cpp", "game/gameplay/stone/StoneLevelProperty.h"),
 }
 
 

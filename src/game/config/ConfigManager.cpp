@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/data/Resources.h"
+#include "game/config/DeviceLanguage.h"
 #include "game/config/EnemyTemplate.h"
 #include "game/config/GoldTemplate.h"
 #include "game/config/LevelTemplate.h"
@@ -12,7 +13,6 @@
 #include "game/config/StringTemplate.h"
 #include "game/config/UpgradeTemplate.h"
 #include "game/config/WeaponTemplate.h"
-#include "game/services/VXUtils.h"
 
 namespace crumble {
 namespace {
@@ -31,7 +31,7 @@ void ConfigManager::Initialize() {
     if (sInitialized) return;
     sInitialized = true;
 
-    std::string language = VX::VXUtils::GetLanguage();
+    std::string language = DeviceLanguage();
     if (onLanguageConvert) language = onLanguageConvert(language);
     const std::string stringTable = StringTableName(language);
     eng::Log::Debug("Config tables: language '{}', string table {}", language, stringTable);

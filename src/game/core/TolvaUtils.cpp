@@ -10,6 +10,7 @@
 #include "engine/data/Template.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/tween/Tween.h"
+#include "game/services/VXUtils.h"
 
 namespace crumble {
 
@@ -132,32 +133,24 @@ eng::SceneObject* TolvaUtils::InstantiateTemplate(const std::string& path, const
 
 // ---- lookups and children ------------------------------------------------------------
 
+// The same rules as the services' lookups (VXUtils): one implementation serves both.
+
 eng::SceneObject* TolvaUtils::FindSceneObjectByName(eng::SceneObject* parent,
                                                     const std::string& name) {
-    if (!parent) return nullptr;
-    for (size_t i = 0; i < parent->ChildCount(); ++i) {
-        eng::SceneObject* c = parent->Child(i);
-        if (c->Name() == name) return c;
-    }
-    return nullptr;
+    return VX::VXUtils::FindSceneObjectByName(parent, name);
 }
 
 eng::SceneObject* TolvaUtils::FindSceneObjectByNameInAllChildren(eng::SceneObject* parent,
                                                                  const std::string& name) {
-    if (!parent) return nullptr;
-    if (eng::SceneObject* direct = FindSceneObjectByName(parent, name)) return direct;
-    for (size_t i = 0; i < parent->ChildCount(); ++i)
-        if (eng::SceneObject* deep = FindSceneObjectByNameInAllChildren(parent->Child(i), name))
-            return deep;
-    return nullptr;
+    return VX::VXUtils::FindSceneObjectByNameInAllChildren(parent, name);
 }
 
 eng::SceneObject* TolvaUtils::FindSceneObject(eng::SceneObject* parentGo, const std::string& go) {
-    return parentGo ? FindSceneObjectByNameInAllChildren(parentGo, go) : nullptr;
+    return VX::VXUtils::FindSceneObject(parentGo, go);
 }
 
 eng::SceneObject* TolvaUtils::FindSceneObject(const std::string& parent, const std::string& go) {
-    return FindSceneObject(eng::Engine::Current().FindObject(parent), go);
+    return VX::VXUtils::FindSceneObject(parent, go);
 }
 
 eng::SceneObject* TolvaUtils::AddChild(eng::SceneObject* parent, eng::SceneObject* child,

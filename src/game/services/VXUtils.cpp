@@ -12,15 +12,14 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/SystemLanguage.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "game/audio/Sound2D.h"
+#include "game/config/DeviceLanguage.h"
 #include "game/config/LocalizedLabels.h"
-#include "game/core/TolvaUtils.h"
 
 namespace crumble::VX {
 
@@ -29,16 +28,11 @@ std::unordered_map<std::string, double> VXUtils::s_canClickLastTimeMap;
 // ---- language ---------------------------------------------------------------------------
 
 std::string VXUtils::GetLanguage() {
-    return LanguageLabel(eng::Language::SystemName());
+    return DeviceLanguage();
 }
 
 std::string VXUtils::LanguageLabel(std::string_view systemLanguageName) {
-    std::string label(systemLanguageName);
-    for (char& c : label) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (label == "chinese" || label == "chinesesimplified") return "chinese";
-    return label;
+    return crumble::LanguageLabel(systemLanguageName);
 }
 
 // ---- click throttle ---------------------------------------------------------------------
@@ -66,24 +60,34 @@ void VXUtils::ResetStatics() {
 }
 
 // ---- lookups ----------------------------------------------------------------------------
-// The same rules as TolvaUtils' lookups: one implementation serves both.
+// Direct children first, then depth first; TolvaUtils' lookups forward here.
 
 eng::SceneObject* VXUtils::FindSceneObjectByName(eng::SceneObject* parent,
                                                  const std::string& name) {
-    return TolvaUtils::FindSceneObjectByName(parent, name);
+    if (!parent) return nullptr;
+    for (size_t i = 0; i < parent->ChildCount(); ++i) {
+        eng::SceneObject* c = parent->Child(i);
+        if (c->Name() == name) return c;
+    }
+    return nullptr;
 }
 
 eng::SceneObject* VXUtils::FindSceneObjectByNameInAllChildren(eng::SceneObject* parent,
                                                               const std::string& name) {
-    return TolvaUtils::FindSceneObjectByNameInAllChildren(parent, name);
+    if (!parent) return nullptr;
+    if (eng::SceneObject* direct = FindSceneObjectByName(parent, name)) return direct;
+    for (size_t i = 0; i < parent->ChildCount(); ++i)
+        if (eng::SceneObject* deep = FindSceneObjectByNameInAllChildren(parent->Child(i), name))
+            return deep;
+    return nullptr;
 }
 
 eng::SceneObject* VXUtils::FindSceneObject(eng::SceneObject* parentGo, const std::string& go) {
-    return TolvaUtils::FindSceneObject(parentGo, go);
+    return parentGo ? FindSceneObjectByNameInAllChildren(parentGo, go) : nullptr;
 }
 
 eng::SceneObject* VXUtils::FindSceneObject(const std::string& parent, const std::string& go) {
-    return TolvaUtils::FindSceneObject(parent, go);
+    return FindSceneObject(eng::Engine::Current().FindObject(parent), go);
 }
 
 // ---- instantiation ----------------------------------------------------------------------

@@ -10,7 +10,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "game/gameplay/stone/StoneLevelProperty.h"
 
 namespace crumble {
 
@@ -33,8 +32,8 @@ std::string StoneGamePanel::FormatPercent(float fraction) {
     return fmt::format("{:>2.2f}%", fraction * 100.f);
 }
 
-void StoneGamePanel::InitWithLevelProperty(StoneLevelProperty* levelProperty) {
-    mTotalStep = levelProperty ? levelProperty->breakStoneCount : 0;
+void StoneGamePanel::InitWithPieceCount(int pieces) {
+    mTotalStep = pieces;
     UpdateCurrentState(0);
 }
 

@@ -12,8 +12,6 @@ class Text;
 
 namespace crumble {
 
-class StoneLevelProperty;
-
 class StoneGamePanel : public eng::Component {
     ENG_COMPONENT(StoneGamePanel)
 public:
@@ -25,8 +23,13 @@ public:
     // Seconds the bar takes to reach a new fill.
     static constexpr float FILL_SECONDS = 0.4f;
 
-    // Takes the level's piece count and shows 0 %.
-    void InitWithLevelProperty(StoneLevelProperty* levelProperty);
+    // Takes the piece count of a stone layout (anything with `breakStoneCount`) and shows
+    // 0 %. The panel sits below the level modes, so it reads the layout only through this.
+    template <class LevelProperty>
+    void InitWithLevelProperty(const LevelProperty* levelProperty) {
+        InitWithPieceCount(levelProperty ? levelProperty->breakStoneCount : 0);
+    }
+    void InitWithPieceCount(int pieces);
     // Shows `useStepCount` broken pieces: the bar glides to the new share, the texts jump.
     void UpdateCurrentState(int useStepCount);
 

@@ -8,8 +8,8 @@
 #include "PromoWorld.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
-#include "game/core/ServicesLab.h"
 #include "game/promo/VXMoreGameView.h"
+#include "game/ui/ServicesLab.h"
 
 using crumble::VX::VXMoreGameView;
 using namespace promotest;

@@ -1,4 +1,4 @@
-#include "game/core/ServicesLab.h"
+#include "game/ui/ServicesLab.h"
 #include "engine/core/Reflect.h"
 
 #include <fmt/format.h>

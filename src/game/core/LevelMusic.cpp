@@ -1,4 +1,4 @@
-#include "game/audio/LevelMusic.h"
+#include "game/core/LevelMusic.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Reflect.h"

@@ -2,6 +2,9 @@
 // Starts the level's music by sound key when it starts (muted while the music switch is
 // off; a music already playing goes on without a restart when the next level loads).
 //
+// It lives with the application root, not with the sounds: a level started on its own
+// (--scene) makes the root first, which installs the key-to-clip lookup the music needs.
+//
 // Fields: "key" (a SoundTemplate key, default "BGM"), "fadeInDuration" (seconds).
 
 #include <string>
