@@ -62,6 +62,12 @@ bool IsOwningFinger(const SDL_TouchFingerEvent& f) {
     const PointerOwner& o = Owner();
     return o.source == PointerOwner::Finger && o.touch == f.touchId && o.finger == f.fingerId;
 }
+// A left click of the mouse itself (no touch that SDL also reports as a click) while no
+// finger holds the pointer.
+bool IsPointerClick(const SDL_MouseButtonEvent& b) {
+    return b.which != SDL_TOUCH_MOUSEID && b.button == SDL_BUTTON_LEFT &&
+           Owner().source != PointerOwner::Finger;
+}
 }  // namespace
 
 void Init() {
@@ -93,16 +99,12 @@ void PumpEvents(Engine& engine, SDL_Window* window) {
                 engine.Quit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                    owner.source == PointerOwner::Finger)
-                    break;
+                if (!IsPointerClick(e.button)) break;
                 owner.source = PointerOwner::Mouse;
                 Input::QueuePointerDown({float(e.button.x) * sx, float(e.button.y) * sy});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                    owner.source == PointerOwner::Finger)
-                    break;
+                if (!IsPointerClick(e.button)) break;
                 owner.source = PointerOwner::None;
                 Input::QueuePointerUp({float(e.button.x) * sx, float(e.button.y) * sy});
                 break;

@@ -147,7 +147,7 @@ bool AutoPlayer::TapNextPiece(StoneScene& scene) {
         auto* r = piece->GetComponent<eng::MeshRendererBase>();
         if (!r || !r->GetMesh()) continue;
         auto at = TouchPoint(*cam, ui, *r);
-        if (!at || check->PickPiece(*at) != piece) continue;
+        if (!at || check->Pick(*at) != piece) continue;
         reachable.push_back(*at);
     }
     if (reachable.empty()) return false;

@@ -31,8 +31,7 @@ protected:
         auto* check = s.Scene()->Owner()->GetComponent<StoneCheck>();
         for (float y = 300; y < 700; y += 20)
             for (float x = 20; x < 520; x += 20)
-                if (!check->PickPiece({x, y}) && !check->PickPiece({x + 60, y}) &&
-                    !check->PickPiece({x - 60, y}))
+                if (!check->Pick({x, y}) && !check->Pick({x + 60, y}) && !check->Pick({x - 60, y}))
                     return {x, y};
         ADD_FAILURE() << "the sculpture fills the screen";
         return {};

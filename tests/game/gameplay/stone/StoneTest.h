@@ -71,7 +71,7 @@ struct StoneWorld {
             piece->GetComponent<eng::MeshRenderer>()->WorldBounds().Center());
         glm::vec2 at(s.x, s.y);
         if (s.z <= 0 || eng::UiSystem::Current()->Raycast(at)) return std::nullopt;
-        if (check->PickPiece(at) != piece) return std::nullopt;
+        if (check->Pick(at) != piece) return std::nullopt;
         return at;
     }
     // Some piece that a tap can reach now, with its point; waits while the camera circles.
