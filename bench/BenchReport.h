@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/runner/EngineParts.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -40,6 +42,7 @@ public:
 // ratios: (figure, baseline) benchmark names.
 inline int Main(int argc, char** argv,
                 const std::vector<std::pair<std::string, std::string>>& ratios) {
+    eng::InstallEngineParts();
     benchmark::Initialize(&argc, argv);
     LineReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);

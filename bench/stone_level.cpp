@@ -116,6 +116,7 @@ double Percentile(std::vector<double> v, double q) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::InstallEngineParts();
     benchmark::Initialize(&argc, argv);
     benchreport::LineReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);

@@ -17,7 +17,7 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 ENGINE = [
-    ["core"],  # objects, components, reflection, the component registry, the frame loop
+    ["core"],  # objects, scenes, components, reflection, the component registry, the frame loop
     ["data"],  # resources, templates, JSON field readers
     ["scene"],  # scenes and their loading
     ["physics", "audio", "anim", "tween", "platform", "input"],
@@ -39,16 +39,7 @@ GAME = [
 ]
 
 # Back arrows still in the tree: (including file, included header). Remove, never add.
-KNOWN = {
-    ("src/engine/core/Engine.cpp", "engine/data/Resources.h"),
-    ("src/engine/core/Engine.cpp", "engine/input/Input.h"),
-    ("src/engine/core/Engine.cpp", "engine/scene/Scene.h"),
-    ("src/engine/core/Engine.cpp", "engine/scene/SceneManager.h"),
-    ("src/engine/core/SceneObject.cpp", "engine/scene/Scene.h"),
-    ("src/engine/core/SceneObject.cpp", "engine/scene/SceneManager.h"),
-    ("src/engine/data/Template.cpp", "engine/scene/Scene.h"),
-    ("src/engine/data/Template.cpp", "engine/scene/SceneManager.h"),
-}
+KNOWN: set = set()
 
 
 def layer_of(table, folder):

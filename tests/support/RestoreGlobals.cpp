@@ -1,6 +1,8 @@
-// Linked into every test binary: after each test, the process-wide settings a test may
-// change (the assets root, the engine log switch) go back to how the binary started, so the
-// tests of one binary pass run whole, in any order, and not only one per process.
+// Linked into every test binary: the engine's parts are installed before the first test (as
+// every program's start-up does), and after each test the process-wide state a test may
+// change goes back to how the binary started: the assets root and the log switch, and every
+// static that registered its reset (ENG_REGISTER_RESET). So the tests of one binary pass run
+// whole, in any order, and not only one per process.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +10,15 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/Resources.h"
+#include "engine/runner/EngineParts.h"
 
 namespace {
 
 class RestoreGlobals : public ::testing::EmptyTestEventListener {
 public:
+    void OnTestProgramStart(const ::testing::UnitTest&) override { eng::InstallEngineParts(); }
     void OnTestStart(const ::testing::TestInfo&) override {
         mRoot = eng::Resources::AssetsRoot();
         mLogOn = eng::Log::IsEnabled();
@@ -21,6 +26,7 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override {
         if (eng::Resources::AssetsRoot() != mRoot) eng::Resources::SetAssetsRoot(mRoot);
         eng::Log::SetEnabled(mLogOn);
+        eng::ResetProcessState();
     }
 
 private:

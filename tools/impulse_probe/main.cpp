@@ -19,6 +19,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/runner/EngineParts.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ ENG_REGISTER_COMPONENT(ImpactLog);
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::InstallEngineParts();
     std::vector<float> masses{0.5f, 1, 2, 5, 10, 20, 50};
     std::vector<float> heights{0.2f, 0.5f, 1, 2, 4, 8};
     std::vector<float> size{0.5f, 0.5f, 0.5f};

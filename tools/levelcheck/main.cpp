@@ -58,6 +58,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Renderer.h"
+#include "engine/runner/EngineParts.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bot/CrashBot.h"
 #include "game/gameplay/crash/CrashScene.h"
@@ -181,6 +182,7 @@ int CheckResults(const std::vector<int>& layouts, const std::vector<double>& fra
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::InstallEngineParts();
     std::vector<int> layouts;
     for (int n = 1; n <= crumble::CrashScene::MAX_CRASH_LEVEL_COUNT; ++n) layouts.push_back(n);
     std::string assets;

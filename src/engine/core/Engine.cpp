@@ -5,14 +5,20 @@
 #include <typeinfo>
 
 #include "engine/core/Log.h"
-#include "engine/data/Resources.h"
-#include "engine/input/Input.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/Scene.h"
 
 namespace eng {
 namespace {
 Engine* tCurrent = nullptr;  // the game's engine; worker threads post through a pointer they keep
+EngineParts sParts;          // installed by the program's start-up
+}  // namespace
+
+void SetEngineParts(const EngineParts& parts) {
+    sParts = parts;
+}
+
+bool EnginePartsInstalled() {
+    return sParts.start != nullptr;
 }
 
 std::vector<std::pair<std::type_index, SystemRegistry::Factory>>& SystemRegistry::Factories() {
@@ -23,10 +29,10 @@ std::vector<std::pair<std::type_index, SystemRegistry::Factory>>& SystemRegistry
 Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
     mPrevious = tCurrent;
     tCurrent = this;
-    if (!mConfig.assetsDir.empty()) Resources::SetAssetsRoot(mConfig.assetsDir);
-    Screen::SetSize(mConfig.width, mConfig.height);
-    Input::Reset();
-    mScenes = std::make_unique<SceneManager>(*this);
+    ENG_ASSERT(sParts.start != nullptr,
+               "no engine parts: call eng::InstallEngineParts() (engine/runner/EngineParts.h) "
+               "at start-up, before the first engine");
+    mScenes = sParts.start(*this);
     for (auto& [type, factory] : SystemRegistry::Factories()) {
         auto sys = factory(*this);
         mSystemByType[type] = sys.get();
@@ -261,7 +267,7 @@ void Engine::Step(double realDt) {
     mFrame.current = FramePhase::Input;
     DeliverMessages();
     RunSystems(FramePhase::Input, [](EngineSystem& s) { s.OnPollDevices(); });
-    Input::BeginFrame();
+    if (sParts.beginFrame) sParts.beginFrame();
     RunSystems(FramePhase::Input, [](EngineSystem& s) { s.OnFrameBegin(); });
     phase(FramePhase::Update);
     RunPendingStarts();

@@ -1,7 +1,9 @@
 #pragma once
 // The engine: owns the scenes, the clocks, the engine systems (physics, renderer, audio,
 // tweens, UI, ...) and runs the frame loop. One engine is current at a time; tests make one
-// per test with a manual clock and call Step(dt).
+// per test with a manual clock and call Step(dt). What the engine needs from the layers above
+// core (the scenes, input's frame step) it gets through EngineParts.h, installed by the
+// program's start-up.
 //
 // Frame order: native messages -> device polling, input applied -> systems' frame begin -> physics
 // steps at the fixed step (components' OnPhysicsStep, then systems: the physics world steps and
@@ -19,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/EngineParts.h"
 #include "engine/core/FrameTimes.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
@@ -119,7 +122,14 @@ public:
 
     const EngineConfig& Config() const { return mConfig; }
     TimeState& Clock() { return mTime; }
-    SceneManager& Scenes() { return *mScenes; }
+    // The scene layer's SceneManager (loading, the persistent scene). A template so that core
+    // need not see it: the cast is made where the caller includes engine/scene/SceneManager.h.
+    template <class Manager = SceneManager>
+    Manager& Scenes() {
+        return static_cast<Manager&>(*mScenes);
+    }
+    // The scenes as core sees them (see EngineParts.h).
+    SceneHost& Host() { return *mScenes; }
 
     template <class T>
     T* GetSystem() const {
@@ -259,7 +269,7 @@ private:
     EngineConfig mConfig;
     TimeState mTime;
     FrameTimes mFrame, mLastFrame;
-    std::unique_ptr<SceneManager> mScenes;
+    std::unique_ptr<SceneHost> mScenes;
     std::vector<std::unique_ptr<EngineSystem>> mSystems;
     std::unordered_map<std::type_index, EngineSystem*> mSystemByType;
 

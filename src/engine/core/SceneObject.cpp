@@ -7,8 +7,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/Scene.h"
 
 namespace eng {
 
@@ -20,7 +19,7 @@ SceneObject::~SceneObject() {
 
 SceneObject* SceneObject::Create(std::string name, Scene* scene) {
     Engine& e = Engine::Current();
-    if (!scene) scene = e.Scenes().ActiveScene();
+    if (!scene) scene = e.Host().ActiveScene();
     auto obj = std::unique_ptr<SceneObject>(new SceneObject());
     obj->mName = std::move(name);
     SceneObject* raw = obj.get();
@@ -190,7 +189,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     glm::quat wr = Rotation();
     glm::vec3 ws = LossyScale();
     Scene* scene =
-        parent ? parent->mScene : (mScene ? mScene : Engine::Current().Scenes().ActiveScene());
+        parent ? parent->mScene : (mScene ? mScene : Engine::Current().Host().ActiveScene());
     auto self = DetachFromParent();
     ENG_ASSERT(self != nullptr, "SetParent on an object that is not in a scene");
     if (parent) {
@@ -313,7 +312,7 @@ SceneObject* SceneObjectBuilder::Attach(std::unique_ptr<SceneObject> root, Scene
                                         Scene* scene) {
     if (parent) return AddChild(*parent, std::move(root));
     SceneObject* raw = root.get();
-    if (!scene) scene = Engine::Current().Scenes().ActiveScene();
+    if (!scene) scene = Engine::Current().Host().ActiveScene();
     scene->AdoptRoot(std::move(root));
     return raw;
 }
@@ -336,7 +335,7 @@ void MakePersistent(SceneObject* obj) {
     if (!obj) return;
     SceneObject* root = obj;
     while (root->Parent()) root = root->Parent();
-    Scene& persistent = Engine::Current().Scenes().PersistentScene();
+    Scene& persistent = Engine::Current().Host().PersistentScene();
     if (root->GetScene() == &persistent) return;
     Scene* from = root->GetScene();
     ENG_ASSERT(from != nullptr, "MakePersistent on an object outside any scene");

@@ -11,8 +11,6 @@
 #include "engine/data/FieldIO.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
 
 namespace eng {
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <mutex>
 
+#include "engine/core/ProcessState.h"
+
 namespace eng {
 namespace {
 constexpr size_t KEY_COUNT = size_t(Key::P) + 1;
@@ -145,6 +147,11 @@ void Input::Reset() {
     s.multiTouch = true;
 }
 
+ENG_REGISTER_RESET("Input", [] {
+    Input::Reset();
+    Input::SetRecorder(nullptr);
+});
+
 void Input::SetRecorder(std::function<void(const Event&)> fn) {
     S().recorder = std::move(fn);
 }
@@ -179,6 +186,8 @@ void Screen::SetSafeInsets(float top, float bottom) {
     Scr().insetBottom = bottom;
     Scr().insetsSet = true;
 }
+ENG_REGISTER_RESET("Screen", [] { Scr() = ScreenState{}; });
+
 void Screen::ClearSafeArea() {
     ScreenState& s = Scr();
     s.safeSet = s.insetsSet = false;

@@ -21,6 +21,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/RemoteSettings.h"
 #include "engine/platform/SystemLanguage.h"
+#include "engine/runner/EngineParts.h"
 #include "engine/runner/EventLog.h"
 #include "engine/runner/FrameStats.h"
 #include "engine/runner/SceneDump.h"
@@ -156,6 +157,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
             if (on) Screen::ClearSafeArea();
         }
     } safeAreaReset{opt.safeArea.has_value()};
+    InstallEngineParts();
     Engine engine(cfg);
     // After the engine: a URL is downloaded by the engine's web requests. A file still loads
     // at once, so the first scene sees its values.

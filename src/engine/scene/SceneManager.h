@@ -15,9 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/EngineParts.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
 #include "engine/data/Resources.h"
-#include "engine/scene/Scene.h"
 
 namespace eng {
 
@@ -27,10 +28,10 @@ class Template;
 
 enum class LoadSceneMode { Single, Additive };
 
-class SceneManager {
+class SceneManager : public SceneHost {
 public:
     explicit SceneManager(Engine& engine);
-    ~SceneManager();
+    ~SceneManager() override;
 
     // Starts a load that completes at the end of this frame. False (and a log line) when no
     // scene of that name exists.
@@ -53,13 +54,13 @@ public:
     static constexpr size_t MAX_SCENE_NAME = 128;
 
     // The scene new objects go to; the last scene loaded with Single mode.
-    Scene* ActiveScene() const;
+    Scene* ActiveScene() const override;
     const std::string& ActiveSceneName() const;
     void SetActiveScene(Scene* scene);
     // The scene of objects that survive loads (always present, never active).
-    Scene& PersistentScene() { return *mPersistent; }
+    Scene& PersistentScene() override { return *mPersistent; }
     // Loaded scenes in load order, the persistent one last.
-    std::vector<Scene*> LoadedScenes() const;
+    std::vector<Scene*> LoadedScenes() const override;
     Scene* FindScene(const std::string& name) const;
 
     // Unloads an additive scene (its objects are destroyed at the end of the frame).
@@ -84,12 +85,12 @@ public:
 
     // Releases cached resources that nothing references any more, and runs the collection
     // hooks (the "full collection" of a managed runtime; here: engine caches).
-    void ReleaseUnusedResources();
+    void ReleaseUnusedResources() override;
     std::vector<std::function<void()>> onCollect;
 
     // Called by the engine at the end of each frame.
     // True when a scene was instantiated.
-    bool ProcessLoads();
+    bool ProcessLoads() override;
     // Scene-load errors of the last load (file, object path, field), for the runner's exit code.
     const std::vector<std::string>& LastErrors() const { return mLastErrors; }
 

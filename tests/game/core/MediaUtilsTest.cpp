@@ -13,13 +13,13 @@ using crumble::TolvaUtils;
 
 namespace {
 
-// A real GL context with no display, so that the snapshot is a rendered picture.
+// A real GL context with no display, so that the snapshot is a rendered picture. The
+// process state is put back before the engine starts (the screen size is the engine's).
 struct SnapshotWorld {
-    SnapshotWorld() : engine(rendertest::Config(eng::RenderMode::Offscreen, 64, 96)) {
-        eng::ResetProcessState();
-    }
-    ~SnapshotWorld() { eng::ResetProcessState(); }
-    eng::Engine engine;
+    struct FreshProcess {
+        FreshProcess() { eng::ResetProcessState(); }
+    } fresh;
+    eng::Engine engine{rendertest::Config(eng::RenderMode::Offscreen, 64, 96)};
 };
 
 int MaxChannelDiff(const eng::Texture2D& a, const eng::Texture2D& b) {

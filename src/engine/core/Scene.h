@@ -1,5 +1,6 @@
 #pragma once
-// A loaded scene: a named set of top-level objects. Scenes are owned by the SceneManager.
+// A loaded scene: a named set of top-level objects, the owner of the object trees. Scenes are
+// made and owned by the scene layer's SceneManager, which loads them from files.
 
 #include <memory>
 #include <string>
