@@ -34,23 +34,11 @@ void RenderTexture::Ensure() {
         mMsFbo = mMsColor = mMsDepth = mFbo = mColor = mDepth = 0;
         mBuiltW = mBuiltH = 0;
     }
-    if (mFbo && mBuiltW == mWidth && mBuiltH == mHeight) return;
+    if ((mFbo || mMsFbo) && mBuiltW == mWidth && mBuiltH == mHeight) return;
     Release();
     mGeneration = gl::Generation();
     mBuiltW = mWidth;
     mBuiltH = mHeight;
-
-    glGenTextures(1, &mColor);
-    glBindTexture(GL_TEXTURE_2D, mColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mWidth, mHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &mFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColor, 0);
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -63,12 +51,14 @@ void RenderTexture::Ensure() {
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, mActualSamples, GL_RGBA8, mWidth,
                                          mHeight);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mMsColor);
-        glGenRenderbuffers(1, &mMsDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, mMsDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, mActualSamples, GL_DEPTH24_STENCIL8,
-                                         mWidth, mHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  mMsDepth);
+        if (mWithDepth) {
+            glGenRenderbuffers(1, &mMsDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, mMsDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, mActualSamples, GL_DEPTH24_STENCIL8,
+                                             mWidth, mHeight);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      mMsDepth);
+        }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Log::Warn("RenderTexture: {}x MSAA target incomplete; drawing without multisampling",
                       mActualSamples);
@@ -79,15 +69,30 @@ void RenderTexture::Ensure() {
             mActualSamples = 0;
         }
     }
-    if (!mMsFbo) {
-        glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    // Without samples the resolved target is the one drawn into.
+    if (!mMsFbo) EnsureResolved();
+}
+
+void RenderTexture::EnsureResolved() {
+    if (mBackBuffer || mFbo) return;
+    glGenTextures(1, &mColor);
+    glBindTexture(GL_TEXTURE_2D, mColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mWidth, mHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &mFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColor, 0);
+    if (!mMsFbo && mWithDepth) {
         glGenRenderbuffers(1, &mDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, mDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, mWidth, mHeight);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   mDepth);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("RenderTexture: {}x{} target incomplete", mWidth, mHeight);
 }
@@ -103,12 +108,31 @@ void RenderTexture::BindForDrawing() {
     glViewport(0, 0, mWidth, mHeight);
 }
 
+void RenderTexture::BlitToWindow(int width, int height) {
+    if (mBackBuffer) return;
+    Ensure();
+    // Desktop GL resolves samples into a window of the same size in one blit; GLES asks for
+    // the same formats on both sides, which a window need not have.
+    if (mMsFbo && !gl::IsGles() && width == mWidth && height == mHeight) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mMsFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, mWidth, mHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        return;
+    }
+    Resolve();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, mWidth, mHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
 void RenderTexture::Resolve() {
     if (mBackBuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);  // reads come from the back buffer, before the swap
         return;
     }
     Ensure();
+    EnsureResolved();
     if (mMsFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mMsFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mFbo);
@@ -120,11 +144,13 @@ void RenderTexture::Resolve() {
 
 unsigned RenderTexture::ColorTexture() {
     Ensure();
+    EnsureResolved();
     return mColor;
 }
 
 unsigned RenderTexture::ResolvedFramebuffer() {
     Ensure();
+    EnsureResolved();
     return mFbo;
 }
 

@@ -37,6 +37,13 @@ Renderer* Renderer::Get() {
     return Engine::HasCurrent() ? Engine::Current().GetSystem<Renderer>() : nullptr;
 }
 
+int Renderer::HighShadowMapSize(int shortSide) {
+    // The power of two nearest to twice the short side, 1024 to 2048.
+    int size = 1024;
+    while (size < 2048 && float(size) * 1.5f < 2.f * float(shortSide)) size *= 2;
+    return size;
+}
+
 void Renderer::InitGl() {
     if (mMode == RenderMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     sdl_input::Init();
@@ -53,13 +60,17 @@ void Renderer::InitGl() {
     const char* forced = std::getenv("CRUMBLE_GLES");
     const bool esOnly = mEngine.Config().gles || (forced && std::string_view(forced) == "1");
     std::vector<Attempt> attempts = {Attempt{false, 3, 3}, Attempt{true, 3, 0}};
+    // Only a window's single-sampled picture is drawn into its back buffer; high quality
+    // and off-screen runs draw into targets of their own, so the window needs no depth.
+    const bool windowDepth =
+        mMode == RenderMode::Window && mEngine.Config().quality != RenderQuality::High;
     if (esOnly) attempts.erase(attempts.begin());
     for (Attempt a : attempts) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowDepth ? 24 : 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                             a.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -124,7 +135,13 @@ void Renderer::InitGl() {
         mQuality.samples = low ? 1 : 4;
         // The map is fitted to the casters' box: at 512 a level's shadow texel is about a
         // screen pixel of a phone in portrait, and its edges look the same as at 1024.
-        mQuality.shadowSize = low ? 512 : 2048;
+        // High quality keeps about two texels to a pixel across the screen's short side (the
+        // structure is framed across it): 2048 on a 1080-wide phone, 1024 on a 540-wide one,
+        // where 2048 would hold 6 MB more of the same picture.
+        int sw = 0, sh = 0;
+        SDL_GL_GetDrawableSize(mWindow, &sw, &sh);
+        mQuality.shadowSize =
+            low ? 512 : HighShadowMapSize(std::min(sw > 0 ? sw : w, sh > 0 ? sh : h));
         mQuality.shadowTaps = low ? 1 : 12;
         // Lit per vertex at low quality: the levels' meshes are faceted and finely split,
         // so the light hardly changes across a triangle, and the rasteriser's threads then
@@ -304,7 +321,10 @@ void Renderer::DrawFrame() {
     ComposeFrame(*mScreenTarget, &times);
 
     auto presentStart = std::chrono::steady_clock::now();
-    mScreenTarget->Resolve();
+    // A window's multisampled picture goes to the window from its samples: the resolved
+    // copy (a screen's worth of memory and a copy a frame) is only made for a screenshot.
+    const bool toWindow = mMode == RenderMode::Window && !direct;
+    if (!toWindow) mScreenTarget->Resolve();
 
     for (auto& path : mPendingShots) {
         Texture2D shot(w, h, TextureFormat::RGB8);
@@ -316,11 +336,7 @@ void Renderer::DrawFrame() {
     }
     mPendingShots.clear();
 
-    if (mMode == RenderMode::Window && !direct) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, mScreenTarget->ResolvedFramebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    }
+    if (toWindow) mScreenTarget->BlitToWindow(dw, dh);
     // A software driver rasterises when the frame is presented, on its own threads, while the
     // game's thread waits. So the frame is only flushed here and presented when the next one
     // starts drawing: its pixels are filled in while the game steps physics, updates and lays

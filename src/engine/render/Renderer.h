@@ -89,6 +89,8 @@ public:
         bool vertexLight = false;  // lit per vertex (shadows still per pixel)
     };
     const QualitySettings& Quality() const { return mQuality; }
+    // The high-quality shadow map's side for a screen whose short side is `shortSide` pixels.
+    static int HighShadowMapSize(int shortSide);
     // Shadow-map draws skipped because nothing that casts had moved (since start).
     long ShadowReuses() const { return mShadowReuses; }
     // The last frame went straight into the window's back buffer (no off-screen copy).

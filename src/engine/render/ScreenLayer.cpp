@@ -106,7 +106,7 @@ void Renderer::DrawScreenLayer(RenderTexture& scene, const RenderView& sv) {
     }
     if (!layer.valid) {
         if (!layer.target || layer.target->Width() != w || layer.target->Height() != h)
-            layer.target = std::make_shared<RenderTexture>(w, h, 1);
+            layer.target = std::make_shared<RenderTexture>(w, h, 1, false);  // no depth
         layer.target->BindForDrawing();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);

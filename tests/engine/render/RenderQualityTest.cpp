@@ -16,7 +16,8 @@ TEST(RenderQuality, LowAndHighPickTheirTargetsAndShadows) {
         RenderQuality asked;
         int samples, shadowSize, taps;
     };
-    for (Case c : {Case{RenderQuality::Low, 1, 512, 1}, Case{RenderQuality::High, 4, 2048, 12}}) {
+    // The high shadow map follows the screen's short side (160 here).
+    for (Case c : {Case{RenderQuality::Low, 1, 512, 1}, Case{RenderQuality::High, 4, 1024, 12}}) {
         EngineConfig cfg = Config(RenderMode::Offscreen);
         cfg.quality = c.asked;
         Engine engine(cfg);
@@ -42,6 +43,10 @@ TEST(RenderQuality, LowAndHighPickTheirTargetsAndShadows) {
         EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))),
                   Luma(img.GetPixel(int(open.x), int(open.y))) * 0.8f);
     }
+    // About two texels to a pixel across the short side, 1024 to 2048.
+    for (auto [side, size] :
+         {std::pair{160, 1024}, {540, 1024}, {720, 1024}, {1080, 2048}, {1440, 2048}, {2160, 2048}})
+        EXPECT_EQ(Renderer::HighShadowMapSize(side), size) << side;
     // A software driver gets low quality unless asked; a real GPU high.
     Engine engine(Config(RenderMode::Offscreen));
     auto* r = engine.GetSystem<Renderer>();
@@ -105,6 +110,14 @@ TEST(RenderQuality, AWindowWithoutMultisamplingDrawsIntoItsBackBuffer) {
         engine.Step(1.0 / 60);
         engine.Step(1.0 / 60);
         EXPECT_EQ(r->OnBackBuffer(), q == RenderQuality::Low);
+        if (q == RenderQuality::High && r->PresentPending()) {
+            // The samples went to the window's back buffer without a resolved copy between.
+            uint8_t px[4] = {};
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadPixels(80, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            EXPECT_NEAR(px[2] / 255.f, 0.8f, 0.02f);
+            EXPECT_NEAR(px[0] / 255.f, 0.1f, 0.02f);
+        }
         for (int pass = 0; pass < 2; ++pass) {
             std::shared_ptr<Texture2D> screen =
                 std::make_shared<Texture2D>(1, 1, TextureFormat::RGB8);
