@@ -6,22 +6,16 @@
 #include <cmath>
 
 #include <btBulletDynamicsCommon.h>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
-#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/Template.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FreeLookCamera.h"
-#include "game/core/GameManager.h"
-#include "game/core/TolvaUtils.h"
 #include "game/gameplay/crash/CrashCameraFraming.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/ui/CrashGamePanel.h"
@@ -37,22 +31,21 @@ ENG_REGISTER_SCENE_PRELOAD(CrashScene, &CrashScene::PreloadLevel);
 bool CrashScene::sEditorMode = false;
 ENG_REGISTER_RESET("CrashScene::sEditorMode", [] { CrashScene::sEditorMode = false; });
 
+CrashScene::CrashScene() : LevelScene(LAYOUT_PATH, MAX_CRASH_LEVEL_COUNT, &FixedLayout) {}
+CrashScene::~CrashScene() = default;
+
 void CrashScene::Reflect(eng::FieldVisitor& v) {
-    v.Field("mCenterGo", mCenterGo);
-    v.Field("homePanel", homePanel);
+    LevelScene::Reflect(v);
     v.Field("crashGamePanel", crashGamePanel);
-    v.Field("winPanel", winPanel);
     v.Field("isDebugLevel", isDebugLevel);
     v.Field("debugLevel", debugLevel);
 }
 
 void CrashScene::DumpState(nlohmann::json& out) const {
-    out["currentStageNo"] = currentStageNo;
-    out["currentLevelNo"] = currentLevelNo;
+    LevelScene::DumpState(out);
     out["mTotalPlayer"] = mTotalPlayer;
     out["mKilledPlayer"] = mKilledPlayer;
     out["mLeftChanceCount"] = mLeftChanceCount;
-    out["started"] = mStarted;
     out["ended"] = mEnded;
     out["shownScore"] = mShownScore;
     out["decidedAfter"] = mDecidedAfter;
@@ -63,40 +56,25 @@ void CrashScene::OnCreate() {
         mSavedSolverIterations = physics->SolverIterations();
         physics->SetSolverIterations(SOLVER_ITERATIONS);
     }
-    LoadLevel();
-    if (homePanel) homePanel->HomeClickEvent.Subscribe(this, &CrashScene::OnHomeClick);
+    LevelScene::OnCreate();
 }
 
 void CrashScene::OnStart() {
     // The canvas has filled its labels by now: the layout's own line replaces the scene's.
     if (homePanel && mLevelProperty && !mLevelProperty->hint.empty())
         homePanel->ShowSubtitle(mLevelProperty->hint);
-    if (homePanel) homePanel->Owner()->SetActive(true);
-    // Here, not at creation: objects after "Center" in the scene are not active before.
-    if (mLayout) FrameCamera(*mLayout.Get());
+    LevelScene::OnStart();
 }
 
 void CrashScene::OnDestroy() {
     if (auto* physics = eng::PhysicsWorld::Find(); physics && mSavedSolverIterations > 0)
         physics->SetSolverIterations(mSavedSolverIterations);
-    if (homePanel) homePanel->HomeClickEvent.Unsubscribe(this, &CrashScene::OnHomeClick);
-}
-
-void CrashScene::OnHomeClick() {
-    // Play starts once per scene: drop every subscriber, this one included.
-    if (homePanel) homePanel->HomeClickEvent.Clear();
-    mStarted = true;
-    if (crashGamePanel) crashGamePanel->Owner()->SetActive(true);
+    LevelScene::OnDestroy();
 }
 
 void CrashScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
     if (sEditorMode) return;  // a debug level may be picked
-    GameManager* gm = GameManager::Existing();
-    if (!gm) return;
-    GameManager::LevelToOpen open = gm->PeekLevelToOpen();
-    if (auto level = open.layout > 0 ? std::optional<int>(open.layout) : FixedLayout(open.stage))
-        out.push_back(
-            eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
+    PreloadLayout(LAYOUT_PATH, &FixedLayout, out);
 }
 
 std::optional<int> CrashScene::FixedLayout(int stage) {
@@ -104,27 +82,12 @@ std::optional<int> CrashScene::FixedLayout(int stage) {
     return std::max(stage, 1);
 }
 
-void CrashScene::LoadLevel() {
-    GameManager* gm = GameManager::Instance();
-    GameManager::LevelToOpen open = gm ? gm->TakeLevelToOpen() : GameManager::LevelToOpen{};
-    currentStageNo = open.stage;
-    // Drawn only past the last stage: a draw moves every later random one. A replay builds
-    // the layout it replays.
-    auto fixed = open.layout > 0 ? std::optional<int>(open.layout) : FixedLayout(currentStageNo);
-    int level = fixed ? *fixed : eng::Random::Range(1, MAX_CRASH_LEVEL_COUNT);
-    if (sEditorMode && isDebugLevel) level = debugLevel;
-    currentLevelNo = level;
-    if (gm) gm->SetLevelInPlay(currentStageNo, currentLevelNo);
+int CrashScene::LevelToBuild(int chosen) const {
+    return sEditorMode && isDebugLevel ? debugLevel : chosen;
+}
 
-    std::string path = fmt::format(fmt::runtime(LAYOUT_PATH), currentLevelNo);
-    eng::SceneObject* layout = nullptr;
-    if (mCenterGo)
-        layout = TolvaUtils::InstantiateTemplate(path, mCenterGo.Get());
-    else
-        eng::Log::Error("CrashScene on {}: mCenterGo is not set", Owner()->Path());
-    auto* prop = layout ? layout->GetComponent<CrashLevelProperty>() : nullptr;
-    if (layout && !prop) eng::Log::Error("CrashScene: layout {} has no CrashLevelProperty", path);
-    mLayout = layout;
+void CrashScene::TakeLayout(eng::SceneObject* layout, const std::string& path) {
+    auto* prop = LayoutProperty<CrashLevelProperty>(layout, path);
     mLevelProperty = prop;
     if (prop) {
         mTotalPlayer = prop->peopleCount;
@@ -132,42 +95,25 @@ void CrashScene::LoadLevel() {
         if (mTotalPlayer <= 0) eng::Log::Warn("CrashScene: layout {} holds no figure", path);
     }
     mKilledPlayer = 0;
-    if (homePanel) homePanel->InitWithLevelProperty(currentStageNo);
     if (crashGamePanel && prop) crashGamePanel->InitWithLevelProperty(prop);
 }
 
-void CrashScene::FrameCamera(eng::SceneObject& layout) {
-    eng::SceneObject* camGo = eng::Engine::Current().FindObject("FreeLookCam");
-    auto* rig = camGo ? camGo->GetComponent<eng::FreeLookCamera>() : nullptr;
-    if (!rig) return;  // a scene without the rig (tests) keeps whatever camera it has
-    std::vector<FramingPiece> pieces = LayoutPieces(layout);
-    if (pieces.empty()) return;
-    CrashFramingView view;
-    view.pitch = CAMERA_PITCH;
-    // Between the panels: the home panel's heading and START before play, the in-game
-    // badges during it, the settings button all along.
-    FitBandToPanels({homePanel ? homePanel->Owner() : nullptr,
-                     crashGamePanel ? crashGamePanel->Owner() : nullptr,
-                     eng::Engine::Current().FindObject("Canvas/SettingLayer")},
-                    PANEL_MARGIN, view);
-    auto* cam = camGo->GetComponentInChildren<eng::Camera>();
-    if (cam) {
-        view.fovY = cam->fieldOfView;
-        float aspect = cam->Aspect();
-        // A run that draws nothing has no screen: frame for the phone's portrait screen.
-        if (std::isfinite(aspect) && aspect > 0.1f && aspect < 10.f) view.aspect = aspect;
-    }
-    glm::vec3 pivot = rig->target ? rig->target->Position() : glm::vec3(0);
+eng::SceneObject* CrashScene::GamePanel() const {
+    return crashGamePanel ? crashGamePanel->Owner() : nullptr;
+}
 
-    CrashFraming fit = FitOrbit(pieces, pivot, view);
-    ApplyFraming(*rig, fit, CAMERA_PITCH);
+std::optional<float> CrashScene::FramingPitch(const eng::FreeLookCamera&) const {
+    return CAMERA_PITCH;
+}
+
+void CrashScene::ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera* cam) {
+    ApplyFraming(rig, fit, CAMERA_PITCH);
     // The same light haze on a near table as on a far-framed tower; the far floor still
     // fades into the sky.
     if (cam) {
         float distance = std::hypot(fit.height - fit.lookHeight, fit.radius);
         cam->fogDensity = TOWER_HAZE / std::max(distance, 1.f);
     }
-    rig->Snap();
 }
 
 CrashLevelProperty* CrashScene::LevelProperty() const {
@@ -222,7 +168,7 @@ void CrashScene::UpdateState() {
         mEnded = true;
         mSettling = true;
         mSinceLastTap = 0;
-        mSettle = SettleWatch(mLayout.Get());
+        mSettle = SettleWatch(Layout());
         // The panel comes up at once and asks how many were saved until the tower rests.
         if (winPanel) winPanel->Show();
     }

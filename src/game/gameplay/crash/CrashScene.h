@@ -1,7 +1,7 @@
 #pragma once
 // The controller of a crash level, on the scene object "Center". When the scene loads it
-// builds the layout of the player's stage under mCenterGo and fills the panels; then it
-// counts taps and deaths. The level ends when every figure is dead (no star, at once) or
+// builds the layout of the player's stage under mCenterGo and fills the panels (LevelScene);
+// then it counts taps and deaths. The level ends when every figure is dead (no star, at once) or
 // when the taps are spent: the result panel comes up at once and the score is decided when
 // the tower has come to rest (SettleWatch), no sooner than SETTLE_MIN and no later than
 // SETTLE_MAX seconds after the last tap, from the figures alive then. A score is decided
@@ -10,9 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
-#include "engine/data/Resources.h"
+#include "game/gameplay/LevelScene.h"
 #include "game/gameplay/crash/CrashSettle.h"
 #include "game/ui/CrashGamePanel.h"
 #include "game/ui/HomePanel.h"
@@ -22,9 +20,12 @@ namespace crumble {
 
 class CrashLevelProperty;
 
-class CrashScene : public eng::Component {
+class CrashScene : public LevelScene {
     ENG_COMPONENT(CrashScene)
 public:
+    CrashScene();
+    ~CrashScene() override;
+
     static constexpr int MAX_CRASH_LEVEL_COUNT = 40;
     static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/CrashLevel/Level{}";
     // Adds the layout that LoadLevel will pick for the current stage, to read it ahead while
@@ -46,31 +47,22 @@ public:
     // Fog density times the camera's distance: the share of sky colour mixed into the
     // layout is 1 - exp(-TOWER_HAZE), about 14%.
     static constexpr float TOWER_HAZE = 0.15f;
-    // Share of the screen height kept clear between the layout and the panels' controls.
-    static constexpr float PANEL_MARGIN = 0.015f;
 
     // Development tools (tests, the level checker) count as the editor: only there does
     // isDebugLevel pick the layout.
     static bool sEditorMode;
 
-    // Scene-set references.
-    eng::Ref<eng::SceneObject> mCenterGo;
-    eng::Ref<HomePanel> homePanel;
+    // Scene-set references (and LevelScene's).
     eng::Ref<CrashGamePanel> crashGamePanel;
-    eng::Ref<WinPanel> winPanel;
     bool isDebugLevel = false;
     int debugLevel = 1;
 
     int mTotalPlayer = 5;
     int mKilledPlayer = 0;
     int mLeftChanceCount = 5;
-    int currentStageNo = 0;
-    int currentLevelNo = 0;
 
-    // Builds the layout for the current stage and fills the panels (run at creation).
-    void LoadLevel();
     // True while taps are left and some figure lives.
-    bool CanRemoveBlock() const;
+    bool CanRemoveBlock() const override;
     // One tap used (never below 0), then UpdateState.
     void UseOneStep();
     // One figure died, then UpdateState.
@@ -81,11 +73,8 @@ public:
     int Score() const;
     static int ScoreFor(int total, int killed);
 
-    // The layout built by LoadLevel, and its property (absent when the layout failed).
-    eng::SceneObject* Layout() const { return mLayout.Get(); }
+    // The property of the layout built by LoadLevel (absent when the layout failed).
     CrashLevelProperty* LevelProperty() const;
-    // Whether the home panel was dismissed.
-    bool Started() const { return mStarted; }
     // Whether the level ended (taps spent or all dead); the stars may still be pending.
     bool Ended() const { return mEnded; }
     // Whether the score is decided (and shown, and reported).
@@ -103,17 +92,17 @@ protected:
     void OnStart() override;
     void OnDestroy() override;
     void OnPhysicsStep() override;
+    int LevelToBuild(int chosen) const override;
+    void TakeLayout(eng::SceneObject* layout, const std::string& path) override;
+    eng::SceneObject* GamePanel() const override;
+    std::optional<float> FramingPitch(const eng::FreeLookCamera& rig) const override;
+    void ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera* cam) override;
 
 private:
-    void OnHomeClick();
-    // Aims the "FreeLookCam" rig at the layout just built, from its bounds.
-    void FrameCamera(eng::SceneObject& layout);
     // Decides the score once: lights its stars, words the panel, reports it.
     void DecideScore(int score);
 
-    eng::Handle<eng::SceneObject> mLayout;
     eng::Handle<CrashLevelProperty> mLevelProperty;
-    bool mStarted = false;
     bool mEnded = false;
     int mSavedSolverIterations = -1;
     int mShownScore = -1;

@@ -8,12 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/Template.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
@@ -25,11 +23,9 @@
 #include "engine/tween/Tween.h"
 #include "game/audio/Sound2D.h"
 #include "game/core/GameApplication.h"
-#include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
 #include "game/gameplay/crash/CrashCameraFraming.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
-#include "game/ui/HomePanel.h"
 #include "game/ui/PausePanel.h"
 #include "game/ui/StoneGamePanel.h"
 #include "game/ui/WinPanel.h"
@@ -43,33 +39,30 @@ ENG_REGISTER_SCENE_PRELOAD(StoneScene, &StoneScene::PreloadLevel);
 namespace {
 // The camera starts to drift upwards once the stone shatters.
 constexpr float WIN_VERTICAL_AXIS = 0.1f;
+
+// The rise and the distance of the rig's middle orbit as the scene set it.
+float MiddleRise(const eng::FreeLookCamera& rig) {
+    return rig.middleHeight - rig.targetOffset.y;
+}
+float MiddleDistance(const eng::FreeLookCamera& rig) {
+    return std::hypot(MiddleRise(rig), rig.middleRadius);
+}
 }  // namespace
 
+StoneScene::StoneScene() : LevelScene(LAYOUT_PATH, MAX_STONE_LEVEL_COUNT, &FixedLayout) {}
+StoneScene::~StoneScene() = default;
+
 void StoneScene::Reflect(eng::FieldVisitor& v) {
-    v.Field("mCenterGo", mCenterGo);
-    v.Field("homePanel", homePanel);
-    v.Field("winPanel", winPanel);
+    LevelScene::Reflect(v);
     v.Field("stoneGamePanel", stoneGamePanel);
     v.Field("pausePanel", pausePanel);
 }
 
 void StoneScene::DumpState(nlohmann::json& out) const {
-    out["currentStageNo"] = currentStageNo;
-    out["currentLevelNo"] = currentLevelNo;
+    LevelScene::DumpState(out);
     out["mTotalStep"] = mTotalStep;
     out["mUseStep"] = mUseStep;
-    out["started"] = mStarted;
     out["won"] = mWon;
-}
-
-void StoneScene::OnCreate() {
-    LoadLevel();
-    if (homePanel) homePanel->HomeClickEvent.Subscribe(this, &StoneScene::OnGameStart);
-}
-
-void StoneScene::OnStart() {
-    if (homePanel) homePanel->Owner()->SetActive(true);
-    FrameCamera();
 }
 
 void StoneScene::GlowRemaining() {
@@ -102,55 +95,26 @@ void StoneScene::GlowRemaining() {
     }
 }
 
-void StoneScene::FrameCamera() {
-    eng::SceneObject* camGo = eng::Engine::Current().FindObject("FreeLookCam");
-    auto* rig = camGo ? camGo->GetComponent<eng::FreeLookCamera>() : nullptr;
-    eng::SceneObject* layout = levelProperty ? levelProperty->Owner() : nullptr;
-    if (!rig || !layout) return;
-    std::vector<FramingPiece> pieces = LayoutPieces(*layout);
-    if (pieces.empty()) return;
-    // The scene's middle orbit gives the angle the sculpture is seen at; only the distance
-    // and the look-at height change, and the other orbits keep their shape around it.
-    float rise = rig->middleHeight - rig->targetOffset.y;
-    float sceneDistance = std::hypot(rise, rig->middleRadius);
-    if (sceneDistance <= 0) return;
-    CrashFramingView view;
-    view.pitch = glm::degrees(std::atan2(rise, rig->middleRadius));
-    if (auto* cam = camGo->GetComponentInChildren<eng::Camera>()) {
-        view.fovY = cam->fieldOfView;
-        float aspect = cam->Aspect();
-        if (std::isfinite(aspect) && aspect > 0.1f && aspect < 10.f) view.aspect = aspect;
-    }
-    FitBandToPanels({homePanel ? homePanel->Owner() : nullptr,
-                     stoneGamePanel ? stoneGamePanel->Owner() : nullptr,
-                     eng::Engine::Current().FindObject("Canvas/SettingLayer")},
-                    PANEL_MARGIN, view);
-    glm::vec3 pivot = rig->target ? rig->target->Position() : glm::vec3(0);
-    CrashFraming fit = FitOrbit(pieces, pivot, view);
-    float k = std::hypot(fit.height - fit.lookHeight, fit.radius) / sceneDistance;
-    float offset = rig->targetOffset.y;
+std::optional<float> StoneScene::FramingPitch(const eng::FreeLookCamera& rig) const {
+    if (MiddleDistance(rig) <= 0) return std::nullopt;
+    return glm::degrees(std::atan2(MiddleRise(rig), rig.middleRadius));
+}
+
+void StoneScene::ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera*) {
+    float k = std::hypot(fit.height - fit.lookHeight, fit.radius) / MiddleDistance(rig);
+    float offset = rig.targetOffset.y;
     auto scale = [&](float& height, float& radius) {
         height = fit.lookHeight + (height - offset) * k;
         radius *= k;
     };
-    scale(rig->bottomHeight, rig->bottomRadius);
-    scale(rig->middleHeight, rig->middleRadius);
-    scale(rig->topHeight, rig->topRadius);
-    rig->targetOffset.y = fit.lookHeight;
-    rig->Snap();
-}
-
-void StoneScene::OnDestroy() {
-    if (homePanel) homePanel->HomeClickEvent.Unsubscribe(this, &StoneScene::OnGameStart);
+    scale(rig.bottomHeight, rig.bottomRadius);
+    scale(rig.middleHeight, rig.middleRadius);
+    scale(rig.topHeight, rig.topRadius);
+    rig.targetOffset.y = fit.lookHeight;
 }
 
 void StoneScene::PreloadLevel(std::vector<eng::ResourceRequest>& out) {
-    GameManager* gm = GameManager::Existing();
-    if (!gm) return;
-    GameManager::LevelToOpen open = gm->PeekLevelToOpen();
-    if (auto level = open.layout > 0 ? std::optional<int>(open.layout) : FixedLayout(open.stage))
-        out.push_back(
-            eng::Resources::Request<eng::Template>(fmt::format(fmt::runtime(LAYOUT_PATH), *level)));
+    PreloadLayout(LAYOUT_PATH, &FixedLayout, out);
 }
 
 std::optional<int> StoneScene::FixedLayout(int stage) {
@@ -158,41 +122,26 @@ std::optional<int> StoneScene::FixedLayout(int stage) {
     return stage;
 }
 
-void StoneScene::LoadLevel() {
-    GameManager* gm = GameManager::Instance();  // none while the app shuts down
-    GameManager::LevelToOpen open = gm ? gm->TakeLevelToOpen() : GameManager::LevelToOpen{};
-    currentStageNo = open.stage;
-    // Drawn only past the last stage: a draw moves every later random one. A replay builds
-    // the layout it replays.
-    auto fixed = open.layout > 0 ? std::optional<int>(open.layout) : FixedLayout(currentStageNo);
-    currentLevelNo = fixed ? *fixed : eng::Random::Range(1, MAX_STONE_LEVEL_COUNT);
-    if (gm) gm->SetLevelInPlay(currentStageNo, currentLevelNo);
-    std::string path = fmt::format(fmt::runtime(LAYOUT_PATH), currentLevelNo);
-    eng::SceneObject* layout = nullptr;
-    if (mCenterGo)
-        layout = TolvaUtils::InstantiateTemplate(path, mCenterGo.Get());
-    else
-        eng::Log::Error("StoneScene on {}: mCenterGo is not set", Owner()->Path());
-    auto* prop = layout ? layout->GetComponent<StoneLevelProperty>() : nullptr;
-    if (layout && !prop) eng::Log::Error("StoneScene: layout {} has no StoneLevelProperty", path);
+void StoneScene::TakeLayout(eng::SceneObject* layout, const std::string& path) {
+    auto* prop = LayoutProperty<StoneLevelProperty>(layout, path);
     if (prop) prop->Refresh();
     levelProperty = eng::Handle<StoneLevelProperty>(prop);
     mTotalStep = prop ? prop->breakStoneCount : 0;
     mUseStep = 0;
-    if (homePanel) homePanel->InitWithLevelProperty(currentStageNo);
     if (stoneGamePanel) stoneGamePanel->InitWithLevelProperty(prop);
 }
 
-void StoneScene::OnGameStart() {
+eng::SceneObject* StoneScene::GamePanel() const {
+    return stoneGamePanel ? stoneGamePanel->Owner() : nullptr;
+}
+
+void StoneScene::OnPlayStart() {
     eng::AnalyticsParams params;
     params.Add("level", int32_t(currentStageNo));
     GameApplication* app = GameApplication::Instance();
     app->EngineAnalyticsCustom("LevelStart", params);
     app->UmengLevelStart(std::to_string(currentStageNo));
     gameStartTime = float(eng::Time::RealtimeSinceStartup());
-    mStarted = true;
-    if (homePanel) homePanel->HomeClickEvent.Clear();
-    if (stoneGamePanel) stoneGamePanel->Owner()->SetActive(true);
 }
 
 void StoneScene::UseOneStep() {
@@ -208,9 +157,7 @@ void StoneScene::UpdateState() {
     if (winPanel) winPanel->ShowWithScore(3);
     mUseStep = mTotalStep;
     if (stoneGamePanel) stoneGamePanel->UpdateCurrentState(mTotalStep);
-    if (eng::SceneObject* cam = eng::Engine::Current().FindObject("FreeLookCam"))
-        if (auto* rig = cam->GetComponent<eng::FreeLookCamera>())
-            rig->SetYAxisValue(WIN_VERTICAL_AXIS);
+    if (eng::FreeLookCamera* rig = OrbitRig()) rig->SetYAxisValue(WIN_VERTICAL_AXIS);
     GameApplication* app = GameApplication::Instance();
     app->UmengLevelFinish(std::to_string(currentStageNo), 3);
     eng::AnalyticsParams params;

@@ -1,7 +1,7 @@
 #pragma once
 // The level controller of stone mode. When the scene loads it builds the layout
-// for the player's stage under mCenterGo and fills the panels; the home panel's
-// start button starts play (analytics "LevelStart"); every broken piece is
+// for the player's stage under mCenterGo and fills the panels (LevelScene); the home
+// panel's start button starts play (analytics "LevelStart"); every broken piece is
 // counted, and at four fifths of the pieces the level is won with three stars
 // ("LevelFinish" with the play time) and the rest of the stone shatters.
 
@@ -12,26 +12,23 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
-#include "engine/data/Resources.h"
+#include "game/gameplay/LevelScene.h"
 
 namespace crumble {
 
-class HomePanel;
 class PausePanel;
 class StoneGamePanel;
 class StoneLevelProperty;
-class WinPanel;
 
-class StoneScene : public eng::Component {
+class StoneScene : public LevelScene {
     ENG_COMPONENT(StoneScene)
 public:
+    StoneScene();
+    ~StoneScene() override;
+
     static constexpr int MAX_STONE_LEVEL_COUNT = 20;
     // Share of the pieces whose breaking wins the level.
     static constexpr float WIN_SHARE = 0.8f;
-    // Share of the screen height kept clear between the sculpture and the panels' controls.
-    static constexpr float PANEL_MARGIN = 0.015f;
     static constexpr const char* LAYOUT_PATH = "Entities/Prefabs/StoneLevel/Level{}";
     static constexpr const char* BREAK_EFFECT_PATH = "Effect/BreakParticleStone";
 
@@ -41,29 +38,21 @@ public:
     // The layout a stage plays, or none for the stages past the last (drawn at random).
     static std::optional<int> FixedLayout(int stage);
 
-    // Scene-set references.
-    eng::Ref<eng::SceneObject> mCenterGo;
-    eng::Ref<HomePanel> homePanel;
-    eng::Ref<WinPanel> winPanel;
+    // Scene-set references (and LevelScene's).
     eng::Ref<StoneGamePanel> stoneGamePanel;
     eng::Ref<PausePanel> pausePanel;
 
     float gameStartTime = 0;  // real seconds since app start when play started
     int mTotalStep = 0;
     int mUseStep = 0;
-    int currentStageNo = 0;
-    int currentLevelNo = 0;  // layout 1..5
     eng::Handle<StoneLevelProperty> levelProperty;
 
-    // Builds the layout of the current stage and fills the panels (called at
-    // creation).
-    void LoadLevel();
     // Counts one broken piece and updates the state.
     void UseOneStep();
     // Refreshes the progress panel and checks the win.
     void UpdateState();
     // Pieces are left to break (false once the level is won).
-    bool CanRemoveBlock() const { return mUseStep < mTotalStep; }
+    bool CanRemoveBlock() const override { return mUseStep < mTotalStep; }
     // Frees the whole stone and bursts every remaining piece.
     void AllCrashes();
     // The pieces still on the stone glow for GLOW_SECONDS (a warm light swells and fades),
@@ -78,23 +67,23 @@ public:
     static eng::SceneObject* SpawnBreakEffect(eng::SceneObject* piece);
     // Plays one of the stone crash sounds.
     static void PlayBreakSound();
-    // Whether play started (the start button was pressed).
-    bool Started() const { return mStarted; }
     bool Won() const { return mWon; }
 
     void Reflect(eng::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
 
 protected:
-    void OnCreate() override;
-    void OnStart() override;
-    void OnDestroy() override;
+    void TakeLayout(eng::SceneObject* layout, const std::string& path) override;
+    // Reports "LevelStart" and notes the time.
+    void OnPlayStart() override;
+    eng::SceneObject* GamePanel() const override;
+    // The scene's middle orbit gives the angle the sculpture is seen at.
+    std::optional<float> FramingPitch(const eng::FreeLookCamera& rig) const override;
+    // Only the distance and the look-at height change; the other orbits keep their shape
+    // around the middle one.
+    void ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera* cam) override;
 
 private:
-    void OnGameStart();
-    // Scales the "FreeLookCam" rig's orbits so the sculpture fits between the panels.
-    void FrameCamera();
-    bool mStarted = false;
     bool mWon = false;
     // The resting colour of each piece while it glows.
     std::unordered_map<const eng::SceneObject*, glm::vec4> mGlowBase;
