@@ -11,10 +11,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/CrashBot.h"
-#include "game/core/LoadingScene.h"
 #include "game/gameplay/stone/StoneCheck.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
 #include "game/gameplay/stone/StoneScene.h"
@@ -31,104 +29,60 @@ constexpr float STUCK_SECONDS = 30.f;
 }  // namespace
 
 AutoPlayer::AutoPlayer(Settings settings)
-    : BotBase(settings.screenshotDir, settings.out, settings.levels),
+    : BotBase(settings.screenshotDir, settings.out, settings.levels, settings.lookTime),
       mSettings(std::move(settings)) {}
 
-void AutoPlayer::Enter(Phase p, double now) {
-    mPhase = p;
-    mPhaseStart = now;
+eng::Component* AutoPlayer::FindLevel(eng::Engine& engine) {
+    return engine.FindComponentOfType<StoneScene>();
 }
 
-void AutoPlayer::Shot(eng::Engine& engine, const char* what) {
-    BotBase::Shot(engine, fmt::format("level{:02}_{}.png", mStage, what));
+BotBase::Panels AutoPlayer::PanelsOf(eng::Component& level) {
+    auto& scene = static_cast<StoneScene&>(level);
+    return {scene.homePanel.Get(), scene.winPanel.Get(), scene.currentStageNo};
 }
 
-bool AutoPlayer::Step(eng::Engine& engine) {
-    if (mPhase == Phase::Done) return true;
-    double now = engine.Clock().time;
-    if (ReleasePending()) return false;
-    // The level in play is kept by handle; only a new level is looked for.
-    StoneScene* scene = mScene ? mScene.Get() : engine.FindComponentOfType<StoneScene>();
-    if (!scene || LoadingScene::Loading) {
-        if (mPhase != Phase::WaitLevel && mPhase != Phase::Leaving) Enter(Phase::WaitLevel, now);
-        return false;
-    }
-    if (mScene.Get() != scene) {
-        mScene = eng::Handle<StoneScene>(scene);
-        Enter(Phase::Home, now);
-    }
-    StepStone(engine, *scene);
-    return mPhase == Phase::Done;
+std::string AutoPlayer::PictureName(const char* what) const {
+    return fmt::format("level{:02}_{}.png", Stage(), what);
 }
 
-void AutoPlayer::StepStone(eng::Engine& engine, StoneScene& scene) {
-    double now = engine.Clock().time;
-    switch (mPhase) {
-        case Phase::WaitLevel:
-            Enter(Phase::Home, now);
-            break;
-        case Phase::Home: {
-            if (now - mPhaseStart < mSettings.lookTime) break;
-            HomePanel* home = scene.homePanel.Get();
-            eng::Button* start = home ? home->mHomeButton.Get() : nullptr;
-            auto at = start ? UiCenter(start->Owner()) : std::nullopt;
-            if (!at) break;
-            mStage = scene.currentStageNo;
-            Shot(engine, "home");
-            Tap(*at);
-            mTaps = 0;
-            mMidShot = false;
-            mPlayStart = mLastProgress = now;
-            mNextTap = now + mSettings.lookTime;
-            Enter(Phase::Playing, now);
-            break;
-        }
-        case Phase::Playing: {
-            if (scene.Won()) {
-                mPlayStart = now - mPlayStart;  // keeps the play time from here on
-                Enter(Phase::Won, now);
-                break;
-            }
-            if (!mMidShot && scene.mTotalStep > 0 && scene.mUseStep * 5 >= scene.mTotalStep * 2) {
-                mMidShot = true;
-                Shot(engine, "mid");
-            }
-            if (now < mNextTap) break;
-            if (TapNextPiece(scene)) {
-                ++mTaps;
-                mLastProgress = now;
-                mNextTap = now + mSettings.tapInterval * eng::Random::Range(0.8f, 1.25f);
-            } else if (now - mLastProgress > STUCK_SECONDS) {
-                eng::Log::Error("autoplay: no piece of stage {} could be tapped for {} s", mStage,
-                                STUCK_SECONDS);
-                mPhase = Phase::Done;
-            }
-            break;
-        }
-        case Phase::Won: {
-            if (now - mPhaseStart < RESULT_LOOK_SECONDS) break;
-            WinPanel* win = scene.winPanel.Get();
-            Shot(engine, "win");
-            if (FinishLevel(fmt::format(
-                    "level {} mode stone layout {} taps {} stars {} seconds {:.1f}", mStage,
-                    scene.currentLevelNo, mTaps, win ? win->StarsOn() : 0, mPlayStart))) {
-                Enter(Phase::Finishing, now);  // one more frame, for the picture
-                break;
-            }
-            if (!PressNext(win, mStage)) {
-                mPhase = Phase::Done;
-                break;
-            }
-            Enter(Phase::Leaving, now);
-            break;
-        }
-        case Phase::Finishing:
-            mPhase = Phase::Done;
-            break;
-        case Phase::Leaving:
-        case Phase::Done:
-            break;
+void AutoPlayer::OnLevelStart(eng::Component&, double now) {
+    mTaps = 0;
+    mMidShot = false;
+    mPlayStart = mLastProgress = now;
+    mNextTap = now + mSettings.lookTime;
+}
+
+void AutoPlayer::StepPlaying(eng::Engine& engine, eng::Component& level, double now) {
+    auto& scene = static_cast<StoneScene&>(level);
+    if (scene.Won()) {
+        mPlayStart = now - mPlayStart;  // keeps the play time from here on
+        Enter(Phase::Result, now);
+        return;
     }
+    if (!mMidShot && scene.mTotalStep > 0 && scene.mUseStep * 5 >= scene.mTotalStep * 2) {
+        mMidShot = true;
+        Shot(engine, "mid");
+    }
+    if (now < mNextTap) return;
+    if (TapNextPiece(scene)) {
+        ++mTaps;
+        mLastProgress = now;
+        mNextTap = now + mSettings.tapInterval * eng::Random::Range(0.8f, 1.25f);
+    } else if (now - mLastProgress > STUCK_SECONDS) {
+        eng::Log::Error("autoplay: no piece of stage {} could be tapped for {} s", Stage(),
+                        STUCK_SECONDS);
+        GiveUp();
+    }
+}
+
+void AutoPlayer::StepResult(eng::Engine& engine, eng::Component& level, double now) {
+    if (now - PhaseStart() < RESULT_LOOK_SECONDS) return;
+    auto& scene = static_cast<StoneScene&>(level);
+    WinPanel* win = scene.winPanel.Get();
+    EndLevel(engine, level, "win",
+             fmt::format("level {} mode stone layout {} taps {} stars {} seconds {:.1f}", Stage(),
+                         scene.currentLevelNo, mTaps, win ? win->StarsOn() : 0, mPlayStart),
+             now);
 }
 
 bool AutoPlayer::TapNextPiece(StoneScene& scene) {

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/Object.h"
 #include "engine/runner/Runner.h"
 #include "game/bot/BotBase.h"
 
@@ -36,25 +35,20 @@ public:
     };
     explicit AutoPlayer(Settings settings);
 
-    // Runs after every headless frame; true once the asked levels are played.
-    bool Step(eng::Engine& engine);
-
 private:
-    enum class Phase { WaitLevel, Home, Playing, Won, Leaving, Finishing, Done };
-    void StepStone(eng::Engine& engine, StoneScene& scene);
+    eng::Component* FindLevel(eng::Engine& engine) override;
+    Panels PanelsOf(eng::Component& level) override;
+    void OnLevelStart(eng::Component& level, double now) override;
+    void StepPlaying(eng::Engine& engine, eng::Component& level, double now) override;
+    void StepResult(eng::Engine& engine, eng::Component& level, double now) override;
+    std::string PictureName(const char* what) const override;
     bool TapNextPiece(StoneScene& scene);
-    void Shot(eng::Engine& engine, const char* what);
-    void Enter(Phase p, double now);
 
     Settings mSettings;
-    Phase mPhase = Phase::WaitLevel;
-    double mPhaseStart = 0;
     double mNextTap = 0;
-    double mPlayStart = 0;
+    double mPlayStart = 0;  // game time of the start press; the play's seconds once won
     double mLastProgress = 0;
-    eng::Handle<StoneScene> mScene;
     int mTaps = 0;
-    int mStage = 0;
     bool mMidShot = false;
 };
 

@@ -13,23 +13,102 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/LoadingScene.h"
+#include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
 
 namespace crumble {
 
-namespace {
-// A finger does not reach the last few pixels at the screen's edge.
-constexpr float EDGE_PIXELS = 8.f;
-}  // namespace
-
-BotBase::BotBase(std::string screenshotDir, FILE* out, int levels)
-    : mScreenshotDir(std::move(screenshotDir)), mOut(out), mLevels(levels) {
+BotBase::BotBase(std::string screenshotDir, FILE* out, int levels, float lookTime)
+    : mScreenshotDir(std::move(screenshotDir)), mOut(out), mLevels(levels), mLookTime(lookTime) {
     if (mScreenshotDir.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(mScreenshotDir, ec);
     if (ec)
         eng::Log::Error("autoplay: cannot make the screenshot folder {}: {}", mScreenshotDir,
                         ec.message());
+}
+
+void BotBase::Enter(Phase p, double now) {
+    mPhase = p;
+    mPhaseStart = now;
+}
+
+bool BotBase::Step(eng::Engine& engine) {
+    if (mPhase == Phase::Done) return true;
+    double now = engine.Clock().time;
+    // A press is let go of in the frame after it, and that frame does nothing else: a tap,
+    // not a held finger.
+    if (ReleasePending()) return false;
+    // The level in play is kept by handle; only a new level is looked for.
+    eng::Component* level = mLevel ? mLevel.Get() : FindLevel(engine);
+    if (!level || LoadingScene::Loading) {
+        // Leaving waits for the next level as it is; any other phase starts over on it.
+        if (mPhase != Phase::WaitLevel && mPhase != Phase::Leaving) Enter(Phase::WaitLevel, now);
+        return false;
+    }
+    if (mLevel.Get() != level) {
+        mLevel = eng::Handle<eng::Component>(level);
+        Enter(Phase::Home, now);
+    }
+    switch (mPhase) {
+        case Phase::WaitLevel:
+            // The cover went and the level stayed: look at its home panel again.
+            Enter(Phase::Home, now);
+            break;
+        case Phase::Home:
+            StepHome(engine, *level, now);
+            break;
+        case Phase::Playing:
+            StepPlaying(engine, *level, now);
+            break;
+        case Phase::Result:
+            StepResult(engine, *level, now);
+            break;
+        case Phase::Finishing:
+            mPhase = Phase::Done;
+            break;
+        case Phase::Leaving:
+        case Phase::Done:
+            break;
+    }
+    return mPhase == Phase::Done;
+}
+
+void BotBase::StepHome(eng::Engine& engine, eng::Component& level, double now) {
+    if (now - mPhaseStart < mLookTime) return;
+    Panels p = PanelsOf(level);
+    eng::Button* start = p.home ? p.home->mHomeButton.Get() : nullptr;
+    auto at = start ? UiCenter(start->Owner()) : std::nullopt;
+    if (!at) return;
+    mStage = p.stage;
+    Shot(engine, "home");
+    Tap(*at);
+    OnLevelStart(level, now);
+    Enter(Phase::Playing, now);
+}
+
+void BotBase::EndLevel(eng::Engine& engine, eng::Component& level, const char* picture,
+                       std::string line, double now) {
+    Shot(engine, picture);
+    mLastLine = std::move(line);
+    if (mOut) {
+        std::fprintf(mOut, "%s\n", mLastLine.c_str());
+        std::fflush(mOut);
+    }
+    if (++mLevelsPlayed >= mLevels) {
+        Enter(Phase::Finishing, now);  // one more frame, for the picture
+        return;
+    }
+    WinPanel* win = PanelsOf(level).win;
+    auto at = win && win->mNextBtn ? UiCenter(win->mNextBtn->Owner()) : std::nullopt;
+    if (!at) {
+        eng::Log::Error("autoplay: the result panel of stage {} has no next button", mStage);
+        GiveUp();
+        return;
+    }
+    Tap(*at);
+    Enter(Phase::Leaving, now);
 }
 
 std::optional<glm::vec2> BotBase::UiCenter(eng::SceneObject* element) {
@@ -67,9 +146,9 @@ std::optional<glm::vec2> BotBase::TouchPoint(const eng::Camera& cam, eng::UiSyst
     return at;
 }
 
-void BotBase::Shot(eng::Engine& engine, const std::string& fileName) {
+void BotBase::Shot(eng::Engine& engine, const char* what) {
     if (mScreenshotDir.empty()) return;
-    auto file = std::filesystem::path(mScreenshotDir) / fileName;
+    auto file = std::filesystem::path(mScreenshotDir) / PictureName(what);
     // Asked of the renderer for the coming frame: headless runs draw only the frames that a
     // picture is taken of, so "the last frame" may be an old one.
     auto* renderer = engine.GetSystem<eng::Renderer>();
@@ -77,25 +156,6 @@ void BotBase::Shot(eng::Engine& engine, const std::string& fileName) {
         renderer->SaveScreenshot(file);
     else
         eng::Log::Warn("autoplay: no picture {} (this run draws nothing)", file.string());
-}
-
-bool BotBase::FinishLevel(std::string line) {
-    mLastLine = std::move(line);
-    if (mOut) {
-        std::fprintf(mOut, "%s\n", mLastLine.c_str());
-        std::fflush(mOut);
-    }
-    return ++mLevelsPlayed >= mLevels;
-}
-
-bool BotBase::PressNext(const WinPanel* win, int stage) {
-    auto at = win && win->mNextBtn ? UiCenter(win->mNextBtn->Owner()) : std::nullopt;
-    if (!at) {
-        eng::Log::Error("autoplay: the result panel of stage {} has no next button", stage);
-        return false;
-    }
-    Tap(*at);
-    return true;
 }
 
 }  // namespace crumble

@@ -11,9 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/LoadingScene.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/gameplay/crash/CrashScene.h"
 #include "game/gameplay/crash/InputCheck.h"
@@ -36,32 +34,22 @@ constexpr float STUCK_SECONDS = 60.f;
 }  // namespace
 
 CrashBot::CrashBot(Settings settings)
-    : BotBase(settings.screenshotDir, settings.out, settings.levels),
+    : BotBase(settings.screenshotDir, settings.out, settings.levels, settings.lookTime),
       mSettings(std::move(settings)) {}
 
-void CrashBot::Enter(Phase p, double now) {
-    mPhase = p;
-    mPhaseStart = now;
+eng::Component* CrashBot::FindLevel(eng::Engine& engine) {
+    return engine.FindComponentOfType<CrashScene>();
 }
 
-void CrashBot::Shot(eng::Engine& engine, const char* what) {
-    BotBase::Shot(engine, fmt::format("level{:02}_crash{}_{}.png", mStage,
-                                      mScene ? mScene->currentLevelNo : 0, what));
+BotBase::Panels CrashBot::PanelsOf(eng::Component& level) {
+    auto& scene = static_cast<CrashScene&>(level);
+    return {scene.homePanel.Get(), scene.winPanel.Get(), scene.currentStageNo};
 }
 
-bool CrashBot::Step(eng::Engine& engine) {
-    if (mPhase == Phase::Done) return true;
-    double now = engine.Clock().time;
-    if (ReleasePending()) return false;
-    // The level in play is kept by handle; only a new level is looked for.
-    CrashScene* scene = mScene ? mScene.Get() : engine.FindComponentOfType<CrashScene>();
-    if (!scene || LoadingScene::Loading) return false;
-    if (mScene.Get() != scene) {
-        mScene = eng::Handle<CrashScene>(scene);
-        Enter(Phase::Home, now);
-    }
-    StepLevel(engine, *scene);
-    return mPhase == Phase::Done;
+std::string CrashBot::PictureName(const char* what) const {
+    auto* scene = static_cast<const CrashScene*>(Level());
+    return fmt::format("level{:02}_crash{}_{}.png", Stage(), scene ? scene->currentLevelNo : 0,
+                       what);
 }
 
 int CrashBot::LoadOn(eng::SceneObject* layout, eng::SceneObject* block) {
@@ -153,89 +141,60 @@ bool CrashBot::TapBlock(CrashScene& scene) {
     return true;
 }
 
-void CrashBot::StepLevel(eng::Engine& engine, CrashScene& scene) {
-    double now = engine.Clock().time;
-    switch (mPhase) {
-        case Phase::Home: {
-            if (now - mPhaseStart < mSettings.lookTime) break;
-            HomePanel* home = scene.homePanel.Get();
-            eng::Button* start = home ? home->mHomeButton.Get() : nullptr;
-            auto at = start ? UiCenter(start->Owner()) : std::nullopt;
-            if (!at) break;
-            mStage = scene.currentStageNo;
-            Shot(engine, "home");
-            Tap(*at);
-            mTaps = 0;
-            mMidShot = false;
-            mMidShotAt = -1;
-            mDecidedAt = -1;
-            mPlayStart = now;
-            mNextTap = now + mSettings.lookTime + 0.4f;
-            Enter(Phase::Playing, now);
-            break;
-        }
-        case Phase::Playing: {
-            if (mMidShotAt >= 0 && !mMidShot && now >= mMidShotAt) {
-                mMidShot = true;
-                Shot(engine, "mid");
-            }
-            if (scene.Ended()) {
-                mPlaySeconds = now - mPlayStart;
-                Enter(Phase::Ended, now);
-                break;
-            }
-            if (now < mNextTap || !scene.Started()) break;
-            if (TapBlock(scene)) {
-                if (++mTaps == 1) mMidShotAt = now + MID_SHOT_DELAY;
-                // On the line, the checker's own pace: the line was found at it.
-                mNextTap =
-                    now + mSettings.tapInterval * (mOnLine ? 1.f : eng::Random::Range(0.85f, 1.2f));
-            } else if (now - mPhaseStart > STUCK_SECONDS) {
-                eng::Log::Error("autoplay: no block of stage {} could be tapped", mStage);
-                mPhase = Phase::Done;
-            }
-            break;
-        }
-        case Phase::Ended: {
-            if (mMidShotAt >= 0 && !mMidShot && now >= mMidShotAt) {
-                mMidShot = true;
-                Shot(engine, "mid");
-            }
-            if (!scene.ScoreDecided()) {
-                if (now - mPhaseStart < DECISION_WAIT_SECONDS) break;
-                eng::Log::Error("autoplay: stage {} ended but its score was never decided", mStage);
-                mPhase = Phase::Done;
-                break;
-            }
-            if (mDecidedAt < 0) mDecidedAt = now;
-            if (now - mDecidedAt < RESULT_LOOK_SECONDS) break;
-            WinPanel* win = scene.winPanel.Get();
-            Shot(engine, "result");
-            // Taps used as the level counted them: a tap the bot sent after the last figure
-            // fell is not one.
-            int used = mTaps;
-            if (auto* prop = scene.LevelProperty())
-                used = std::max(prop->step - scene.mLeftChanceCount, 0);
-            if (FinishLevel(fmt::format(
-                    "level {} mode crash layout {} taps {} stars {} seconds {:.1f}", mStage,
-                    scene.currentLevelNo, used, win ? win->StarsOn() : 0, mPlaySeconds))) {
-                Enter(Phase::Finishing, now);
-                break;
-            }
-            if (!PressNext(win, mStage)) {
-                mPhase = Phase::Done;
-                break;
-            }
-            Enter(Phase::Leaving, now);
-            break;
-        }
-        case Phase::Finishing:
-            mPhase = Phase::Done;
-            break;
-        case Phase::Leaving:
-        case Phase::Done:
-            break;
+void CrashBot::OnLevelStart(eng::Component&, double now) {
+    mTaps = 0;
+    mMidShot = false;
+    mMidShotAt = -1;
+    mDecidedAt = -1;
+    mPlayStart = now;
+    mNextTap = now + mSettings.firstTap;
+}
+
+void CrashBot::MidShot(eng::Engine& engine, double now) {
+    if (mMidShotAt < 0 || mMidShot || now < mMidShotAt) return;
+    mMidShot = true;
+    Shot(engine, "mid");
+}
+
+void CrashBot::StepPlaying(eng::Engine& engine, eng::Component& level, double now) {
+    auto& scene = static_cast<CrashScene&>(level);
+    MidShot(engine, now);
+    if (scene.Ended()) {
+        mPlaySeconds = now - mPlayStart;
+        Enter(Phase::Result, now);
+        return;
     }
+    if (now < mNextTap || !scene.Started()) return;
+    if (TapBlock(scene)) {
+        if (++mTaps == 1) mMidShotAt = now + MID_SHOT_DELAY;
+        // On the line, the checker's own pace: the line was found at it.
+        mNextTap = now + mSettings.tapInterval * (mOnLine ? 1.f : eng::Random::Range(0.85f, 1.2f));
+    } else if (now - PhaseStart() > STUCK_SECONDS) {
+        eng::Log::Error("autoplay: no block of stage {} could be tapped", Stage());
+        GiveUp();
+    }
+}
+
+void CrashBot::StepResult(eng::Engine& engine, eng::Component& level, double now) {
+    auto& scene = static_cast<CrashScene&>(level);
+    MidShot(engine, now);
+    if (!scene.ScoreDecided()) {
+        if (now - PhaseStart() < DECISION_WAIT_SECONDS) return;
+        eng::Log::Error("autoplay: stage {} ended but its score was never decided", Stage());
+        GiveUp();
+        return;
+    }
+    if (mDecidedAt < 0) mDecidedAt = now;
+    if (now - mDecidedAt < RESULT_LOOK_SECONDS) return;
+    WinPanel* win = scene.winPanel.Get();
+    // Taps used as the level counted them: a tap the bot sent after the last figure fell is
+    // not one.
+    int used = mTaps;
+    if (auto* prop = scene.LevelProperty()) used = std::max(prop->step - scene.mLeftChanceCount, 0);
+    EndLevel(engine, level, "result",
+             fmt::format("level {} mode crash layout {} taps {} stars {} seconds {:.1f}", Stage(),
+                         scene.currentLevelNo, used, win ? win->StarsOn() : 0, mPlaySeconds),
+             now);
 }
 
 }  // namespace crumble

@@ -28,42 +28,48 @@ namespace crumble {
 
 class CrashScene;
 
+// A crash player's pace, seconds. The level checker's simulation plays at it too: the lines
+// stored in the layouts were found at this pace, and the bot plays them at it.
+struct CrashPace {
+    static constexpr float LOOK_AT_HOME = 0.8f;  // on the home panel before pressing start
+    static constexpr float FIRST_TAP = 1.2f;     // from the start press to the first tap
+    static constexpr float TAP_INTERVAL = 1.5f;  // between taps: a player looks before each
+};
+
 class CrashBot : public BotBase {
 public:
     struct Settings {
         int levels = 1;
         std::string screenshotDir;  // empty: no pictures
-        float tapInterval = 1.5f;   // seconds between taps: a player looks before each one
-        float lookTime = 0.8f;      // seconds spent looking at a new panel before acting
-        FILE* out = stdout;         // where the level lines go
+        float tapInterval = CrashPace::TAP_INTERVAL;
+        float lookTime = CrashPace::LOOK_AT_HOME;
+        float firstTap = CrashPace::FIRST_TAP;
+        FILE* out = stdout;  // where the level lines go
     };
     explicit CrashBot(Settings settings);
-
-    // Runs after every headless frame; true once the asked levels are played.
-    bool Step(eng::Engine& engine);
 
     // How many blocks and figures rest on `block` (near its top, inside its footprint).
     static int LoadOn(eng::SceneObject* layout, eng::SceneObject* block);
 
 private:
-    enum class Phase { Home, Playing, Ended, Leaving, Finishing, Done };
-    void StepLevel(eng::Engine& engine, CrashScene& scene);
+    eng::Component* FindLevel(eng::Engine& engine) override;
+    Panels PanelsOf(eng::Component& level) override;
+    void OnLevelStart(eng::Component& level, double now) override;
+    void StepPlaying(eng::Engine& engine, eng::Component& level, double now) override;
+    void StepResult(eng::Engine& engine, eng::Component& level, double now) override;
+    std::string PictureName(const char* what) const override;
+    // The picture of the tower in motion, once its time has come (while playing or ended).
+    void MidShot(eng::Engine& engine, double now);
     bool TapBlock(CrashScene& scene);
     // Where to press for the next block of the layout's line, if it is still whole and in sight.
     std::optional<glm::vec2> NextOfLine(CrashScene& scene);
-    void Shot(eng::Engine& engine, const char* what);
-    void Enter(Phase p, double now);
 
     Settings mSettings;
-    Phase mPhase = Phase::Home;
-    double mPhaseStart = 0;
     double mNextTap = 0;
     double mPlayStart = 0;
     double mPlaySeconds = 0;
-    eng::Handle<CrashScene> mScene;
     int mTaps = 0;
     bool mOnLine = false;  // the last tap was the layout's line's
-    int mStage = 0;
     bool mMidShot = false;
     double mMidShotAt = -1;
     double mDecidedAt = -1;  // game time the ended level decided its score

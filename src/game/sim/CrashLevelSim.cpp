@@ -35,8 +35,7 @@
 namespace crumble {
 
 namespace {
-// A finger does not reach the last few pixels at the screen's edge.
-constexpr float EDGE_PIXELS = 8.f;
+constexpr float EDGE_PIXELS = BotBase::EDGE_PIXELS;
 // Screen points tried across a block's outline, per side.
 constexpr int AIM_GRID = 7;
 }  // namespace

@@ -17,6 +17,8 @@
 
 #include <glm/glm.hpp>
 
+#include "game/bot/CrashBot.h"
+
 namespace eng {
 class Engine;
 class SceneObject;
@@ -39,11 +41,11 @@ struct CrashTrial {
 
 class CrashLevelSim {
 public:
-    // Seconds before the first tap and between taps: a player looks, then taps.
-    static constexpr double FIRST_TAP = 1.2;
-    static constexpr double TAP_INTERVAL = 1.5;
-    // Seconds spent on the home panel before pressing its start button.
-    static constexpr double LOOK_AT_HOME = 0.8;
+    // The crash bot's pace (seconds): on the home panel before pressing start, from the
+    // start to the first tap, between taps. A player looks, then taps.
+    static constexpr double LOOK_AT_HOME = CrashPace::LOOK_AT_HOME;
+    static constexpr double FIRST_TAP = CrashPace::FIRST_TAP;
+    static constexpr double TAP_INTERVAL = CrashPace::TAP_INTERVAL;
     // The frame times the checker plays at by default: a smooth phone and a slow one.
     static constexpr double FRAME_60 = 1.0 / 60.0;
     static constexpr double FRAME_30 = 1.0 / 30.0;
