@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     app.add_flag("--render-all", opt.renderAll, "headless: draw every frame (to measure it)");
     app.add_option("--quality", opt.quality, "low or high (default: high on a real GPU)")
         ->check(CLI::IsMember({"low", "high"}));
+    app.add_option("--render-scale", opt.renderScale,
+                   "the 3D view's resolution against the screen's, 0.25 to 1 (default: by "
+                   "quality and driver)")
+        ->check(CLI::Range(0.25f, 1.f));
     std::string contentServer, caFile;
     app.add_option("--content-server", contentServer,
                    "more-games content server (https URL ending in '/')");

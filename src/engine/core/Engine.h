@@ -49,6 +49,9 @@ struct EngineConfig {
     // few pictures then cost no more than picture-less ones.
     bool renderOnDemand = false;
     RenderQuality quality = RenderQuality::Auto;
+    // The 3D view's resolution against the screen's (the UI always draws at full size):
+    // 0 lets the quality choose (see Renderer::QualitySettings::renderScale).
+    float renderScale = 0.f;
     // An OpenGL ES 3.0 context, as on the phone, instead of desktop GL 3.3 (which falls back
     // to ES when it is missing). The environment variable CRUMBLE_GLES=1 forces it for every
     // engine of the process, so whole test suites run on ES too.

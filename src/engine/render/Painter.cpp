@@ -86,19 +86,31 @@ void Painter::Queue(const glm::vec3& sortPoint, std::function<void(Painter&)> dr
 void Painter::Batch(const SpriteVertex* v, size_t n, bool quads, Texture2D* tex, BlendMode blend,
                     bool lines) {
     if (!n) return;
+    // Every sprite draw blends by its vertices' alpha (times the texture's): a primitive whose
+    // corners are all at alpha 0 leaves the picture as it was. The UI has those (a screen-wide
+    // invisible panel that catches taps, a faded-out label): they would cost their pixels.
+    const size_t step = quads ? 4 : lines ? 2 : 3;
+    auto invisible = [](const SpriteVertex* c, size_t k) {
+        for (size_t i = 0; i < k; ++i)
+            if (c[i].color.a > 0.f) return false;
+        return true;
+    };
+    size_t first = 0;
+    while (first + step <= n && invisible(v + first, step)) first += step;
+    if (first + step > n) return;
     if (!mBatch.empty() && (tex != mBatchTex || blend != mBatchBlend || lines != mBatchLines))
         Flush();
     mBatchTex = tex;
     mBatchBlend = blend;
     mBatchLines = lines;
-    if (quads) {
-        mBatch.reserve(mBatch.size() + n / 4 * 6);
-        for (size_t q = 0; q + 3 < n; q += 4) {
-            const SpriteVertex* c = v + q;
+    mBatch.reserve(mBatch.size() + (quads ? (n - first) / 4 * 6 : n - first));
+    for (size_t q = first; q + step <= n; q += step) {
+        const SpriteVertex* c = v + q;
+        if (invisible(c, step)) continue;
+        if (quads)
             mBatch.insert(mBatch.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
-        }
-    } else {
-        mBatch.insert(mBatch.end(), v, v + n);
+        else
+            mBatch.insert(mBatch.end(), c, c + step);
     }
 }
 

@@ -444,7 +444,7 @@ void GlState::DrawSky(const glm::mat4& invViewProj, const Color& top, const Colo
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 4 * 48 * 6);  // the grid of SKY_VS
     ++drawCalls;
     glBindVertexArray(0);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -147,6 +148,13 @@ void Renderer::InitGl() {
         // so the light hardly changes across a triangle, and the rasteriser's threads then
         // shade a pixel with one shadow tap and a few multiplies.
         mQuality.vertexLight = low;
+        // Full size unless asked: on a software rasteriser the filtered scale-up of a smaller
+        // 3D view costs about what the pixels it saves did (at three quarters of the size it
+        // measured as dear as the whole view; the scale-up is a textured draw over every pixel
+        // and waits for the view to be filled first).
+        float scale = mEngine.Config().renderScale;
+        if (!(scale > 0.f)) scale = 1.f;
+        mQuality.renderScale = std::clamp(scale, 0.25f, 1.f);
         mImpl->gl.shadowSize = mQuality.shadowSize;
         mImpl->gl.shadowTaps = mQuality.shadowTaps;
         mImpl->gl.vertexLight = mQuality.vertexLight;
@@ -179,6 +187,7 @@ void Renderer::OnShutdown() {
         if (mPresentPending) PresentNow();
         mScreenTarget.reset();
         mCaptureTarget.reset();
+        mImpl->scaled.reset();
         mImpl->layer = {};
         mImpl->gl.Shutdown();
         gl::SetContextAlive(false);
@@ -368,8 +377,27 @@ void Renderer::ComposeFrame(RenderTexture& scene, FrameTimes* times) {
     auto cams = Camera::AllCameras();
     for (Camera* c : cams)
         if (c->TargetTexture()) DrawCameraInto(*c, *c->TargetTexture(), false);
+    RenderTexture* view3d = &scene;
+    int sw = std::max(1, int(std::lround(w * mQuality.renderScale)));
+    int sh = std::max(1, int(std::lround(h * mQuality.renderScale)));
+    if (sw < w || sh < h) {
+        auto& t = mImpl->scaled;
+        if (!t || t->Samples() != scene.Samples())
+            t = std::make_shared<RenderTexture>(sw, sh, scene.Samples());
+        else if (t->Width() != sw || t->Height() != sh)
+            t->Resize(sw, sh);
+        view3d = t.get();
+        view3d->BindForDrawing();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     for (Camera* c : cams)
-        if (!c->TargetTexture()) DrawCameraInto(*c, scene, true);
+        if (!c->TargetTexture()) DrawCameraInto(*c, *view3d, true);
+    if (view3d != &scene) {
+        view3d->Resolve();
+        scene.BindForDrawing();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, view3d->ResolvedFramebuffer());
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
 
     // Screen-space pass (UI) over the finished picture.
     scene.BindForDrawing();

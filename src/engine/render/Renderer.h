@@ -87,6 +87,9 @@ public:
         int shadowSize = 2048;
         int shadowTaps = 12;
         bool vertexLight = false;  // lit per vertex (shadows still per pixel)
+        // The 3D view's resolution against the screen's: below 1 the cameras that draw to the
+        // screen draw into a smaller picture, scaled up (filtered) under the full-size UI.
+        float renderScale = 1.f;
     };
     const QualitySettings& Quality() const { return mQuality; }
     // The high-quality shadow map's side for a screen whose short side is `shortSide` pixels.
@@ -101,7 +104,8 @@ public:
     // once, in the first frame drawn after a scene load that follows the first picture.
     bool WarmedUp() const { return mWarmedUp; }
 
-    // Frames whose UI went up from its kept layer, and layers drawn (since start).
+    // Frames whose UI (or its first draws) went up from its kept layer, and layers drawn
+    // (since start).
     long LayerReuses() const { return mLayerReuses; }
     long LayerBuilds() const { return mLayerBuilds; }
 
@@ -118,10 +122,11 @@ private:
     void FillFlat(Camera* cam, Texture2D& dst);
     // A capture in a Null engine with glOnCapture: GL comes up offscreen, once. True with GL.
     bool GlForCapture();
-    // Cameras then the UI into one target; UI time goes to `times` when given.
+    // Cameras then the UI into one target; UI time goes to `times` when given. The screen's
+    // cameras draw at Quality().renderScale.
     void ComposeFrame(RenderTexture& target, FrameTimes* times);
     void RunCallbacks(RenderPass pass, Painter& p);
-    // The recorded screen pass onto `scene`: from the kept layer when unchanged.
+    // The recorded screen pass onto `scene`: its unchanged first draws from the kept layer.
     void DrawScreenLayer(RenderTexture& scene, const RenderView& sv);
     long mLayerReuses = 0, mLayerBuilds = 0;
 

@@ -31,10 +31,13 @@ struct Renderer::Impl {
         float depth;
     };
     std::vector<Item> opaque, transparent;
+    // The screen cameras' picture when the 3D view draws below the screen's resolution.
+    std::shared_ptr<RenderTexture> scaled;
     // The screen pass's kept layer (ScreenLayer.cpp).
     struct Layer {
         std::vector<Painter::Recorded> draws;  // this frame's, recorded
-        uint64_t key = 0;                      // what they were last frame
+        std::vector<uint64_t> lastKeys;        // last frame's draws, one key each
+        std::vector<uint64_t> keys;            // the draws `target` holds (the first ones)
         bool valid = false;                    // `target` holds them
         std::shared_ptr<RenderTexture> target;
         std::vector<glm::vec4> rects;  // what of it to put over the picture

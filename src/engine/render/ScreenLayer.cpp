@@ -1,8 +1,9 @@
-// The screen pass (the UI) drawn through a kept layer: its draws are recorded, and when they
-// are the same as the last frame's (the HUD between changes, a panel at rest) the layer's
-// picture is put over the frame as a few rectangles instead of drawing them all again. The
-// layer holds premultiplied colour: drawn over transparent black with the UI's own blending,
-// it composes onto the picture exactly as the draws would.
+// The screen pass (the UI) drawn through a kept layer: its draws are recorded, and the leading
+// ones that are the same as the last frame's (a panel at rest under a pulsing button, the HUD
+// between changes) go over the frame from the layer's picture as a few rectangles instead of
+// being drawn again; the draws after the first that changed are drawn straight onto the frame
+// over it, in their order. The layer holds premultiplied colour: drawn over transparent black
+// with the UI's own blending, it composes onto the picture exactly as the draws would.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,30 +18,36 @@ uint64_t Mix(uint64_t h, uint64_t v) {
     return h * 0xff51afd7ed558ccdull;
 }
 
-uint64_t HashDraws(const std::vector<Painter::Recorded>& draws, int w, int h) {
+// One draw's key: its vertices, texture (and the texture's pixels), blend and clip.
+uint64_t HashDraw(const Painter::Recorded& d, int w, int h) {
     uint64_t k = Mix(uint64_t(w), uint64_t(h));
-    for (auto& d : draws) {
-        k = Mix(k, uint64_t(reinterpret_cast<uintptr_t>(d.tex)));
-        k = Mix(k, d.tex ? (uint64_t(d.tex->GlTexture()) << 32) | d.tex->ContentVersion() : 0);
-        k = Mix(k, uint64_t(d.blend) | (uint64_t(d.lines) << 8) | (uint64_t(d.clip) << 9));
-        uint32_t c[4];
-        std::memcpy(c, &d.clipRect, sizeof c);
-        k = Mix(k, (uint64_t(c[0]) << 32) | c[1]);
-        k = Mix(k, (uint64_t(c[2]) << 32) | c[3]);
-        // Vertices as 32-bit words, two at a time.
-        const auto* words = reinterpret_cast<const uint32_t*>(d.v.data());
-        size_t n = d.v.size() * sizeof(SpriteVertex) / 4;
-        for (size_t i = 0; i + 1 < n; i += 2) k = Mix(k, (uint64_t(words[i]) << 32) | words[i + 1]);
-        if (n % 2) k = Mix(k, words[n - 1]);
-    }
+    k = Mix(k, uint64_t(reinterpret_cast<uintptr_t>(d.tex)));
+    k = Mix(k, d.tex ? (uint64_t(d.tex->GlTexture()) << 32) | d.tex->ContentVersion() : 0);
+    k = Mix(k, uint64_t(d.blend) | (uint64_t(d.lines) << 8) | (uint64_t(d.clip) << 9));
+    uint32_t c[4];
+    std::memcpy(c, &d.clipRect, sizeof c);
+    k = Mix(k, (uint64_t(c[0]) << 32) | c[1]);
+    k = Mix(k, (uint64_t(c[2]) << 32) | c[3]);
+    // Vertices as 32-bit words, two at a time.
+    const auto* words = reinterpret_cast<const uint32_t*>(d.v.data());
+    size_t n = d.v.size() * sizeof(SpriteVertex) / 4;
+    for (size_t i = 0; i + 1 < n; i += 2) k = Mix(k, (uint64_t(words[i]) << 32) | words[i + 1]);
+    if (n % 2) k = Mix(k, words[n - 1]);
     return k;
+}
+
+size_t SamePrefix(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
 }
 
 // Pixel rectangles (x, y, w, h) that hold everything the draws touch: each draw's bounds
 // (within its clip), merged where they overlap or nearly touch.
-std::vector<glm::vec4> Cover(const std::vector<Painter::Recorded>& draws, int w, int h) {
+std::vector<glm::vec4> Cover(const Painter::Recorded* draws, size_t count, int w, int h) {
     std::vector<glm::vec4> boxes;  // x0, y0, x1, y1
-    for (auto& d : draws) {
+    for (size_t i = 0; i < count; ++i) {
+        const Painter::Recorded& d = draws[i];
         if (d.v.empty()) continue;
         glm::vec2 lo(1e30f), hi(-1e30f);
         for (auto& v : d.v)
@@ -75,9 +82,10 @@ std::vector<glm::vec4> Cover(const std::vector<Painter::Recorded>& draws, int w,
     return rects;
 }
 
-void Replay(detail::GlState& gls, const glm::mat4& viewProj,
-            const std::vector<Painter::Recorded>& draws) {
-    for (auto& d : draws) {
+void Replay(detail::GlState& gls, const glm::mat4& viewProj, const Painter::Recorded* draws,
+            size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const Painter::Recorded& d = draws[i];
         if (d.clip) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(GLint(std::floor(d.clipRect.x)), GLint(std::floor(d.clipRect.y)),
@@ -95,30 +103,36 @@ void Renderer::DrawScreenLayer(RenderTexture& scene, const RenderView& sv) {
     auto& layer = mImpl->layer;
     const auto& draws = layer.draws;
     int w = scene.Width(), h = scene.Height();
-    uint64_t key = HashDraws(draws, w, h);
-    bool same = key == layer.key;
-    layer.key = key;
-    // Changing from frame to frame (or nothing to draw): straight onto the picture.
-    if (!same || draws.empty()) {
-        layer.valid = false;
-        Replay(gls, sv.viewProjection, draws);
-        return;
-    }
-    if (!layer.valid) {
+    std::vector<uint64_t> keys(draws.size());
+    for (size_t i = 0; i < draws.size(); ++i) keys[i] = HashDraw(draws[i], w, h);
+    // Leading draws the same as last frame's: worth keeping once they stay for a frame.
+    size_t stable = SamePrefix(keys, layer.lastKeys);
+    layer.lastKeys = keys;
+    // The layer serves while everything it holds still comes first; it grows when more of
+    // the frame has come to rest.
+    size_t held = layer.valid ? layer.keys.size() : 0;
+    if (held && (SamePrefix(keys, layer.keys) < held || stable > held)) held = 0;
+    if (!held && stable) {
         if (!layer.target || layer.target->Width() != w || layer.target->Height() != h)
             layer.target = std::make_shared<RenderTexture>(w, h, 1, false);  // no depth
         layer.target->BindForDrawing();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        Replay(gls, sv.viewProjection, draws);
+        Replay(gls, sv.viewProjection, draws.data(), stable);
         layer.target->Resolve();
-        layer.rects = Cover(draws, w, h);
-        layer.valid = true;
+        layer.rects = Cover(draws.data(), stable, w, h);
+        layer.keys.assign(keys.begin(), keys.begin() + long(stable));
+        held = stable;
         ++mLayerBuilds;
         scene.BindForDrawing();
     }
-    gls.DrawPremultipliedRects(sv.viewProjection, layer.target->ColorTexture(), w, h, layer.rects);
-    ++mLayerReuses;
+    layer.valid = held > 0;
+    if (held) {
+        gls.DrawPremultipliedRects(sv.viewProjection, layer.target->ColorTexture(), w, h,
+                                   layer.rects);
+        ++mLayerReuses;
+    }
+    Replay(gls, sv.viewProjection, draws.data() + held, draws.size() - held);
 }
 
 }  // namespace eng

@@ -148,6 +148,7 @@ int RunGame(const RunOptions& opt, const RunnerHooks& hooks) {
         Log::RemoveSink(sink);
         return 2;
     }
+    cfg.renderScale = opt.renderScale;
     cfg.gles = opt.gles;
     if (opt.safeArea) Screen::SetSafeInsets(opt.safeArea->first, opt.safeArea->second);
     // The insets belong to this run only.

@@ -44,6 +44,7 @@ struct RunOptions {
     std::string frameStats;  // JSON summary of the frame profile, written at the end
     bool renderAll = false;  // headless: draw every frame, not only the pictures asked for
     std::string quality;     // "low", "high"; empty: the renderer picks for the GPU
+    float renderScale = 0;   // the 3D view's resolution against the screen's; 0: by quality
     bool gles = false;       // an OpenGL ES 3.0 context, as on the phone
 };
 

@@ -299,3 +299,68 @@ TEST(RenderQuality, UnchangedScreenDrawsComeFromTheKeptLayerAndChangesShowAtOnce
     EXPECT_NEAR(frame()->GetPixel(20, 225).b, 1.f, 0.02f);
     r->RemoveDrawCallback(id);
 }
+
+// A panel at rest under something that moves: the first draws, unchanged, come from the kept
+// layer while the later ones are drawn over it each frame, and the picture is what drawing them
+// all in order makes. An invisible screen-wide draw (alpha 0, a panel that only catches taps)
+// costs no draw at all.
+TEST(RenderQuality, ALaterDrawThatMovesKeepsTheFirstOnesInTheLayer) {
+    Engine engine(Config(RenderMode::Offscreen));
+    auto* r = engine.GetSystem<Renderer>();
+    if (!r->HasGL()) GTEST_SKIP() << "no GL context here";
+    Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0.2f, 0.3f, 0.4f, 1};
+    auto tex = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA8);
+    tex->Fill({1, 0, 0, 1});
+    float x = 30, fadedAlpha = 0;
+    int id = r->AddDrawCallback(RenderPass::Screen, [&](Painter& p) {
+        p.DrawRect({0, 0, 160, 240}, {1, 1, 1, fadedAlpha});       // invisible, screen-wide
+        p.DrawRect({10, 10, 80, 60}, {1, 1, 1, 0.5f}, tex.get());  // the panel
+        p.DrawRect({x, 20, 20, 20}, {0, 1, 0, 0.5f});              // moves over it
+    });
+    auto file = std::filesystem::temp_directory_path() /
+                ("crumble_layer_prefix_" + std::to_string(::getpid()) + ".png");
+    auto frame = [&] {
+        r->SaveScreenshot(file);
+        engine.Step(1.0 / 60);
+        auto img = Texture2D::LoadFromFile(file);
+        std::filesystem::remove(file);
+        return img;
+    };
+    // The same frames drawn straight: every frame a new panel texture version, so nothing is
+    // kept. Then the panel keeps still while the green square moves.
+    std::vector<std::shared_ptr<Texture2D>> direct;
+    for (float at : {30.f, 40.f, 50.f}) {
+        x = at;
+        tex->Fill({1, 0, 0, 1});
+        direct.push_back(frame());
+    }
+    long builds = r->LayerBuilds(), reuses = r->LayerReuses();
+    std::vector<std::shared_ptr<Texture2D>> kept;
+    for (float at : {30.f, 40.f, 50.f, 60.f}) {
+        x = at;
+        kept.push_back(frame());
+    }
+    EXPECT_EQ(r->LayerBuilds(), builds + 1);
+    EXPECT_EQ(r->LayerReuses(), reuses + 4);
+    // The invisible rect went nowhere: the kept frame's draws are the layer and the square.
+    EXPECT_EQ(r->LastFrameStats().drawCalls, 2);
+    for (size_t i = 0; i < direct.size(); ++i) {
+        ASSERT_TRUE(direct[i] && kept[i]);
+        int differ = 0;
+        for (int y = 0; y < direct[i]->Height(); ++y)
+            for (int px = 0; px < direct[i]->Width(); ++px)
+                differ +=
+                    glm::length(kept[i]->GetPixel(px, y) - direct[i]->GetPixel(px, y)) > 2.5f / 255;
+        EXPECT_EQ(differ, 0) << "frame " << i;
+    }
+    // Green half over half red over blue where the square is over the panel (rows top down).
+    glm::vec4 mid = kept[3]->GetPixel(70, 240 - 30);
+    EXPECT_NEAR(mid.g, 0.5f + 0.5f * 0.15f, 0.03f);
+    EXPECT_NEAR(mid.r, 0.5f * 0.6f, 0.03f);
+    // Made visible, the screen-wide rect shows at once (it was never part of the layer).
+    fadedAlpha = 1;
+    EXPECT_NEAR(frame()->GetPixel(150, 5).r, 1.f, 0.02f);
+    r->RemoveDrawCallback(id);
+}
