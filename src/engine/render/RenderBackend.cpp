@@ -223,6 +223,7 @@ void GlState::Shutdown() {
     glDeleteBuffers(2, bufs);
     white.reset();
     warmMesh.reset();
+    warmLayer.reset();
     warmTextures.clear();
 }
 

@@ -15,11 +15,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Painter.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
-
-namespace eng {
-class RenderTexture;
-}
 
 namespace eng::detail {
 
@@ -161,6 +158,7 @@ struct GlState {
     int drawCalls = 0;
     std::unique_ptr<Mesh> warmMesh;
     std::vector<std::shared_ptr<Texture2D>> warmTextures;
+    std::unique_ptr<RenderTexture> warmLayer;  // stands in for the UI's kept layer
 
 private:
     glm::mat4 mLastViewProj{0};

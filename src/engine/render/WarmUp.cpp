@@ -94,13 +94,25 @@ int GlState::WarmUp(RenderTexture& screen) {
     // one, RGBA8 with sides of a power of two); particles and coins depth-tested, square.
     SpriteVertex corner[6];
     for (int i = 0; i < 6; ++i) corner[i].position = mesh.positions[mesh.indices[size_t(i)]];
-    for (bool depthTest : {true, false}) {
+    auto uiSprites = [&](bool depthTest) {
         glFrontFace(depthTest ? GL_CW : GL_CCW);
         DrawSprites(one, corner, 6, nullptr, BlendMode::Alpha, false, depthTest);
         for (auto& t : warmTextures)
             if (!depthTest || t->Width() == t->Height())
                 DrawSprites(one, corner, 6, t.get(), BlendMode::Alpha, false, depthTest);
-    }
+    };
+    uiSprites(true);
+    uiSprites(false);
+    // The UI's kept layer is a target of its own kind (one sample, RGBA8, no depth): the same
+    // UI draws there are other variants, and so is the layer's premultiplied composite onto
+    // the picture (a texture of sides not a power of two). Left out, they were built when the
+    // layer was first kept and again on the first tap (35-55 ms each at high quality).
+    if (!warmLayer) warmLayer = std::make_unique<RenderTexture>(3, 3, 1, false);
+    warmLayer->BindForDrawing();
+    uiSprites(false);
+    screen.BindForDrawing();
+    glFrontFace(GL_CCW);
+    DrawPremultipliedRects(one, warmLayer->ColorTexture(), 1, 1, {glm::vec4(-1, -1, 0.05f, 0.05f)});
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CCW);
