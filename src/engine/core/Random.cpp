@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/ProcessState.h"
+
 namespace eng {
 namespace {
 struct RandomState {
@@ -16,6 +18,12 @@ RandomState& S() {
     static RandomState s;
     return s;
 }
+// A fresh process: unseeded, drawn from the system's entropy.
+ENG_REGISTER_RESET("Random", [] {
+    std::lock_guard lock(S().mutex);
+    S().seeded = false;
+    S().engine.seed(std::random_device{}());
+});
 }  // namespace
 
 void Random::Seed(uint64_t seed) {

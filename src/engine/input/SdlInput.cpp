@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessState.h"
 #include "engine/input/Input.h"
 
 namespace eng::sdl_input {
@@ -58,6 +59,7 @@ PointerOwner& Owner() {
     static PointerOwner owner;
     return owner;
 }
+ENG_REGISTER_RESET("SdlInput pointer owner", [] { Owner() = PointerOwner{}; });
 bool IsOwningFinger(const SDL_TouchFingerEvent& f) {
     const PointerOwner& o = Owner();
     return o.source == PointerOwner::Finger && o.touch == f.touchId && o.finger == f.fingerId;

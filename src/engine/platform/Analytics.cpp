@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace eng {
 
@@ -152,5 +153,6 @@ void Analytics::Reset() {
     State().sinks.clear();
     State().observers.clear();
 }
+ENG_REGISTER_RESET("Analytics", &Analytics::Reset);
 
 }  // namespace eng

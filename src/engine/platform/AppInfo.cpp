@@ -1,6 +1,7 @@
 #include "engine/platform/AppInfo.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace eng {
 
@@ -38,5 +39,6 @@ void AppInfo::Reset() {
     Id() = DEFAULT_IDENTIFIER;
     Opener() = nullptr;
 }
+ENG_REGISTER_RESET("AppInfo", &AppInfo::Reset);
 
 }  // namespace eng

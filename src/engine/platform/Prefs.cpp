@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessState.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SqlitePreferenceStore.h"
 
@@ -113,6 +114,7 @@ void Prefs::Unbind() {
     s.bound.reset();
     s.fallback.reset();
 }
+ENG_REGISTER_RESET("Prefs", &Prefs::Unbind);
 
 PreferenceStore& Prefs::Store() {
     return *Current();

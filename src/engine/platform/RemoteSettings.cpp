@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/WebRequest.h"
@@ -172,6 +173,7 @@ void RemoteSettings::Clear() {
     s.origin.clear();
     s.warned.clear();
 }
+ENG_REGISTER_RESET("RemoteSettings", &RemoteSettings::Clear);
 
 int RemoteSettings::AddUpdatedObserver(std::function<void()> fn) {
     int id = State().nextId++;
