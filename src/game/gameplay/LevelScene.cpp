@@ -15,7 +15,7 @@
 #include "engine/render/FreeLookCamera.h"
 #include "game/core/GameManager.h"
 #include "game/core/TolvaUtils.h"
-#include "game/gameplay/crash/CrashCameraFraming.h"
+#include "game/gameplay/CameraFraming.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
 
@@ -117,7 +117,7 @@ void LevelScene::FrameCamera() {
     if (pieces.empty()) return;
     std::optional<float> pitch = FramingPitch(*rig);
     if (!pitch) return;
-    CrashFramingView view;
+    FramingView view;
     view.pitch = *pitch;
     auto* cam = rig->Owner()->GetComponentInChildren<eng::Camera>();
     if (cam) {

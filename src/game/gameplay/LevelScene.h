@@ -22,7 +22,7 @@ namespace crumble {
 
 class HomePanel;
 class WinPanel;
-struct CrashFraming;
+struct OrbitFraming;
 
 class LevelScene : public eng::Component {
 public:
@@ -81,7 +81,7 @@ protected:
     // The degrees the camera looks down on the layout; none leaves the camera as it is.
     virtual std::optional<float> FramingPitch(const eng::FreeLookCamera& rig) const = 0;
     // Puts the fitted orbit on the rig, before the rig snaps to it.
-    virtual void ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera* cam) = 0;
+    virtual void ApplyFit(eng::FreeLookCamera& rig, const OrbitFraming& fit, eng::Camera* cam) = 0;
 
     // The property component `Property` of the layout; logs an error when it has none.
     template <class Property>

@@ -16,7 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FreeLookCamera.h"
-#include "game/gameplay/crash/CrashCameraFraming.h"
+#include "game/gameplay/CameraFraming.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/ui/CrashGamePanel.h"
 #include "game/ui/HomePanel.h"
@@ -106,7 +106,7 @@ std::optional<float> CrashScene::FramingPitch(const eng::FreeLookCamera&) const 
     return CAMERA_PITCH;
 }
 
-void CrashScene::ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera* cam) {
+void CrashScene::ApplyFit(eng::FreeLookCamera& rig, const OrbitFraming& fit, eng::Camera* cam) {
     ApplyFraming(rig, fit, CAMERA_PITCH);
     // The same light haze on a near table as on a far-framed tower; the far floor still
     // fades into the sky.

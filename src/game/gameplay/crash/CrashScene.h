@@ -96,7 +96,7 @@ protected:
     void TakeLayout(eng::SceneObject* layout, const std::string& path) override;
     eng::SceneObject* GamePanel() const override;
     std::optional<float> FramingPitch(const eng::FreeLookCamera& rig) const override;
-    void ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera* cam) override;
+    void ApplyFit(eng::FreeLookCamera& rig, const OrbitFraming& fit, eng::Camera* cam) override;
 
 private:
     // Decides the score once: lights its stars, words the panel, reports it.

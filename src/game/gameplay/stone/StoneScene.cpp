@@ -24,7 +24,7 @@
 #include "game/audio/Sound2D.h"
 #include "game/core/GameApplication.h"
 #include "game/core/TolvaUtils.h"
-#include "game/gameplay/crash/CrashCameraFraming.h"
+#include "game/gameplay/CameraFraming.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
 #include "game/ui/PausePanel.h"
 #include "game/ui/StoneGamePanel.h"
@@ -100,7 +100,7 @@ std::optional<float> StoneScene::FramingPitch(const eng::FreeLookCamera& rig) co
     return glm::degrees(std::atan2(MiddleRise(rig), rig.middleRadius));
 }
 
-void StoneScene::ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera*) {
+void StoneScene::ApplyFit(eng::FreeLookCamera& rig, const OrbitFraming& fit, eng::Camera*) {
     float k = std::hypot(fit.height - fit.lookHeight, fit.radius) / MiddleDistance(rig);
     float offset = rig.targetOffset.y;
     auto scale = [&](float& height, float& radius) {

@@ -81,7 +81,7 @@ protected:
     std::optional<float> FramingPitch(const eng::FreeLookCamera& rig) const override;
     // Only the distance and the look-at height change; the other orbits keep their shape
     // around the middle one.
-    void ApplyFit(eng::FreeLookCamera& rig, const CrashFraming& fit, eng::Camera* cam) override;
+    void ApplyFit(eng::FreeLookCamera& rig, const OrbitFraming& fit, eng::Camera* cam) override;
 
 private:
     bool mWon = false;

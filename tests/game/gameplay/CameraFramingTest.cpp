@@ -9,7 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "game/gameplay/crash/CrashCameraFraming.h"
+#include "game/gameplay/CameraFraming.h"
 
 using crumble::FramingPiece;
 
@@ -19,8 +19,8 @@ struct Screen {
 };
 
 // Where the pieces land over a full orbit, from the fitted values alone.
-Screen Orbit(const std::vector<FramingPiece>& pieces, const crumble::CrashFraming& f,
-             const crumble::CrashFramingView& view) {
+Screen Orbit(const std::vector<FramingPiece>& pieces, const crumble::OrbitFraming& f,
+             const crumble::FramingView& view) {
     Screen s;
     glm::mat4 proj = glm::perspective(glm::radians(view.fovY), view.aspect, 0.1f, 500.f);
     for (int deg = 0; deg < 360; deg += 5) {
@@ -42,7 +42,7 @@ Screen Orbit(const std::vector<FramingPiece>& pieces, const crumble::CrashFramin
 }
 }  // namespace
 
-TEST(CrashCameraFraming, EveryShapeFitsBelowThePanelAndFillsWhatItCan) {
+TEST(CameraFraming, EveryShapeFitsBelowThePanelAndFillsWhatItCan) {
     struct Case {
         const char* what;
         std::vector<FramingPiece> pieces;
@@ -54,10 +54,10 @@ TEST(CrashCameraFraming, EveryShapeFitsBelowThePanelAndFillsWhatItCan) {
          {{{0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}}, {{3.0f, 0.5f, 1}, {0.5f, 0.5f, 0.5f}}}},
         {"raised on a stage", {{{0, 12.f, 0}, {1, 2, 1}}}},
     };
-    crumble::CrashFramingView view;
+    crumble::FramingView view;
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        crumble::CrashFraming f = crumble::FitOrbit(c.pieces, glm::vec3(0), view);
+        crumble::OrbitFraming f = crumble::FitOrbit(c.pieces, glm::vec3(0), view);
         Screen s = Orbit(c.pieces, f, view);
         const float slack = 0.03f;  // headings between the fit's samples
         EXPECT_GE(s.xMin, -view.halfWidth - slack);

@@ -1,4 +1,4 @@
-#include "game/gameplay/crash/CrashCameraFraming.h"
+#include "game/gameplay/CameraFraming.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +92,7 @@ std::vector<FramingPiece> LayoutPieces(eng::SceneObject& layout) {
 }
 
 void FitBandToPanels(const std::vector<eng::SceneObject*>& panels, float margin,
-                     CrashFramingView& view) {
+                     FramingView& view) {
     float w = float(eng::Screen::Width()), h = float(eng::Screen::Height());
     if (w <= 0 || h <= 0) return;
     float topCover = 0, bottomCover = h;  // pixels from the top
@@ -136,8 +136,8 @@ void FitBandToPanels(const std::vector<eng::SceneObject*>& panels, float margin,
     view.bottom = bottom;
 }
 
-CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& pivot,
-                      const CrashFramingView& view) {
+OrbitFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& pivot,
+                      const FramingView& view) {
     float pitch = glm::radians(view.pitch);
     glm::mat4 proj = glm::perspective(glm::radians(view.fovY), view.aspect, 0.1f, 500.f);
     float wantCenter = (view.top + view.bottom) * 0.5f;
@@ -191,14 +191,14 @@ CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& 
         fits(distance, lookY);
     }
     glm::vec3 look(pivot.x, lookY, pivot.z);
-    CrashFraming f;
+    OrbitFraming f;
     f.lookHeight = look.y - pivot.y;
     f.height = f.lookHeight + distance * std::sin(pitch);
     f.radius = distance * std::cos(pitch);
     return f;
 }
 
-void ApplyFraming(eng::FreeLookCamera& rig, const CrashFraming& f, float pitchDeg) {
+void ApplyFraming(eng::FreeLookCamera& rig, const OrbitFraming& f, float pitchDeg) {
     float distance = std::hypot(f.height - f.lookHeight, f.radius);
     auto orbit = [&](float deg, float& height, float& radius) {
         height = f.lookHeight + distance * std::sin(glm::radians(deg));

@@ -1,8 +1,8 @@
 #pragma once
-// Frames the orbit camera on the layout that was built: every layout gets its own look-at
-// point and distance, so a low table fills the portrait screen as well as a tall tower. The
-// fit keeps the layout inside the screen at every heading of the orbit, below the in-game
-// panel's badges.
+// Frames the orbit camera of a level (either mode) on the layout that was built: every
+// layout gets its own look-at point and distance, so a low table fills the portrait screen as
+// well as a tall tower or a sculpture. The fit keeps the layout inside the screen at every
+// heading of the orbit, between the panels' controls.
 
 #include <vector>
 
@@ -15,13 +15,13 @@ class SceneObject;
 
 namespace crumble {
 
-struct CrashFraming {
+struct OrbitFraming {
     float lookHeight = 0;  // look-at point above the rig's target
     float height = 0;      // middle orbit: camera height above the target
     float radius = 0;      // middle orbit: distance from the target's vertical axis
 };
 
-struct CrashFramingView {
+struct FramingView {
     float fovY = 44.f;          // degrees
     float aspect = 9.f / 16.f;  // width / height
     float pitch = 20.f;         // degrees the camera looks down
@@ -47,16 +47,15 @@ std::vector<FramingPiece> LayoutPieces(eng::SceneObject& layout);
 // control in the upper half covers the screen down to its lower edge, one in the lower half
 // up to its upper edge. `margin` is a share of the screen height kept clear beside them.
 // Leaves `view` as it is when the panels leave less than a third of the screen free.
-void FitBandToPanels(const std::vector<eng::SceneObject*>& panels, float margin,
-                     CrashFramingView& view);
+void FitBandToPanels(const std::vector<eng::SceneObject*>& panels, float margin, FramingView& view);
 
 // The closest orbit at which every piece fits the view at every heading around `pivot`
 // (pieces must not be empty).
-CrashFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& pivot,
-                      const CrashFramingView& view);
+OrbitFraming FitOrbit(const std::vector<FramingPiece>& pieces, const glm::vec3& pivot,
+                      const FramingView& view);
 
 // Sets the rig's look-at offset and its three orbits (the middle one from `f`, the bottom and
 // top ones a little lower and higher at the same distance), and its start on the middle orbit.
-void ApplyFraming(eng::FreeLookCamera& rig, const CrashFraming& f, float pitchDeg);
+void ApplyFraming(eng::FreeLookCamera& rig, const OrbitFraming& f, float pitchDeg);
 
 }  // namespace crumble
