@@ -16,7 +16,6 @@
 #include "game/gameplay/stone/StoneCheck.h"
 #include "game/gameplay/stone/StoneLevelProperty.h"
 #include "game/gameplay/stone/StoneScene.h"
-#include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
 
 namespace crumble {
@@ -34,11 +33,6 @@ AutoPlayer::AutoPlayer(Settings settings)
 
 eng::Component* AutoPlayer::FindLevel(eng::Engine& engine) {
     return engine.FindComponentOfType<StoneScene>();
-}
-
-BotBase::Panels AutoPlayer::PanelsOf(eng::Component& level) {
-    auto& scene = static_cast<StoneScene&>(level);
-    return {scene.homePanel.Get(), scene.winPanel.Get(), scene.currentStageNo};
 }
 
 std::string AutoPlayer::PictureName(const char* what) const {

@@ -37,7 +37,6 @@ public:
 
 private:
     eng::Component* FindLevel(eng::Engine& engine) override;
-    Panels PanelsOf(eng::Component& level) override;
     void OnLevelStart(eng::Component& level, double now) override;
     void StepPlaying(eng::Engine& engine, eng::Component& level, double now) override;
     void StepResult(eng::Engine& engine, eng::Component& level, double now) override;

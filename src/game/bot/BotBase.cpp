@@ -14,6 +14,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/LoadingScene.h"
+#include "game/gameplay/LevelScene.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
 
@@ -73,6 +74,12 @@ bool BotBase::Step(eng::Engine& engine) {
             break;
     }
     return mPhase == Phase::Done;
+}
+
+BotBase::Panels BotBase::PanelsOf(eng::Component& level) {
+    auto* scene = dynamic_cast<LevelScene*>(&level);
+    if (!scene) return {};
+    return {scene->homePanel.Get(), scene->winPanel.Get(), scene->currentStageNo};
 }
 
 void BotBase::StepHome(eng::Engine& engine, eng::Component& level, double now) {

@@ -71,7 +71,8 @@ protected:
     // The controller of an open level of the bot's mode, if any. Asked only while no level
     // is held: the one found is kept by handle until it goes away.
     virtual eng::Component* FindLevel(eng::Engine& engine) = 0;
-    virtual Panels PanelsOf(eng::Component& level) = 0;
+    // A level controller of the game (a LevelScene) has both panels and its stage.
+    virtual Panels PanelsOf(eng::Component& level);
     // The start button was pressed at `now` (the stage is known by then): counters start.
     virtual void OnLevelStart(eng::Component& level, double now) = 0;
     // A frame of play; goes on with Enter(Phase::Result, now) or GiveUp().

@@ -17,7 +17,6 @@
 #include "game/gameplay/crash/InputCheck.h"
 #include "game/gameplay/crash/ItemBase.h"
 #include "game/gameplay/crash/Player.h"
-#include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
 
 namespace crumble {
@@ -39,11 +38,6 @@ CrashBot::CrashBot(Settings settings)
 
 eng::Component* CrashBot::FindLevel(eng::Engine& engine) {
     return engine.FindComponentOfType<CrashScene>();
-}
-
-BotBase::Panels CrashBot::PanelsOf(eng::Component& level) {
-    auto& scene = static_cast<CrashScene&>(level);
-    return {scene.homePanel.Get(), scene.winPanel.Get(), scene.currentStageNo};
 }
 
 std::string CrashBot::PictureName(const char* what) const {

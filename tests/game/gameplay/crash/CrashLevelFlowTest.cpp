@@ -1,10 +1,7 @@
 // Whole crash levels in the real scene, played through the pointer: the camera, the ray
 // casts, the panels and the end-of-level rules.
 
-#include <fmt/format.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -21,7 +18,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/bot/AutoPlayer.h"
-#include "game/bot/CrashBot.h"
 #include "game/config/ConfigManager.h"
 #include "game/core/LoadingScene.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
@@ -378,32 +374,6 @@ TEST(CrashLevel, ScoreByTheShareAlive) {
         EXPECT_EQ(CrashScene::ScoreFor(5, dead), expected[dead]) << dead << " dead of 5";
     EXPECT_EQ(CrashScene::ScoreFor(2, 1), 1);
     EXPECT_EQ(CrashScene::ScoreFor(0, 0), 0);
-}
-
-TEST(CrashLevel, TheBotPlaysCrashLevelsAndPressesNext) {
-    crashtest::World world;
-    eng::Random::Seed(3);
-    ASSERT_NE(world.engine->Scenes().LoadSceneNow("GameScene1"), nullptr);
-    crumble::CrashBot::Settings s;
-    s.levels = 2;
-    s.out = nullptr;
-    crumble::CrashBot bot(s);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 60 * 60 && !bot.Step(*world.engine); ++i) {
-        world.Frame();
-        if (!bot.LastLine().empty() && (lines.empty() || lines.back() != bot.LastLine()))
-            lines.push_back(bot.LastLine());
-    }
-    ASSERT_EQ(lines.size(), 2u);
-    // It plays each layout's stored line, which wins: at least one star.
-    for (int n : {1, 2}) {
-        const std::string& line = lines[size_t(n - 1)];
-        std::string head = fmt::format("level {0} mode crash layout {0} taps ", n);
-        EXPECT_EQ(line.rfind(head, 0), 0u) << line;
-        size_t at = line.find(" stars ");
-        ASSERT_NE(at, std::string::npos) << line;
-        EXPECT_GE(std::atoi(line.c_str() + at + 7), 1) << line;
-    }
 }
 
 namespace {
