@@ -188,6 +188,8 @@ void Renderer::OnShutdown() {
         mScreenTarget.reset();
         mCaptureTarget.reset();
         mImpl->scaled.reset();
+        if (mImpl->layer.picture && mImpl->layer.pictureGeneration == gl::Generation())
+            glDeleteTextures(1, &mImpl->layer.picture);
         mImpl->layer = {};
         mImpl->gl.Shutdown();
         gl::SetContextAlive(false);

@@ -40,6 +40,12 @@ struct Renderer::Impl {
         std::vector<uint64_t> keys;            // the draws `target` holds (the first ones)
         bool valid = false;                    // `target` holds them
         std::shared_ptr<RenderTexture> target;
+        // `target`'s picture copied into a texture that is never drawn to: the software
+        // driver waits for all of a frame's drawing so far before it samples a texture that is
+        // some framebuffer's (4-11 ms of the game's thread a frame), not before this one.
+        unsigned picture = 0;
+        int pictureW = 0, pictureH = 0;
+        uint32_t pictureGeneration = 0;
         std::vector<glm::vec4> rects;  // what of it to put over the picture
     } layer;
 };

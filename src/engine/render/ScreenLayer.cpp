@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/Gl.h"
 #include "engine/render/RendererImpl.h"
 
 namespace eng {
@@ -119,7 +120,21 @@ void Renderer::DrawScreenLayer(RenderTexture& scene, const RenderView& sv) {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         Replay(gls, sv.viewProjection, draws.data(), stable);
-        layer.target->Resolve();
+        layer.target->Resolve();  // leaves it bound for reading
+        if (layer.pictureGeneration != gl::Generation()) layer.picture = 0;
+        if (!layer.picture || layer.pictureW != w || layer.pictureH != h) {
+            if (!layer.picture) glGenTextures(1, &layer.picture);
+            glBindTexture(GL_TEXTURE_2D, layer.picture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            layer.pictureW = w, layer.pictureH = h;
+            layer.pictureGeneration = gl::Generation();
+        }
+        glBindTexture(GL_TEXTURE_2D, layer.picture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
         layer.rects = Cover(draws.data(), stable, w, h);
         layer.keys.assign(keys.begin(), keys.begin() + long(stable));
         held = stable;
@@ -128,8 +143,7 @@ void Renderer::DrawScreenLayer(RenderTexture& scene, const RenderView& sv) {
     }
     layer.valid = held > 0;
     if (held) {
-        gls.DrawPremultipliedRects(sv.viewProjection, layer.target->ColorTexture(), w, h,
-                                   layer.rects);
+        gls.DrawPremultipliedRects(sv.viewProjection, layer.picture, w, h, layer.rects);
         ++mLayerReuses;
     }
     Replay(gls, sv.viewProjection, draws.data() + held, draws.size() - held);
