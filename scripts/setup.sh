@@ -6,6 +6,7 @@ PRESET="${1:-release}"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(build-essential cmake pkg-config ccache
+  ninja-build lld  # the presets' generator; the linker (CMakeLists.txt says why)
   libsdl2-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev
   libbullet-dev libfreetype-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libgif-dev
   libpugixml-dev libsqlite3-dev libtweeny-dev libcli11-dev libspdlog-dev libfmt-dev

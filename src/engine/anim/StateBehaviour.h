@@ -61,6 +61,6 @@ public:                                                    \
 
 #define ENG_BEHAVIOUR_CONCAT_(a, b) a##b
 #define ENG_BEHAVIOUR_CONCAT(a, b) ENG_BEHAVIOUR_CONCAT_(a, b)
-#define ENG_REGISTER_STATE_BEHAVIOUR(Type)                                    \
-    static const bool ENG_BEHAVIOUR_CONCAT(sBehaviourRegistered_, __LINE__) = \
+#define ENG_REGISTER_STATE_BEHAVIOUR(Type)                                       \
+    static const bool ENG_BEHAVIOUR_CONCAT(sBehaviourRegistered_, __COUNTER__) = \
         ::eng::StateBehaviourRegistry::Register<Type>(Type::STATIC_TYPE_NAME)

@@ -127,6 +127,6 @@ public:                                                    \
 #define ENG_COMPONENT_CONCAT_(a, b) a##b
 #define ENG_COMPONENT_CONCAT(a, b) ENG_COMPONENT_CONCAT_(a, b)
 // Registers a component type so that files and AddComponent("Name") can create it.
-#define ENG_REGISTER_COMPONENT(Type)                                 \
-    static const bool ENG_COMPONENT_CONCAT(sRegistered_, __LINE__) = \
+#define ENG_REGISTER_COMPONENT(Type)                                    \
+    static const bool ENG_COMPONENT_CONCAT(sRegistered_, __COUNTER__) = \
         ::eng::ComponentRegistry::Register<Type>(Type::STATIC_TYPE_NAME)

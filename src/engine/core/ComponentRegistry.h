@@ -42,8 +42,8 @@ public:
 };
 
 // Registers what a component type's fields name for loading ahead; in the type's .cpp.
-#define ENG_REGISTER_PRELOAD(Type, Fn)                          \
-    static const bool ENG_PRELOAD_CONCAT(sPreload_, __LINE__) = \
+#define ENG_REGISTER_PRELOAD(Type, Fn)                             \
+    static const bool ENG_PRELOAD_CONCAT(sPreload_, __COUNTER__) = \
         ::eng::ComponentRegistry::RegisterPreload(Type::STATIC_TYPE_NAME, Fn)
 #define ENG_PRELOAD_CONCAT_(a, b) a##b
 #define ENG_PRELOAD_CONCAT(a, b) ENG_PRELOAD_CONCAT_(a, b)

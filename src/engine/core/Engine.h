@@ -108,8 +108,8 @@ public:
 #define ENG_SYSTEM_CONCAT_(a, b) a##b
 #define ENG_SYSTEM_CONCAT(a, b) ENG_SYSTEM_CONCAT_(a, b)
 // Registers an engine system type (constructor takes Engine&).
-#define ENG_REGISTER_SYSTEM(Type)                                       \
-    static const bool ENG_SYSTEM_CONCAT(sSystemRegistered_, __LINE__) = \
+#define ENG_REGISTER_SYSTEM(Type)                                          \
+    static const bool ENG_SYSTEM_CONCAT(sSystemRegistered_, __COUNTER__) = \
         ::eng::SystemRegistry::Register<Type>()
 
 class Engine {

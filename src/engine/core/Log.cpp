@@ -16,32 +16,32 @@ struct LogState {
     int nextId = 1;
     std::vector<std::pair<int, Log::Sink>> sinks;
 };
-LogState& State() {
+LogState& LogShared() {
     static LogState s;
     return s;
 }
 }  // namespace
 
 void Log::SetEnabled(bool enabled) {
-    std::lock_guard lock(State().mutex);
-    State().enabled = enabled;
+    std::lock_guard lock(LogShared().mutex);
+    LogShared().enabled = enabled;
 }
 
 bool Log::IsEnabled() {
-    std::lock_guard lock(State().mutex);
-    return State().enabled;
+    std::lock_guard lock(LogShared().mutex);
+    return LogShared().enabled;
 }
 
 int Log::AddSink(Sink sink) {
-    std::lock_guard lock(State().mutex);
-    int id = State().nextId++;
-    State().sinks.emplace_back(id, std::move(sink));
+    std::lock_guard lock(LogShared().mutex);
+    int id = LogShared().nextId++;
+    LogShared().sinks.emplace_back(id, std::move(sink));
     return id;
 }
 
 void Log::RemoveSink(int id) {
-    std::lock_guard lock(State().mutex);
-    auto& s = State().sinks;
+    std::lock_guard lock(LogShared().mutex);
+    auto& s = LogShared().sinks;
     s.erase(std::remove_if(s.begin(), s.end(), [id](auto& p) { return p.first == id; }), s.end());
 }
 
@@ -49,9 +49,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::vector<Sink> sinks;
     bool enabled;
     {
-        std::lock_guard lock(State().mutex);
-        enabled = State().enabled;
-        for (auto& [id, sink] : State().sinks) sinks.push_back(sink);
+        std::lock_guard lock(LogShared().mutex);
+        enabled = LogShared().enabled;
+        for (auto& [id, sink] : LogShared().sinks) sinks.push_back(sink);
     }
     for (auto& sink : sinks) sink(level, text);
     if (!enabled) return;

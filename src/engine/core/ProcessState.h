@@ -29,5 +29,6 @@ std::vector<std::string> RegisteredResets();
 #define ENG_RESET_CONCAT_(a, b) a##b
 #define ENG_RESET_CONCAT(a, b) ENG_RESET_CONCAT_(a, b)
 // Registers how to put a static back; next to the static's definition, in a .cpp.
-#define ENG_REGISTER_RESET(What, Fn) \
-    static const bool ENG_RESET_CONCAT(sResetRegistered_, __LINE__) = ::eng::RegisterReset(What, Fn)
+#define ENG_REGISTER_RESET(What, Fn)                                     \
+    static const bool ENG_RESET_CONCAT(sResetRegistered_, __COUNTER__) = \
+        ::eng::RegisterReset(What, Fn)

@@ -107,7 +107,7 @@ struct AnalyticsState {
     std::vector<std::pair<int, std::shared_ptr<AnalyticsSink>>> sinks;
     std::vector<std::pair<int, Analytics::Observer>> observers;
 };
-AnalyticsState& State() {
+AnalyticsState& AnalyticsShared() {
     static AnalyticsState s;
     return s;
 }
@@ -123,35 +123,35 @@ void Analytics::CustomEvent(const std::string& name) {
 
 void Analytics::Record(const AnalyticsEvent& event) {
     // Copies: a sink or observer may detach itself while being called.
-    auto sinks = State().sinks;
-    auto observers = State().observers;
+    auto sinks = AnalyticsShared().sinks;
+    auto observers = AnalyticsShared().observers;
     for (auto& [id, sink] : sinks) sink->Record(event);
     for (auto& [id, fn] : observers) fn(event);
 }
 
 int Analytics::AddSink(std::shared_ptr<AnalyticsSink> sink) {
-    int id = State().nextId++;
-    State().sinks.emplace_back(id, std::move(sink));
+    int id = AnalyticsShared().nextId++;
+    AnalyticsShared().sinks.emplace_back(id, std::move(sink));
     return id;
 }
 
 void Analytics::RemoveSink(int id) {
-    std::erase_if(State().sinks, [id](auto& p) { return p.first == id; });
+    std::erase_if(AnalyticsShared().sinks, [id](auto& p) { return p.first == id; });
 }
 
 int Analytics::AddObserver(Observer fn) {
-    int id = State().nextId++;
-    State().observers.emplace_back(id, std::move(fn));
+    int id = AnalyticsShared().nextId++;
+    AnalyticsShared().observers.emplace_back(id, std::move(fn));
     return id;
 }
 
 void Analytics::RemoveObserver(int id) {
-    std::erase_if(State().observers, [id](auto& p) { return p.first == id; });
+    std::erase_if(AnalyticsShared().observers, [id](auto& p) { return p.first == id; });
 }
 
 void Analytics::Reset() {
-    State().sinks.clear();
-    State().observers.clear();
+    AnalyticsShared().sinks.clear();
+    AnalyticsShared().observers.clear();
 }
 ENG_REGISTER_RESET("Analytics", &Analytics::Reset);
 

@@ -163,7 +163,7 @@ struct BridgeState {
     int nextId = 1;
     std::vector<std::pair<int, NativeBridge::Observer>> observers;
 };
-BridgeState& State() {
+BridgeState& BridgeShared() {
     static BridgeState s;
     return s;
 }
@@ -171,25 +171,25 @@ BridgeState& State() {
 
 void NativeBridge::Register(std::shared_ptr<NativeClass> cls) {
     ENG_ASSERT(cls, "NativeBridge::Register needs a class");
-    std::lock_guard lock(State().mutex);
-    State().classes[cls->ClassName()] = std::move(cls);
+    std::lock_guard lock(BridgeShared().mutex);
+    BridgeShared().classes[cls->ClassName()] = std::move(cls);
 }
 
 void NativeBridge::Unregister(const std::string& className) {
-    std::lock_guard lock(State().mutex);
-    State().classes.erase(className);
+    std::lock_guard lock(BridgeShared().mutex);
+    BridgeShared().classes.erase(className);
 }
 
 void NativeBridge::Clear() {
-    std::lock_guard lock(State().mutex);
-    State().classes.clear();
-    State().observers.clear();
+    std::lock_guard lock(BridgeShared().mutex);
+    BridgeShared().classes.clear();
+    BridgeShared().observers.clear();
 }
 
 std::shared_ptr<NativeClass> NativeBridge::Find(const std::string& className) {
-    std::lock_guard lock(State().mutex);
-    auto it = State().classes.find(className);
-    return it == State().classes.end() ? nullptr : it->second;
+    std::lock_guard lock(BridgeShared().mutex);
+    auto it = BridgeShared().classes.find(className);
+    return it == BridgeShared().classes.end() ? nullptr : it->second;
 }
 
 JValue NativeBridge::CallStatic(const std::string& className, const std::string& method,
@@ -216,23 +216,23 @@ JValue NativeBridge::CallStatic(const std::string& className, const std::string&
 
     std::vector<Observer> observers;
     {
-        std::lock_guard lock(State().mutex);
-        for (auto& [id, fn] : State().observers) observers.push_back(fn);
+        std::lock_guard lock(BridgeShared().mutex);
+        for (auto& [id, fn] : BridgeShared().observers) observers.push_back(fn);
     }
     for (auto& fn : observers) fn(call);
     return call.result;
 }
 
 int NativeBridge::AddObserver(Observer fn) {
-    std::lock_guard lock(State().mutex);
-    int id = State().nextId++;
-    State().observers.emplace_back(id, std::move(fn));
+    std::lock_guard lock(BridgeShared().mutex);
+    int id = BridgeShared().nextId++;
+    BridgeShared().observers.emplace_back(id, std::move(fn));
     return id;
 }
 
 void NativeBridge::RemoveObserver(int id) {
-    std::lock_guard lock(State().mutex);
-    std::erase_if(State().observers, [id](auto& p) { return p.first == id; });
+    std::lock_guard lock(BridgeShared().mutex);
+    std::erase_if(BridgeShared().observers, [id](auto& p) { return p.first == id; });
 }
 
 }  // namespace eng

@@ -16,7 +16,7 @@ struct PathState {
     std::uint64_t generation = 1;
 };
 
-PathState& State() {
+PathState& PathsShared() {
     static PathState s;
     return s;
 }
@@ -52,46 +52,46 @@ std::filesystem::path Paths::DefaultTemporaryCacheDir() {
 }
 
 std::filesystem::path Paths::PersistentDataDir() {
-    auto& s = State();
+    auto& s = PathsShared();
     return Ensure(s.persistent.empty() ? DefaultPersistentDataDir() : s.persistent);
 }
 
 std::filesystem::path Paths::TemporaryCacheDir() {
-    auto& s = State();
+    auto& s = PathsShared();
     return Ensure(s.cache.empty() ? DefaultTemporaryCacheDir() : s.cache);
 }
 
 std::filesystem::path Paths::PackagedDataDir() {
-    auto& s = State();
+    auto& s = PathsShared();
     if (!s.packaged.empty()) return s.packaged;
     // The one assets root: --assets moves the packaged files with the resources.
     return Resources::AssetsRoot();
 }
 
 void Paths::SetDataRoot(const std::filesystem::path& root) {
-    auto& s = State();
+    auto& s = PathsShared();
     s.persistent = root.empty() ? root : root / "data";
     s.cache = root.empty() ? root : root / "cache";
     ++s.generation;
 }
 
 void Paths::SetPersistentDataDir(const std::filesystem::path& dir) {
-    State().persistent = dir;
-    ++State().generation;
+    PathsShared().persistent = dir;
+    ++PathsShared().generation;
 }
 
 void Paths::SetTemporaryCacheDir(const std::filesystem::path& dir) {
-    State().cache = dir;
-    ++State().generation;
+    PathsShared().cache = dir;
+    ++PathsShared().generation;
 }
 
 void Paths::SetPackagedDataDir(const std::filesystem::path& dir) {
-    State().packaged = dir;
-    ++State().generation;
+    PathsShared().packaged = dir;
+    ++PathsShared().generation;
 }
 
 void Paths::ResetOverrides() {
-    auto& s = State();
+    auto& s = PathsShared();
     s.persistent.clear();
     s.cache.clear();
     s.packaged.clear();
@@ -99,7 +99,7 @@ void Paths::ResetOverrides() {
 }
 
 std::uint64_t Paths::Generation() {
-    return State().generation;
+    return PathsShared().generation;
 }
 
 }  // namespace eng

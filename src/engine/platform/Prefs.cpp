@@ -17,13 +17,13 @@ struct PrefsState {
     std::uint64_t fallbackGeneration = 0;
 };
 
-PrefsState& State() {
+PrefsState& PrefsShared() {
     static PrefsState s;
     return s;
 }
 
 std::shared_ptr<PreferenceStore> Current() {
-    auto& s = State();
+    auto& s = PrefsShared();
     std::lock_guard lock(s.mutex);
     if (s.bound) return s.bound;
     if (!s.fallback || s.fallbackGeneration != Paths::Generation()) {
@@ -71,7 +71,7 @@ void Prefs::Save() {
 void Prefs::SaveBeforeExit() {
     std::shared_ptr<PreferenceStore> store;
     {
-        auto& s = State();
+        auto& s = PrefsShared();
         std::lock_guard lock(s.mutex);
         store = s.bound ? s.bound : s.fallback;
     }
@@ -81,7 +81,7 @@ void Prefs::SaveBeforeExit() {
 void Prefs::SaveIfOpen() {
     std::shared_ptr<PreferenceStore> store;
     {
-        auto& s = State();
+        auto& s = PrefsShared();
         std::lock_guard lock(s.mutex);
         store = s.bound ? s.bound : s.fallback;
     }
@@ -103,13 +103,13 @@ ENG_REGISTER_SYSTEM(PreferenceSaver);
 }  // namespace
 
 void Prefs::Bind(std::shared_ptr<PreferenceStore> store) {
-    auto& s = State();
+    auto& s = PrefsShared();
     std::lock_guard lock(s.mutex);
     s.bound = std::move(store);
 }
 
 void Prefs::Unbind() {
-    auto& s = State();
+    auto& s = PrefsShared();
     std::lock_guard lock(s.mutex);
     s.bound.reset();
     s.fallback.reset();

@@ -11,7 +11,7 @@
 
 namespace eng {
 namespace {
-std::optional<NetworkReachability>& Override() {
+std::optional<NetworkReachability>& ReachabilityOverride() {
     static std::optional<NetworkReachability> o;
     return o;
 }
@@ -79,12 +79,12 @@ std::vector<NetworkInterfaceAddress> Reachability::SystemInterfaces() {
 }
 
 NetworkReachability Reachability::Current() {
-    if (Override()) return *Override();
+    if (ReachabilityOverride()) return *ReachabilityOverride();
     return FromInterfaces(Source() ? Source()() : SystemInterfaces());
 }
 
 void Reachability::SetOverride(std::optional<NetworkReachability> r) {
-    Override() = r;
+    ReachabilityOverride() = r;
 }
 
 void Reachability::SetInterfaceSource(

@@ -27,21 +27,21 @@ struct RemoteState {
     std::shared_ptr<WebRequest> pending;
 };
 
-RemoteState& State() {
+RemoteState& RemoteShared() {
     static RemoteState s;
     return s;
 }
 
 const nlohmann::json* Find(const std::string& key) {
-    auto& v = State().values;
+    auto& v = RemoteShared().values;
     auto it = v.find(key);
     return it == v.end() ? nullptr : &*it;
 }
 
 void WrongType(const std::string& key, const char* wanted, const nlohmann::json& value) {
-    if (!State().warned.insert(key).second) return;
+    if (!RemoteShared().warned.insert(key).second) return;
     Log::Warn("Remote settings: '{}' in {} is {} ({}), not {}; using the default", key,
-              State().origin, value.type_name(), JsonSnippet(value), wanted);
+              RemoteShared().origin, value.type_name(), JsonSnippet(value), wanted);
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ bool RemoteSettings::LoadJson(std::string_view text, std::string_view origin) {
             origin, parsed.type_name());
         return false;
     }
-    auto& s = State();
+    auto& s = RemoteShared();
     s.values = std::move(parsed);
     s.origin = std::string(origin);
     s.warned.clear();
@@ -148,8 +148,8 @@ void RemoteSettings::Load(const std::string& source) {
         WebRequestOptions options;
         options.maxBytes = MAX_FILE_BYTES;
         options.timeoutSeconds = 15;
-        if (State().pending) State().pending->Abort();
-        State().pending = WebRequest::Get(
+        if (RemoteShared().pending) RemoteShared().pending->Abort();
+        RemoteShared().pending = WebRequest::Get(
             source,
             [source](const WebRequest& req) {
                 if (req.Succeeded())
@@ -166,7 +166,7 @@ void RemoteSettings::Load(const std::string& source) {
 }
 
 void RemoteSettings::Clear() {
-    auto& s = State();
+    auto& s = RemoteShared();
     if (s.pending) s.pending->Abort();
     s.pending.reset();
     s.values = nlohmann::json::object();
@@ -176,13 +176,13 @@ void RemoteSettings::Clear() {
 ENG_REGISTER_RESET("RemoteSettings", &RemoteSettings::Clear);
 
 int RemoteSettings::AddUpdatedObserver(std::function<void()> fn) {
-    int id = State().nextId++;
-    State().observers.emplace_back(id, std::move(fn));
+    int id = RemoteShared().nextId++;
+    RemoteShared().observers.emplace_back(id, std::move(fn));
     return id;
 }
 
 void RemoteSettings::RemoveUpdatedObserver(int id) {
-    std::erase_if(State().observers, [id](auto& p) { return p.first == id; });
+    std::erase_if(RemoteShared().observers, [id](auto& p) { return p.first == id; });
 }
 
 }  // namespace eng

@@ -83,7 +83,7 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-std::optional<SystemLanguage>& Override() {
+std::optional<SystemLanguage>& LanguageOverride() {
     static std::optional<SystemLanguage> o;
     return o;
 }
@@ -139,12 +139,12 @@ SystemLanguage LanguageFromLocale(std::string_view locale) {
 }
 
 SystemLanguage Language::System() {
-    if (Override()) return *Override();
+    if (LanguageOverride()) return *LanguageOverride();
     return LanguageFromLocale(EnvironmentLocale());
 }
 
 void Language::SetOverride(std::optional<SystemLanguage> lang) {
-    Override() = lang;
+    LanguageOverride() = lang;
 }
 
 bool Language::SetOverride(std::string_view name) {
@@ -153,7 +153,7 @@ bool Language::SetOverride(std::string_view name) {
         Log::Warn("Language: unknown language name '{}'; keeping {}", name, SystemName());
         return false;
     }
-    Override() = lang;
+    LanguageOverride() = lang;
     return true;
 }
 

@@ -139,6 +139,6 @@ private:
 #define ENG_SCENE_PRELOAD_CONCAT_(a, b) a##b
 #define ENG_SCENE_PRELOAD_CONCAT(a, b) ENG_SCENE_PRELOAD_CONCAT_(a, b)
 // Registers what a scene holding a `Type` reads ahead for it; in the type's .cpp.
-#define ENG_REGISTER_SCENE_PRELOAD(Type, Fn)                               \
-    static const bool ENG_SCENE_PRELOAD_CONCAT(sScenePreload_, __LINE__) = \
+#define ENG_REGISTER_SCENE_PRELOAD(Type, Fn)                                  \
+    static const bool ENG_SCENE_PRELOAD_CONCAT(sScenePreload_, __COUNTER__) = \
         ::eng::SceneManager::RegisterScenePreload(Type::STATIC_TYPE_NAME, Fn)

@@ -23,13 +23,13 @@ namespace crumble {
 
 namespace {
 // Once the score is decided its stars pop in one after another: look until they are all up.
-constexpr float RESULT_LOOK_SECONDS = 1.2f;
+constexpr float CRASH_RESULT_LOOK_SECONDS = 1.2f;
 // Waiting for the decision longer than this means the level never decided (a fault).
 constexpr float DECISION_WAIT_SECONDS = CrashScene::SETTLE_MAX + 2.f;
 // The picture "mid" is taken this long after the first tap: the tower in motion.
 constexpr float MID_SHOT_DELAY = 0.45f;
 // A level still running this long after the start click with nothing left to tap is given up.
-constexpr float STUCK_SECONDS = 60.f;
+constexpr float CRASH_STUCK_SECONDS = 60.f;
 }  // namespace
 
 CrashBot::CrashBot(Settings settings)
@@ -163,7 +163,7 @@ void CrashBot::StepPlaying(eng::Engine& engine, eng::Component& level, double no
         if (++mTaps == 1) mMidShotAt = now + MID_SHOT_DELAY;
         // On the line, the checker's own pace: the line was found at it.
         mNextTap = now + mSettings.tapInterval * (mOnLine ? 1.f : eng::Random::Range(0.85f, 1.2f));
-    } else if (now - PhaseStart() > STUCK_SECONDS) {
+    } else if (now - PhaseStart() > CRASH_STUCK_SECONDS) {
         eng::Log::Error("autoplay: no block of stage {} could be tapped", Stage());
         GiveUp();
     }
@@ -179,7 +179,7 @@ void CrashBot::StepResult(eng::Engine& engine, eng::Component& level, double now
         return;
     }
     if (mDecidedAt < 0) mDecidedAt = now;
-    if (now - mDecidedAt < RESULT_LOOK_SECONDS) return;
+    if (now - mDecidedAt < CRASH_RESULT_LOOK_SECONDS) return;
     WinPanel* win = scene.winPanel.Get();
     // Taps used as the level counted them: a tap the bot sent after the last figure fell is
     // not one.

@@ -18,7 +18,7 @@ namespace crumble::desktop {
 namespace {
 constexpr const char* ROOT_OBJECT = "__vxapplication__";
 // Above every canvas of the game.
-constexpr int OVERLAY_SORT_ORDER = 32000;
+constexpr int AD_SORT_ORDER = 32000;
 
 double Now() {
     return eng::Time::RealtimeSinceStartup();
@@ -31,8 +31,8 @@ eng::SceneObject* UiChild(eng::SceneObject* parent, const char* name) {
     return o;
 }
 
-eng::Text* Label(eng::SceneObject* parent, const char* name, const std::string& text, int size,
-                 glm::vec2 anchor, glm::vec2 boxSize) {
+eng::Text* AdLabel(eng::SceneObject* parent, const char* name, const std::string& text, int size,
+                   glm::vec2 anchor, glm::vec2 boxSize) {
     auto* o = UiChild(parent, name);
     auto* rt = o->GetComponent<eng::UiRect>();
     rt->anchorMin = rt->anchorMax = anchor;
@@ -117,17 +117,17 @@ void AdSimulator::BuildOverlay() {
     if (!eng::Engine::HasCurrent()) return;
     auto* root = eng::SceneObject::Create("__ad_overlay__");
     eng::MakePersistent(root);
-    root->AddComponent<eng::Canvas>()->sortOrder = OVERLAY_SORT_ORDER;
+    root->AddComponent<eng::Canvas>()->sortOrder = AD_SORT_ORDER;
     root->AddComponent<eng::UiRect>();
 
     auto* shade = UiChild(root, "Shade");
     shade->GetComponent<eng::UiRect>()->StretchToParent();
     shade->AddComponent<eng::Image>()->SetColor({0.08f, 0.08f, 0.12f, 0.94f});
 
-    Label(root, "Title", mKind == Kind::Rewarded ? "Ad - watch to the end for the reward" : "Ad",
-          72, {0.5f, 0.6f}, {1000, 200});
-    mCountdown = Label(root, "Countdown", fmt::format("{}", int(std::ceil(mSeconds))), 120,
-                       {0.5f, 0.45f}, {400, 200});
+    AdLabel(root, "Title", mKind == Kind::Rewarded ? "Ad - watch to the end for the reward" : "Ad",
+            72, {0.5f, 0.6f}, {1000, 200});
+    mCountdown = AdLabel(root, "Countdown", fmt::format("{}", int(std::ceil(mSeconds))), 120,
+                         {0.5f, 0.45f}, {400, 200});
 
     auto* close = UiChild(root, "Close");
     auto* crt = close->GetComponent<eng::UiRect>();
@@ -138,7 +138,7 @@ void AdSimulator::BuildOverlay() {
     auto* button = close->AddComponent<eng::Button>();
     button->targetGraphic = bg;
     button->onClick.Subscribe(this, &AdSimulator::Close);
-    Label(close, "X", "X", 80, {0.5f, 0.5f}, {160, 160});
+    AdLabel(close, "X", "X", 80, {0.5f, 0.5f}, {160, 160});
     mOverlay = root;
 }
 

@@ -13,7 +13,7 @@ namespace crumble::desktop {
 
 namespace {
 // Above the game's canvases, below the simulated ads.
-constexpr int OVERLAY_SORT_ORDER = 31000;
+constexpr int PAGE_SORT_ORDER = 31000;
 
 eng::SceneObject* UiChild(eng::SceneObject* parent, const char* name, glm::vec2 anchor,
                           glm::vec2 size) {
@@ -25,8 +25,8 @@ eng::SceneObject* UiChild(eng::SceneObject* parent, const char* name, glm::vec2 
     return o;
 }
 
-void Label(eng::SceneObject* parent, const char* name, const std::string& text, int size,
-           glm::vec2 anchor, glm::vec2 box) {
+void PageLabel(eng::SceneObject* parent, const char* name, const std::string& text, int size,
+               glm::vec2 anchor, glm::vec2 box) {
     auto* t = UiChild(parent, name, anchor, box)->AddComponent<eng::Text>();
     t->style.fontSize = size;
     t->style.bold = true;
@@ -44,7 +44,7 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
     auto* root = eng::SceneObject::Create("__page_overlay__");
     eng::MakePersistent(root);
     auto* canvas = root->AddComponent<eng::Canvas>();
-    canvas->sortOrder = OVERLAY_SORT_ORDER;
+    canvas->sortOrder = PAGE_SORT_ORDER;
     canvas->screenMatchMode = eng::ScreenMatchMode::Expand;
     root->AddComponent<eng::UiRect>();
 
@@ -63,9 +63,9 @@ void PageOverlay::Show(const std::string& title, const std::string& line,
     auto* button = card->AddComponent<eng::Button>();
     button->targetGraphic = cardImage;
     button->onClick.Subscribe(this, &PageOverlay::Close);
-    Label(card, "Title", title, 72, {0.5f, 1}, {860, 130});
+    PageLabel(card, "Title", title, 72, {0.5f, 1}, {860, 130});
     card->Child(0)->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, -90});
-    Label(card, "Line", line, 40, {0.5f, 1}, {860, 90});
+    PageLabel(card, "Line", line, 40, {0.5f, 1}, {860, 90});
     card->Child(1)->GetComponent<eng::UiRect>()->SetAnchoredPosition({0, -190});
     if (picture && !picture->IsDestroyed()) {
         float h = 940, w = h * float(picture->Width()) / float(std::max(1, picture->Height()));

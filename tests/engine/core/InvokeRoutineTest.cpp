@@ -6,13 +6,13 @@
 using namespace eng;
 
 namespace {
-class Counter : public Component {
-    ENG_COMPONENT(Counter)
+class InvokeCounter : public Component {
+    ENG_COMPONENT(InvokeCounter)
 public:
     int ticks = 0;
     std::string lastArg;
     std::vector<std::string> steps;
-    Counter() {
+    InvokeCounter() {
         RegisterMethod("Tick", [this] { ++ticks; });
         RegisterMethod("Receive", [this](const std::string& s) { lastArg = s; });
     }
@@ -32,7 +32,7 @@ public:
 class InvokeTest : public ::testing::Test {
 protected:
     Engine engine;
-    Counter* counter = SceneObject::Create("Counter")->AddComponent<Counter>();
+    InvokeCounter* counter = SceneObject::Create("Counter")->AddComponent<InvokeCounter>();
     void Frames(int n, double dt = 0.1) {
         for (int i = 0; i < n; ++i) engine.Step(dt);
     }
@@ -107,4 +107,4 @@ TEST_F(InvokeTest, RoutinesStopWithTheirObject) {
     EXPECT_TRUE(h.IsDone());
 }
 
-ENG_REGISTER_COMPONENT(Counter);
+ENG_REGISTER_COMPONENT(InvokeCounter);
