@@ -129,7 +129,9 @@ bool ParseMeshBinary(const std::string& data, MeshData& mesh, std::string* why) 
         }
         if (body.Array(f, size_t(bc) * 16)) {
             m->bindPoses.resize(bc);
-            if (!f.empty()) std::memcpy(m->bindPoses.data(), f.data(), f.size() * 4);
+            // glm's matrices are plain columns of floats; the cast says the copy is meant.
+            if (!f.empty())
+                std::memcpy(static_cast<void*>(m->bindPoses.data()), f.data(), f.size() * 4);
         }
     }
     if (flags & WIDE_INDICES) {
