@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Scene.h"
 
 namespace eng {
@@ -180,9 +181,12 @@ void Engine::Step(double realDt) {
                         mTimedDestroy.end());
     ProcessDestroyQueue();
     mInFrame = false;
-    if (mScenes->ProcessLoads())
-        RunSystems(FramePhase::Update, [](EngineSystem& s) { s.OnScenesLoaded(); });
+    const bool loaded = mScenes->ProcessLoads();
+    if (loaded) RunSystems(FramePhase::Update, [](EngineSystem& s) { s.OnScenesLoaded(); });
     ProcessDestroyQueue();
+    // What the load read and built from, and the scene it replaced, are freed by now: their
+    // pages go back under the loading cover instead of staying in the allocator's heaps.
+    if (loaded) ReturnFreedMemory();
     phase(FramePhase::Update);
     mFrame.frame = SecondsSince(frameStart);
     mLastFrame = mFrame;

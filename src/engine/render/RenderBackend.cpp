@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/render/Shaders.h"
 
 namespace eng::detail {
@@ -67,6 +68,8 @@ void ShaderCompiler::ReleaseWhenIdle(double idleSeconds) {
     if (!release) return;
     release();
     ++gCompiler.releases;
+    // The compiler's tables (~6 MB here) were freed into the allocator's heaps.
+    ReturnFreedMemory();
 }
 
 int ShaderCompiler::Releases() {
@@ -162,6 +165,10 @@ bool GlState::Init() {
     // The UI's program is wanted by the very first frame; a driver that cannot build it
     // cannot draw this game at all.
     if (!sprite.Ready()) return false;
+    // The first pictures need no other program: the compiler's tables go before the frame's
+    // targets and the scene's memory come on top of them (given back later, they would sit
+    // between live allocations). The warm-up sets the compiler up again for the rest.
+    ShaderCompiler::ReleaseNow();
     shadowKey = 0;
 
     glGenTextures(1, &shadowTex);

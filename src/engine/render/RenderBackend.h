@@ -94,6 +94,8 @@ public:
     static void NoteBuild();
     // Call once a frame; releases the compiler when it has been idle for `idleSeconds`.
     static void ReleaseWhenIdle(double idleSeconds = 2.0);
+    // Releases it now (after a burst of builds) and gives the freed memory back.
+    static void ReleaseNow() { ReleaseWhenIdle(0); }
     static int Releases();  // how many times it was released (tests)
 };
 

@@ -328,6 +328,9 @@ void Renderer::DrawFrame() {
         mWarmUpWanted = false;
         mWarmedUp = true;
         mImpl->gl.WarmUp(*mScreenTarget);
+        // Every program a level draws with is built: the compiler goes at once, under the
+        // cover, before the level's own memory comes on top of it.
+        detail::ShaderCompiler::ReleaseNow();
     }
     ComposeFrame(*mScreenTarget, &times);
 
