@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TestComponents.h"
 #include "engine/core/Engine.h"
+#include "support/TestComponents.h"
 
 using namespace eng;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TestComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "support/TestComponents.h"
 
 using namespace eng;
 using enginetest::Journal;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -57,4 +58,16 @@ TEST(EngineProcessState, BetweenTestsTheRegisteredResetsRunA) {
 TEST(EngineProcessState, BetweenTestsTheRegisteredResetsRunB) {
     EXPECT_EQ(sTouched, 0);
     sTouched = 2;
+}
+
+// A program that forgot its start-up's call gets a message that names it, not a crash in the
+// first scene lookup.
+TEST(EngineProcessState, AnEngineWithoutItsPartsStopsAndSaysWhatToCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SetEngineParts({});
+            Engine engine;
+        },
+        "InstallEngineParts");
 }

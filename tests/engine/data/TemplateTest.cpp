@@ -1,11 +1,14 @@
+// Templates: parsing (errors name file, object and field), building objects with references
+// remapped to the new tree, nested templates, cloning, and where built objects go.
 #include <gtest/gtest.h>
 
-#include "TestComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Scene.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/scene/SceneManager.h"
+#include "support/TestComponents.h"
 
 using namespace eng;
 using enginetest::Journal;
@@ -13,9 +16,9 @@ using enginetest::Linker;
 using enginetest::Recorder;
 
 namespace {
-class SceneDataTest : public ::testing::Test {
+class TemplateTest : public ::testing::Test {
 protected:
-    SceneDataTest() : engine(Config()) { Journal().clear(); }
+    TemplateTest() : engine(Config()) { Journal().clear(); }
     static EngineConfig Config() {
         EngineConfig c;
         c.assetsDir = CRUMBLE_TEST_DATA;
@@ -23,16 +26,9 @@ protected:
     }
     Engine engine;
 };
-
-class Survivor : public Component {
-    ENG_COMPONENT(Survivor)
-public:
-    int loadsSeen = 0;
-};
-ENG_REGISTER_COMPONENT(Survivor);
 }  // namespace
 
-TEST_F(SceneDataTest, InstantiationRemapsReferencesToTheClones) {
+TEST_F(TemplateTest, InstantiationRemapsReferencesToTheClones) {
     auto t = Resources::Load<Template>("Templates/Pair");
     ASSERT_TRUE(t);
     SceneObject* a = t->InstantiateRoot(nullptr);
@@ -55,7 +51,7 @@ TEST_F(SceneDataTest, InstantiationRemapsReferencesToTheClones) {
     EXPECT_FLOAT_EQ(lc->offset.x, 1);
 }
 
-TEST_F(SceneDataTest, NestedTemplateTakesOverridesAndOuterReferences) {
+TEST_F(TemplateTest, NestedTemplateTakesOverridesAndOuterReferences) {
     auto t = Resources::Load<Template>("Templates/Outer");
     ASSERT_TRUE(t);
     SceneObject* outer = t->InstantiateRoot(nullptr);
@@ -67,7 +63,7 @@ TEST_F(SceneDataTest, NestedTemplateTakesOverridesAndOuterReferences) {
     EXPECT_FLOAT_EQ(inner->LocalPosition().z, 5);
 }
 
-TEST_F(SceneDataTest, BrokenFilesNameFileObjectAndField) {
+TEST_F(TemplateTest, BrokenFilesNameFileObjectAndField) {
     LogCapture log;
     EXPECT_EQ(Resources::Load<Template>("Templates/Broken"), nullptr);
     EXPECT_TRUE(log.Contains("Templates/Broken.json: Bad/Deep Linker: unknown field 'speeed'"));
@@ -80,7 +76,7 @@ TEST_F(SceneDataTest, BrokenFilesNameFileObjectAndField) {
     EXPECT_FALSE(engine.Scenes().LoadScene("NoSuchScene"));
 }
 
-TEST_F(SceneDataTest, AComponentWithATypeFieldIsNamedByComponent) {
+TEST_F(TemplateTest, AComponentWithATypeFieldIsNamedByComponent) {
     struct Shape : Component {
         const char* TypeName() const override { return "Shape"; }
         int type = 0;
@@ -94,52 +90,30 @@ TEST_F(SceneDataTest, AComponentWithATypeFieldIsNamedByComponent) {
     EXPECT_EQ(t->InstantiateRoot(nullptr)->GetComponent<Shape>()->type, 1);
 }
 
-TEST_F(SceneDataTest, ReplacingLoadKeepsPersistentObjectsAndAdditiveLoadAdds) {
-    auto* keeper = SceneObject::Create("Keeper");
-    keeper->AddComponent<Survivor>();
-    MakePersistent(keeper);
-    ASSERT_TRUE(engine.Scenes().LoadScene("Main"));
-    EXPECT_EQ(engine.FindObject("Root"), nullptr) << "a load completes at the end of the frame";
-    engine.Step(0.016);
-    EXPECT_EQ(engine.Scenes().ActiveSceneName(), "Main");
-    SceneObject* root = engine.FindObject("Root");
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(engine.FindObject("Holder")->GetComponent<Linker>()->target.Get(),
-              root->Find("Child"));
+// Built objects go into scenes the template never names: the active one by default (core asks
+// the engine's scene host for it), the one asked for, or the original's for a clone.
+TEST_F(TemplateTest, BuiltObjectsGoToTheActiveSceneTheOneAskedForOrTheOriginalsScene) {
+    auto t = Resources::Load<Template>("Templates/Pair");
+    ASSERT_TRUE(t);
+    Scene* active = engine.Host().ActiveScene();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active, engine.Scenes().ActiveScene()) << "one host, seen from core and scene";
 
-    engine.Scenes().LoadScene("Extra", LoadSceneMode::Additive);
-    engine.Step(0.016);
-    EXPECT_NE(engine.FindObject("ExtraRoot"), nullptr);
-    EXPECT_NE(engine.FindObject("Root"), nullptr) << "additive keeps what was there";
-    EXPECT_EQ(engine.Scenes().ActiveSceneName(), "Main");
+    SceneObject* a = t->InstantiateRoot(nullptr);
+    EXPECT_EQ(a->GetScene(), active);
+    EXPECT_EQ(a->Find("Left")->GetScene(), active) << "children follow their root";
+    EXPECT_EQ(active->RootIndex(a), int(active->RootCount()) - 1);
 
-    Handle<SceneObject> oldRoot(root);
-    auto op = engine.Scenes().LoadSceneAsync("Extra");
-    ASSERT_TRUE(op);
-    engine.Step(0.016);
-    EXPECT_FALSE(op->IsDone()) << "an asynchronous load spans frames";
-    EXPECT_TRUE(oldRoot.IsAlive());
-    engine.Step(0.016);
-    EXPECT_TRUE(op->IsDone());
-    EXPECT_FALSE(oldRoot.IsAlive());
-    EXPECT_EQ(engine.FindObject("Keeper"), keeper);
-    EXPECT_EQ(engine.Scenes().LoadedScenes().size(), 2u) << "Extra plus the persistent scene";
-}
+    Scene& persistent = engine.Host().PersistentScene();
+    auto roots = t->Instantiate(nullptr, &persistent);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->GetScene(), &persistent);
+    EXPECT_EQ(CloneObject(roots[0])->GetScene(), &persistent) << "a clone stays beside it";
 
-TEST_F(SceneDataTest, RoutineAwaitsAnAsynchronousLoad) {
-    struct Loader : Component {
-        const char* TypeName() const override { return "Loader"; }
-        std::string seen;
-        Routine Go() {
-            auto op = Engine::Current().Scenes().LoadSceneAsync("Main");
-            co_await op;
-            seen = Engine::Current().Scenes().ActiveSceneName();
-        }
-    };
-    auto* keeper = SceneObject::Create("Loader");
-    MakePersistent(keeper);
-    auto* l = keeper->AddComponent<Loader>();
-    l->StartRoutine(l->Go());
-    for (int i = 0; i < 5; ++i) engine.Step(0.016);
-    EXPECT_EQ(l->seen, "Main");
+    SceneObject* under = t->InstantiateRoot(a);
+    EXPECT_EQ(under->Parent(), a);
+    EXPECT_EQ(under->GetScene(), active);
+    engine.Step(0.016);
+    EXPECT_EQ(engine.FindObjectByPath("Pair/Pair/Left"), under->Find("Left"))
+        << "found by path through the host's scenes";
 }

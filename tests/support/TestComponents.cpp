@@ -1,4 +1,4 @@
-#include "TestComponents.h"
+#include "support/TestComponents.h"
 
 namespace enginetest {
 ENG_REGISTER_COMPONENT(Recorder);
