@@ -141,7 +141,7 @@ bool Program::Build(const char* vs, const char* fs, const std::string& defines, 
 
 bool GlState::Init() {
     using namespace shaders;
-    std::string taps = "#define SHADOW_TAPS " + std::to_string(shadowTaps == 1 ? 1 : 12) + "\n" +
+    std::string taps = "#define SHADOW_TAPS " + std::to_string(shadowTaps == 1 ? 1 : 4) + "\n" +
                        (vertexLight ? "#define VERTEX_LIGHT\n" : "");
     for (int t = 0; t < 2; ++t) {
         std::string d = taps + (t ? "#define TEXTURED\n" : "");

@@ -145,7 +145,7 @@ struct GlState {
     Program shadow, shadowSkinned, shadowRigid, sprite, sky;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;     // set before Init
-    int shadowTaps = 12;       // 12 or 1
+    int shadowTaps = 4;        // 4 or 1
     bool vertexLight = false;  // set before Init: lit per vertex, shadows per pixel
     // What the shadow map holds now (see Renderer): redrawn only when this changes.
     uint64_t shadowKey = 0;

@@ -85,7 +85,7 @@ public:
         bool softwareDriver = false;
         int samples = 4;  // multisampling of the screen picture
         int shadowSize = 2048;
-        int shadowTaps = 12;
+        int shadowTaps = 4;
         bool vertexLight = false;  // lit per vertex (shadows still per pixel)
         // The 3D view's resolution against the screen's: below 1 the cameras that draw to the
         // screen draw into a smaller picture, scaled up (filtered) under the full-size UI.

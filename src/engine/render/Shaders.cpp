@@ -164,16 +164,15 @@ vec3 toGamma(vec3 c) {
 }
 
 // A software rasteriser runs both sides of every branch, so the tap count is compiled in:
-// 12 Poisson taps (high quality) or 1 (low). Each tap is a filtered 2x2 comparison: at the
-// softness the levels use one tap is the same picture to the eye (PSNR 63-66 dB against 4
-// taps at 1080x1920) for an eighth less work a frame on a software rasteriser.
+// 4 taps on a rotated square (high quality) or 1 (low). Each tap is a filtered 2x2 comparison:
+// at the softness the levels use one tap is the same picture to the eye (PSNR 63-66 dB against
+// 4 taps at 1080x1920) for an eighth less work a frame on a software rasteriser, and 4 the same
+// as 12 Poisson taps (74-76 dB at 540x960) for a fifth less.
 #if SHADOW_TAPS == 1
 const vec2 TAPS[1] = vec2[](vec2(0.0));
 #else
-const vec2 TAPS[12] = vec2[](
-    vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
-    vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
-    vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+const vec2 TAPS[4] =
+    vec2[](vec2(-0.25, -0.75), vec2(0.75, -0.25), vec2(0.25, 0.75), vec2(-0.75, 0.25));
 #endif
 
 #ifdef VERTEX_LIGHT

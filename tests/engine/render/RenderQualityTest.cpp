@@ -17,7 +17,7 @@ TEST(RenderQuality, LowAndHighPickTheirTargetsAndShadows) {
         int samples, shadowSize, taps;
     };
     // The high shadow map follows the screen's short side (160 here).
-    for (Case c : {Case{RenderQuality::Low, 1, 512, 1}, Case{RenderQuality::High, 4, 1024, 12}}) {
+    for (Case c : {Case{RenderQuality::Low, 1, 512, 1}, Case{RenderQuality::High, 4, 1024, 4}}) {
         EngineConfig cfg = Config(RenderMode::Offscreen);
         cfg.quality = c.asked;
         Engine engine(cfg);
