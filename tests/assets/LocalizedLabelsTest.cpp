@@ -20,6 +20,7 @@
 #include "game/config/LocalizedLabels.h"
 #include "game/config/StringTemplate.h"
 #include "game/core/TolvaUtils.h"
+#include "game/gameplay/crash/CrashLevelProperty.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
 
@@ -41,6 +42,10 @@ void CollectKeys(eng::Engine& engine, const std::string& where,
         for (const std::string* key : {&win->failTitle, &win->failMessage, &win->savedMessage})
             if (!key->empty())
                 keys.emplace(*key, where + ": " + win->Owner()->Path() + " (result texts)");
+    // A crash layout's hint, shown on the home panel where a new idea arrives.
+    for (auto* prop : engine.FindComponentsOfType<crumble::CrashLevelProperty>(true))
+        if (!prop->hint.empty())
+            keys.emplace(prop->hint, where + ": " + prop->Owner()->Path() + " (hint)");
 }
 
 bool IsTemplate(const fs::path& file) {

@@ -422,7 +422,38 @@ def target_one(stage, count):
     """Share of random games with at least one star the curve asks of a stage: about 85 %
     over the first ten stages falling to about 30 % over the last ten."""
     t = (stage - 1) / max(1, count - 1)
-    return 90.0 - 62.0 * t
+    return 93.0 - 69.0 * t
+
+
+THREE_CAP = 30.0   # three stars in at most this share of random games, at both frame times
+EASIER_BY = 15.0   # no stage easier than the one three before by more than this
+
+
+def curve_faults(stages):
+    """What breaks the curve's rules in `stages` (dicts with 'shares' per frame time), as
+    lines; empty when it holds. The block means are the caller's to judge."""
+    out = []
+    for i, st in enumerate(stages):
+        for ft in FRAME_TIMES:
+            sh = st["shares"][ft]
+            if sh["three"] > THREE_CAP:
+                out.append(f"stage {i + 1}: three stars {sh['three']} % at {ft}")
+            if i >= 3:
+                before = stages[i - 3]["shares"][ft]["one"]
+                if sh["one"] > before + EASIER_BY:
+                    out.append(f"stage {i + 1}: {sh['one']} % at {ft}, stage {i - 2} {before} %")
+    return out
+
+
+def block_means(stages):
+    """Mean share of games with at least one star per block of ten stages, per frame time."""
+    out = []
+    for i in range(0, len(stages), 10):
+        blk = stages[i:i + 10]
+        out.append((i + 1, i + len(blk),
+                    [round(sum(x["shares"][ft]["one"] for x in blk) / len(blk), 1)
+                     for ft in FRAME_TIMES]))
+    return out
 
 
 # Candidates the game's bot lost on although the checker's line wins them: the game draws its
@@ -431,28 +462,31 @@ def target_one(stage, count):
 BOT_MISSES = {("bridge", 7)}
 # Candidates where a random game at 1/30 s lost its last figure after the level had come to
 # rest and its score was decided: the rest test is fooled there; passed over too.
-LATE_FALLS = {("bridge", 1)}
+LATE_FALLS = {("bridge", 1), ("roof", 20)}
 
 
 def make_curve(records, count):
     """Picks `count` kept candidates: the ideas arrive in order, five stages each (the first
     idea keeps coming back later as a plain rest stage), each stage the candidate nearest the
     curve's share, and no stage easier than the one three before by more than 15 points."""
-    kept = [r for r in records if r["kept"] and r["three"] <= 30.0 and
+    kept = [r for r in records if r["kept"] and r["three"] <= THREE_CAP and
             (r["idea"], r["seed"]) not in BOT_MISSES | LATE_FALLS]
     used = set()
     stages = []
     per_idea = max(1, count // len(IDEAS))
     for stage in range(1, count + 1):
         idea_index = min((stage - 1) // per_idea, len(IDEAS) - 1)
-        want = target_one(stage, count)
+        # What the stages before in this block of ten missed their targets by is asked of
+        # this one, so the block's mean meets the curve where the candidates leave gaps.
+        first = (stage - 1) // 10 * 10 + 1
+        want = target_one(stage, count) + sum(target_one(k, count) - stages[k - 1]["one"]
+                                              for k in range(first, stage))
         # the idea of this block first; then any idea already taught
         pools = [IDEA_NAMES[idea_index]] + IDEA_NAMES[:idea_index][::-1]
-        limit = stages[-3]["one"] + 15.0 if len(stages) >= 3 else 101.0
         pick = None
         for idea in pools:
             options = [r for r in kept if r["idea"] == idea and (r["idea"], r["seed"]) not in used
-                       and r["one"] <= limit]
+                       and not curve_faults(stages[-3:] + [r])]
             if stage == 1:
                 options = [r for r in options if r["figures"] <= 2]
             if options:
@@ -543,7 +577,9 @@ def cmd_ship(args):
 
 def cmd_check(args):
     """crumble-levelcheck over the shipped layouts at both frame times, a few at a time in
-    parallel; exits 1 when any layout fails."""
+    parallel. The random players' shares it measured on what ships go to shipped.json (the
+    table in docs/levels.md shows those). Exits 1 when any layout fails or the measured
+    shares break the curve's rules."""
     with open(os.path.join(HERE, "curve.json")) as f:
         curve = json.load(f)
     nums = [str(s["stage"]) for s in curve]
@@ -551,17 +587,49 @@ def cmd_check(args):
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
 
     def run(group):
-        cmd = [args.binary, "--layouts"] + group + ["--trials", str(args.trials), "--no-greedy"]
+        cmd = [args.binary, "--layouts"] + group + ["--frame-time"] + FRAME_TIMES
+        cmd += ["--trials", str(args.trials), "--no-greedy"]
         return subprocess.run(cmd, env=env, capture_output=True, text=True)
 
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(run, groups))
     failed = False
+    measured = {}
     for group, p in zip(groups, results):
         sys.stdout.write(p.stdout)
         print(f"layouts {' '.join(group)}: exit {p.returncode}")
         failed = failed or p.returncode != 0
-    sys.exit(1 if failed else 0)
+        for ft, per in parse(p.stdout).items():
+            for n, r in per.items():
+                t = max(1, r["trials"])
+                measured.setdefault(n, {})[ft] = {
+                    "one": round(100.0 * sum(r["stars"][1:]) / t, 1),
+                    "three": round(100.0 * r["stars"][3] / t, 1),
+                    "stands": r["stands"], "line": r["line"], "played": r["played"]}
+    stages = []
+    for st in curve:
+        got = measured.get(st["stage"], {})
+        if any(ft not in got for ft in FRAME_TIMES):
+            print(f"stage {st['stage']}: no result")
+            failed = True
+            continue
+        stages.append({"stage": st["stage"], "idea": st["idea"], "seed": st["seed"],
+                       "trials": args.trials, "shares": got})
+        for ft in FRAME_TIMES:
+            if round(got[ft]["one"], 1) != st["shares"][ft]["one"] or \
+                    round(got[ft]["three"], 1) != st["shares"][ft]["three"]:
+                print(f"stage {st['stage']} at {ft}: {got[ft]['one']} | {got[ft]['three']} % "
+                      f"shipped, {st['shares'][ft]['one']} | {st['shares'][ft]['three']} % "
+                      "at search time")
+    faults = curve_faults(stages) if len(stages) == len(curve) else []
+    for f in faults:
+        print("curve: " + f)
+    for a, b, means in block_means(stages):
+        print(f"stages {a}-{b}: at least one star in {means[0]} | {means[1]} % of random games")
+    with open(os.path.join(HERE, "shipped.json"), "w") as f:
+        json.dump(stages, f, indent=1)
+        f.write("\n")
+    sys.exit(1 if failed or faults else 0)
 
 
 def cmd_pictures(args):
@@ -580,6 +648,8 @@ def cmd_pictures(args):
         for n in nums:
             subprocess.run(["convert", os.path.join(tmp, f"crash_layout{n}_before.png")] + small +
                            [os.path.join(out, f"crash_{int(n):02d}.png")], check=True)
+        if args.crash_only:
+            return
         game = os.path.join(os.path.dirname(os.path.dirname(args.binary)), "..", "crumble")
         shots = os.path.join(tmp, "stone")
         p = subprocess.run([os.path.normpath(game), "--headless", "--autoplay", "--levels", "20",
@@ -595,9 +665,15 @@ def cmd_pictures(args):
 
 
 def cmd_docs(args):
-    """docs/levels.md: a row per crash layout and per stone sculpture."""
+    """docs/levels.md: a row per crash layout and per stone sculpture. The shares are those
+    `check` measured on the shipped layouts (shipped.json)."""
     with open(os.path.join(HERE, "curve.json")) as f:
         curve = json.load(f)
+    with open(os.path.join(HERE, "shipped.json")) as f:
+        shipped = json.load(f)
+    if [(s["stage"], s["idea"], s["seed"]) for s in shipped] != \
+            [(s["stage"], s["idea"], s["seed"]) for s in curve]:
+        raise SystemExit("shipped.json is not of the shipped layouts: run `check` first")
     bot = {}
     if args.stone_bot and os.path.exists(args.stone_bot):
         with open(args.stone_bot) as f:
@@ -610,26 +686,29 @@ def cmd_docs(args):
            "Made by `python3 tools/crashlayouts/generate_layouts.py docs`. The crash layouts come",
            "from the layout generator (`search`, then `ship` remakes them from `curve.json`); the",
            "shares are those of an independent random player (30 games a layout and frame time,",
-           "START pressed, random blocks at a human pace); the three-star line is the checker's",
-           "search at 1/60 s (levels it played in brackets), after which every figure is alive",
-           "10 s after the last tap. Pictures: the layout just after START.", "",
+           "START pressed, random blocks at a human pace) as `check` measured them on the shipped",
+           "layouts; the three-star line is the one each layout stores (the bot plays it), found by",
+           "the checker's search at 1/60 s (levels it played in brackets), after which every figure",
+           "is alive 10 s after the last tap. Pictures: the layout just after START.", "",
            "## Crash mode", "",
            "| Stage | Picture | Idea | Figures | Taps | >= 1 star 1/60 | >= 1 star 1/30 | "
            "3 stars 1/60 | 3 stars 1/30 | Three-star line (search) |",
            "|---|---|---|---|---|---|---|---|---|---|"]
-    for st in curve:
-        a, b = (st["shares"][ft] for ft in FRAME_TIMES)
+    for st, got in zip(curve, shipped):
+        a, b = (got["shares"][ft] for ft in FRAME_TIMES)
         idea = st["idea"] + (f" (new: \"{names[st['idea']]}\")" if st["hint"] else "")
         out.append(f"| {st['stage']} | ![](levels/crash_{st['stage']:02d}.png) | {idea} | "
                    f"{st['figures']} | {st['taps']} | {a['one']:.0f} % | {b['one']:.0f} % | "
                    f"{a['three']:.0f} % | {b['three']:.0f} % | {', '.join(st['line'])} "
-                   f"({a['played']}) |")
-    blocks = [curve[i:i + 10] for i in range(0, len(curve), 10)]
+                   f"({st['shares'][FRAME_TIMES[0]]['played']}) |")
+    faults = curve_faults(shipped)
     out += ["", "Mean share of games with at least one star, by block of ten stages (1/60 | 1/30 s): " +
-            "; ".join(f"{blk[0]['stage']}-{blk[-1]['stage']}: "
-                      f"{sum(x['shares'][FRAME_TIMES[0]]['one'] for x in blk) / len(blk):.0f} | "
-                      f"{sum(x['shares'][FRAME_TIMES[1]]['one'] for x in blk) / len(blk):.0f} %"
-                      for blk in blocks) + "."]
+            "; ".join(f"{a}-{b}: {m[0]:.0f} | {m[1]:.0f} %" for a, b, m in block_means(shipped)) +
+            ". Three stars in at most "
+            f"{max(x['shares'][ft]['three'] for x in shipped for ft in FRAME_TIMES):.0f} % of games on "
+            "any layout at either frame time; " +
+            ("no stage is easier than the one three stages before by more than "
+             f"{EASIER_BY:.0f} points." if not faults else "the curve breaks: " + "; ".join(faults))]
     out += ["", "## Stone mode", "",
             "Cut by `crumble-fracture` (tools/fracture/Shapes.cpp), laid out by",
             "tools/stonelayouts/make_layouts.py. A sculpture is won once four fifths of its pieces",
@@ -658,7 +737,7 @@ def main():
     s.add_argument("--per-idea", type=int, default=24)
     s.add_argument("--first-seed", type=int, default=1)
     s.add_argument("--ideas", nargs="*")
-    s.add_argument("--jobs", type=int, default=6)
+    s.add_argument("--jobs", type=int, default=4)
     s.add_argument("--batch", type=int, default=6)
     s.add_argument("--trials", type=int, default=TRIALS)
     s.add_argument("--budget", type=int, default=SEARCH_BUDGET)
@@ -668,13 +747,14 @@ def main():
     cu = sub.add_parser("curve", help="curve.json anew from candidates.json")
     cu.add_argument("--count", type=int, default=40)
     sub.add_parser("ship")
-    sub.add_parser("pictures")
+    pi = sub.add_parser("pictures")
+    pi.add_argument("--crash-only", action="store_true", help="the crash layouts' pictures only")
     d = sub.add_parser("docs")
     d.add_argument("--stone-bot", default=os.path.join(ROOT, "docs", "levels", "stone_bot.txt"),
                    help="the bot's level lines of a stone play-through")
     c = sub.add_parser("check")
     c.add_argument("--trials", type=int, default=TRIALS)
-    c.add_argument("--jobs", type=int, default=6)
+    c.add_argument("--jobs", type=int, default=4)
     args = ap.parse_args()
     {"search": cmd_search, "curve": cmd_curve, "ship": cmd_ship, "check": cmd_check, "docs": cmd_docs,
      "pictures": cmd_pictures}[args.cmd](args)

@@ -286,7 +286,10 @@ int main(int argc, char** argv) {
                 }
             };
             for (int i = 0; i < trials; ++i) {
-                std::mt19937 pick(uint32_t(seed + uint64_t(i)) * 2654435761u + uint32_t(layout));
+                // The finger's draws follow the game's seed alone, not the layout's number: a
+                // candidate graded in the generator's scratch folder plays the same games once
+                // it ships as any stage.
+                std::mt19937 pick(uint32_t(seed + uint64_t(i)) * 2654435761u);
                 crumble::CrashLevelSim sim(layout, seed + uint64_t(i), frameTime);
                 record(sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
                     if (c.empty()) return std::string();

@@ -126,33 +126,29 @@ TEST(PlayedLayout, AnUntouchedTurntableRestsWhileItTurns) {
                         << watch.LastDrift() << " m";
 }
 
-class RandomGames : public ::testing::TestWithParam<double> {};
+// One case per layout and frame time, so the runner spreads them over its cores.
+class RandomGames : public ::testing::TestWithParam<LayoutAtFrameTime> {};
 
 TEST_P(RandomGames, NoPanelShowsMoreStarsThanTheFiguresAliveTenSecondsAfterTheLastTapEarn) {
     // A few random players per layout (the level checker's --results plays hundreds).
-    for (int layout = 1; layout <= crumble::CrashScene::MAX_CRASH_LEVEL_COUNT; ++layout)
-        for (uint64_t seed : {11u, 12u}) {
-            crumble::CrashLevelSim sim(layout, seed, GetParam());
-            std::mt19937 pick(uint32_t(seed * 31 + uint64_t(layout)));
-            crumble::CrashTrial t =
-                sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
-                    if (c.empty()) return std::string();
-                    return c[std::uniform_int_distribution<size_t>(0, c.size() - 1)(pick)];
-                });
-            if (t.shownScore < 0) continue;  // nothing left to tap
-            int alive = sim.AliveAfterLastTap(crumble::CrashScene::SETTLE_MAX);
-            EXPECT_LE(t.stars, crumble::CrashScene::ScoreFor(t.total, t.total - alive))
-                << "layout " << layout << " seed " << seed << ": " << t.stars << " stars, " << alive
-                << " of " << t.total << " alive 10 s after the last tap";
-            EXPECT_LE(t.decidedAfter, crumble::CrashScene::SETTLE_MAX + 0.05);
-            EXPECT_EQ(sim.Scene().winPanel->Reports(), 1);
-        }
+    int layout = GetParam().layout;
+    for (uint64_t seed : {11u, 12u}) {
+        crumble::CrashLevelSim sim(layout, seed, GetParam().frameTime);
+        std::mt19937 pick(uint32_t(seed * 31 + uint64_t(layout)));
+        crumble::CrashTrial t =
+            sim.Play([&](crumble::CrashLevelSim&, const std::vector<std::string>& c) {
+                if (c.empty()) return std::string();
+                return c[std::uniform_int_distribution<size_t>(0, c.size() - 1)(pick)];
+            });
+        if (t.shownScore < 0) continue;  // nothing left to tap
+        int alive = sim.AliveAfterLastTap(crumble::CrashScene::SETTLE_MAX);
+        EXPECT_LE(t.stars, crumble::CrashScene::ScoreFor(t.total, t.total - alive))
+            << "seed " << seed << ": " << t.stars << " stars, " << alive << " of " << t.total
+            << " alive 10 s after the last tap";
+        EXPECT_LE(t.decidedAfter, crumble::CrashScene::SETTLE_MAX + 0.05);
+        EXPECT_EQ(sim.Scene().winPanel->Reports(), 1);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameTimes, RandomGames,
-                         ::testing::Values(crumble::CrashLevelSim::FRAME_60,
-                                           crumble::CrashLevelSim::FRAME_30),
-                         [](const ::testing::TestParamInfo<double>& info) {
-                             return "At" + std::to_string(int(std::lround(1.0 / info.param))) +
-                                    "fps";
-                         });
+INSTANTIATE_TEST_SUITE_P(Layouts, RandomGames,
+                         ::testing::ValuesIn(AllLayoutsAt({1.0 / 60, 1.0 / 30})), Name);
