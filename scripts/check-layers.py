@@ -38,7 +38,8 @@ GAME = [
     ["sim"],  # the headless crash-level simulation of the checker and the tests
 ]
 
-# Back arrows still in the tree: (including file, included header). Remove, never add.
+# Back arrows tolerated while being taken out: (including file, included header). None is left;
+# never add one.
 KNOWN: set = set()
 
 
