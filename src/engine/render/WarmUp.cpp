@@ -35,15 +35,19 @@ int GlState::WarmUp(RenderTexture& screen) {
         m->MarkChanged();
         warmMesh = std::move(m);
         // Glyph atlases and the particles' dot are R8, images RGBA8; the driver builds
-        // separate code for sides that are a power of two and sides that are not.
+        // separate code for sides that are a power of two and sides that are not, and for
+        // textures read from files, which are mipmapped (billboards at a level's end).
         struct Kind {
             TextureFormat format;
             int w, h;
+            bool mipmaps;
         };
-        for (Kind k : {Kind{TextureFormat::RGBA8, 3, 3}, Kind{TextureFormat::RGBA8, 2, 3},
-                       Kind{TextureFormat::RGBA8, 3, 2}, Kind{TextureFormat::R8, 1, 1},
-                       Kind{TextureFormat::R8, 3, 3}}) {
+        for (Kind k :
+             {Kind{TextureFormat::RGBA8, 3, 3, false}, Kind{TextureFormat::RGBA8, 2, 3, false},
+              Kind{TextureFormat::RGBA8, 3, 2, false}, Kind{TextureFormat::R8, 1, 1, false},
+              Kind{TextureFormat::R8, 3, 3, false}, Kind{TextureFormat::RGBA8, 4, 4, true}}) {
             auto t = std::make_shared<Texture2D>(k.w, k.h, k.format);
+            t->mipmaps = k.mipmaps;
             t->Fill(glm::vec4(1));
             warmTextures.push_back(t);
         }
