@@ -230,6 +230,7 @@ void GlState::Shutdown() {
     glDeleteBuffers(2, bufs);
     white.reset();
     warmMesh.reset();
+    warmChips.reset();
     warmLayer.reset();
     warmTextures.clear();
 }

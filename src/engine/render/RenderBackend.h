@@ -159,6 +159,7 @@ struct GlState {
     uint64_t viewSerial = 1;
     int drawCalls = 0;
     std::unique_ptr<Mesh> warmMesh;
+    std::unique_ptr<Mesh> warmChips;  // drawn instanced only
     std::vector<std::shared_ptr<Texture2D>> warmTextures;
     std::unique_ptr<RenderTexture> warmLayer;  // stands in for the UI's kept layer
 

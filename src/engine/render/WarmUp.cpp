@@ -88,9 +88,25 @@ int GlState::WarmUp(RenderTexture& screen) {
         DrawLit(view, mesh, mat, one, Color(1), nullptr, true);
         DrawLit(view, mesh, mat, one, Color(1), &bones, true);
         if (blend == Material::Blend::Opaque) {
+            // An instanced draw sets the instance attributes on its mesh's vertex array each
+            // time; after a few such changes the GL library lays that array out as one that
+            // changes often, a vertex layout of its own for which the driver builds the
+            // vertex code again (it landed four frames after the first tap, 30-70 ms). A
+            // triangle of the chips' own is drawn until its array has turned; the other
+            // meshes' arrays stay as they are.
+            if (!warmChips) {
+                warmChips = std::make_unique<Mesh>();
+                warmChips->name = "WarmUpChips";
+                warmChips->positions = mesh.positions;
+                warmChips->normals = mesh.normals;
+                warmChips->uvs = mesh.uvs;
+                warmChips->colors = mesh.colors;
+                warmChips->indices = mesh.indices;
+                warmChips->MarkChanged();
+            }
             const glm::mat4 models[2] = {one, one};
             const Color colors[2] = {Color(1), Color(1)};
-            DrawLitInstanced(view, mesh, mat, models, 2, colors);
+            for (int i = 0; i < 8; ++i) DrawLitInstanced(view, *warmChips, mat, models, 2, colors);
         }
     }
     DrawSky(one, Color(1), Color(1), Color(1));
