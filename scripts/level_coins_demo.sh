@@ -35,7 +35,7 @@ run() {
 }
 
 run english --events-out docs/demo/level_coins_events.jsonl \
-    -s l1_coins_fly 8.9 -s l1_x2_ready 10.5 -s l1_video 13 -s l1_doubled 16.6 \
+    -s l1_coins_fly 9.9 -s l1_x2_ready 10.5 -s l1_video 13 -s l1_doubled 16.6 \
     -s l1_next_at_once 20.2 -s l2_no_video 33.5 -s l2_noad_tip 36.4 -s interstitial 64 \
     -s l3_home 69.5 -s l3_loss 82
 run chinese --language chinese -s chinese_l1_x2_ready 10.5 -s chinese_l2_noad_tip 36.4 \

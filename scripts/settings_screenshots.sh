@@ -28,15 +28,16 @@ done
     --data-dir "$work/d" --script "$work/open.json" --screenshot "$out/fit_stone_settings_notch.png" >/dev/null
 echo "$out/fit_stone_settings_notch.png"
 
-# The settings demo: open, music off, two quick shares (the card shows the picture), vibration
-# off, the backdrop closes, the next press pulses no haptic. Then a second run on the same
+# The settings demo: open, music off, a share (its card shows the picture; a tap closes it)
+# and a second press too quick to share again, vibration off, the backdrop closes, the next
+# press pulses no haptic. Then a second run on the same
 # data: music still off.
 data="$work/demo-data"
 "$game" --headless --scene GameScene2 --seconds 7 --data-dir "$data" \
     --script scripts/settings_menu.json --events-out "$work/events.jsonl" \
     --dump-scene "$work/dump_open.json" --dump-at 2.6 --dump-scene "$work/dump_closed.json" --dump-at 5.6 \
     --screenshot "$out/settings_open.png" --screenshot-at 2.6 \
-    --screenshot "$out/settings_share_card.png" --screenshot-at 4.2 >/dev/null
+    --screenshot "$out/settings_share_card.png" --screenshot-at 3.58 >/dev/null
 "$game" --headless --scene GameScene2 --seconds 2.6 --data-dir "$data" --script "$work/open.json" \
     --dump-scene "$work/dump_second_run.json" --screenshot "$out/settings_second_run.png" >/dev/null
 echo "$out/settings_open.png $out/settings_share_card.png $out/settings_second_run.png"

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/data/Resources.h"
 #include "engine/render/Texture.h"
@@ -181,4 +183,63 @@ TEST(RunnerTest, AShareFromAHeadlessRunDrawsItsPicture) {
         colours.insert(c);
     }
     EXPECT_GT(colours.size(), 50u) << "a drawn scene, not one colour";
+}
+
+// The README's demo scripts play as the README tells them: every tap finds its target (a
+// layout remade under a script, or a card left over a button, fails the run) and the run
+// shows what the demo is for.
+TEST(RunnerTest, TheReadmeDemosPlayAsWritten) {
+    struct Demo {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> events;  // each in the events log
+        std::size_t shares;
+        const char* lastBanner;  // the result panel's heading at the end, "" for none
+    };
+    const std::string src = CRUMBLE_SOURCE_DIR;
+    const Demo demos[] = {
+        // Music and vibration off; the second share press comes too soon after the first.
+        {"settings",
+         {"--scene", "GameScene2", "--seconds", "7", "--script",
+          src + "/scripts/settings_menu.json"},
+         {R"("params":{"type":"Music","isopen":false})",
+          R"("params":{"type":"Vibrate","isopen":false})"},
+         1,
+         ""},
+        // A doubled win, a tap on x2 that finds no video, the interstitial after NEXT, a loss.
+        {"level_coins",
+         {"--startup-scene", "GameScene1", "--seed", "1", "--seconds", "82", "--script",
+          src + "/docs/demo/level_coins.json"},
+         {R"("params":{"type":"doubleCoins","action":"ok","level":1,"coin":30})",
+          R"("reason":"notready")", R"("method":"ShowInterstitialAdForTag")"},
+         0,
+         "OH NO!"},
+    };
+    for (const Demo& demo : demos) {
+        SCOPED_TRACE(demo.name);
+        runnertest::ScratchDir dir(std::string("demo_") + demo.name);
+        std::vector<std::string> args = demo.args;
+        args.insert(args.end(),
+                    {"--data-dir", (dir / "d").string(), "--events-out",
+                     (dir / "events.jsonl").string(), "--dump-scene", (dir / "end.json").string()});
+        int status = runnertest::RunCrumble(args, dir / "log.txt");
+        EXPECT_EQ(status, 0) << runnertest::ReadAll(dir / "log.txt");
+        std::string events = runnertest::ReadAll(dir / "events.jsonl");
+        for (const auto& e : demo.events) EXPECT_NE(events.find(e), std::string::npos) << e;
+        std::size_t shares = 0;
+        const std::string share = R"("method":"Share")";
+        for (auto p = events.find(share); p != std::string::npos; p = events.find(share, p + 1))
+            ++shares;
+        EXPECT_EQ(shares, demo.shares);
+        if (*demo.lastBanner) {
+            json dump = ReadJson(dir / "end.json");
+            const json* banner = FindObject(dump, "Canvas/WinPanel/Top/Banner/@result:complete");
+            ASSERT_NE(banner, nullptr);
+            EXPECT_TRUE((*banner)["activeInHierarchy"].get<bool>());
+            std::string text;
+            for (auto& c : (*banner)["components"])
+                if (c.contains("text")) text = c["text"].get<std::string>();
+            EXPECT_EQ(text, demo.lastBanner);
+        }
+    }
 }
