@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -52,6 +54,8 @@ struct FontLibrary::Impl {
     std::map<std::string, int> primaryByFamily;  // "family|b" -> shipped index
     std::map<std::pair<std::string, char32_t>, int> byCodepoint;
     std::unordered_map<uint64_t, AtlasGlyph> glyphs;
+    // Keyed by the glyph's key, the radius in 1/64 pixel and the alpha in 1/255.
+    std::map<std::tuple<uint64_t, int, int>, AtlasGlyph> outlines;
 
     Impl() { std::fill(std::begin(byShipped), std::end(byShipped), -2); }
 
@@ -201,6 +205,13 @@ float FontLibrary::Kerning(int face, char32_t left, char32_t right, int pixelSiz
     return static_cast<float>(k.x) / 64.0f;
 }
 
+namespace {
+uint64_t GlyphKey(int face, char32_t cp, int px, bool embolden) {
+    return (static_cast<uint64_t>(face) << 44) | (static_cast<uint64_t>(px) << 32) |
+           (static_cast<uint64_t>(embolden) << 31) | static_cast<uint64_t>(cp);
+}
+}  // namespace
+
 bool FontLibrary::Pack(int w, int h, int& page, glm::ivec2& pos) {
     constexpr int GAP = 1;  // keeps bilinear sampling from bleeding between glyphs
     if (w + 2 * GAP > AtlasPage::SIZE || h + 2 * GAP > AtlasPage::SIZE) return false;
@@ -230,8 +241,7 @@ const AtlasGlyph& FontLibrary::Glyph(int face, char32_t cp, int pixelSize, bool 
     int px = std::clamp(pixelSize, 1, 512);
     auto& slot = mImpl->faces[face];
     bool embolden = bold && !slot.info.hasBold;
-    uint64_t key = (static_cast<uint64_t>(face) << 44) | (static_cast<uint64_t>(px) << 32) |
-                   (static_cast<uint64_t>(embolden) << 31) | static_cast<uint64_t>(cp);
+    uint64_t key = GlyphKey(face, cp, px, embolden);
     if (auto it = mImpl->glyphs.find(key); it != mImpl->glyphs.end()) return it->second;
 
     AtlasGlyph g;
@@ -260,6 +270,69 @@ const AtlasGlyph& FontLibrary::Glyph(int face, char32_t cp, int pixelSize, bool 
                   slot.info.file);
     }
     return mImpl->glyphs.emplace(key, g).first->second;
+}
+
+const AtlasGlyph& FontLibrary::OutlineGlyph(int face, char32_t cp, int pixelSize, bool bold,
+                                            float radius, float alpha) {
+    static const AtlasGlyph EMPTY;
+    if (face < 0 || face >= static_cast<int>(mImpl->faces.size())) return EMPTY;
+    int px = std::clamp(pixelSize, 1, 512);
+    bool embolden = bold && !mImpl->faces[face].info.hasBold;
+    radius = std::clamp(radius, 0.0f, 64.0f);
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    auto key = std::make_tuple(GlyphKey(face, cp, px, embolden),
+                               static_cast<int>(std::lround(radius * 64)),
+                               static_cast<int>(std::lround(alpha * 255)));
+    if (auto it = mImpl->outlines.find(key); it != mImpl->outlines.end()) return it->second;
+
+    AtlasGlyph src = Glyph(face, cp, px, bold);
+    AtlasGlyph g = src;
+    g.page = -1;
+    if (src.page >= 0 && src.size.x > 0 && src.size.y > 0) {
+        int w = src.size.x, h = src.size.y;
+        // The glyph's coverage, read before packing can add a page.
+        std::vector<float> cov(static_cast<size_t>(w) * h);
+        const AtlasPage& sp = mPages[src.page];
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                cov[y * w + x] =
+                    sp.pixels[(src.pos.y + y) * AtlasPage::SIZE + src.pos.x + x] / 255.0f;
+        // A copy is drawn as a quad over the glyph's box, sampled bilinearly with zero around
+        // it; nothing of it falls outside its box.
+        auto sample = [&](float fx, float fy) {
+            if (fx < 0 || fy < 0 || fx > w || fy > h) return 0.0f;
+            float tx = fx - 0.5f, ty = fy - 0.5f;
+            int x0 = static_cast<int>(std::floor(tx)), y0 = static_cast<int>(std::floor(ty));
+            float ax = tx - x0, ay = ty - y0;
+            auto at = [&](int x, int y) {
+                return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : cov[y * w + x];
+            };
+            return (at(x0, y0) * (1 - ax) + at(x0 + 1, y0) * ax) * (1 - ay) +
+                   (at(x0, y0 + 1) * (1 - ax) + at(x0 + 1, y0 + 1) * ax) * ay;
+        };
+        float d = radius, e = radius * 0.7071f;
+        const glm::vec2 offsets[8] = {{d, 0}, {-d, 0}, {0, d},  {0, -d},
+                                      {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+        int m = static_cast<int>(std::ceil(radius)) + 1;
+        int ow = w + 2 * m, oh = h + 2 * m;
+        if (Pack(ow, oh, g.page, g.pos)) {
+            g.size = {ow, oh};
+            g.bearing = src.bearing + glm::vec2(-m, m);
+            AtlasPage& page = mPages[g.page];
+            for (int y = 0; y < oh; ++y)
+                for (int x = 0; x < ow; ++x) {
+                    float cx = x - m + 0.5f, cy = y - m + 0.5f, clear = 1;
+                    for (const glm::vec2& o : offsets)
+                        clear *= 1 - alpha * sample(cx - o.x, cy - o.y);
+                    page.pixels[(g.pos.y + y) * AtlasPage::SIZE + g.pos.x + x] =
+                        static_cast<uint8_t>(std::lround((1 - clear) * 255));
+                }
+            ++page.version;
+        } else {
+            g.page = -1;
+        }
+    }
+    return mImpl->outlines.emplace(key, g).first->second;
 }
 
 }  // namespace eng

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
@@ -98,6 +99,12 @@ public:
     // Rasterises (once) and returns the glyph of `codepoint` in `face` at `pixelSize` (the
     // replacement glyph when the face lacks it).
     const AtlasGlyph& Glyph(int face, char32_t codepoint, int pixelSize, bool bold);
+    // The outline of that glyph, made once: the coverage of the glyph laid at eight offsets
+    // `radius` pixels around (the sides and the diagonals), each copy `alpha` opaque and
+    // blended over the others. Its size and bearing include the margin the offsets need, so
+    // one quad draws what eight offset copies of the glyph would.
+    const AtlasGlyph& OutlineGlyph(int face, char32_t codepoint, int pixelSize, bool bold,
+                                   float radius, float alpha);
     // Kerning between two characters of one face at a size, in pixels.
     float Kerning(int face, char32_t left, char32_t right, int pixelSize);
     // Line metrics of a face at a size, in pixels: ascender (up), descender (down, negative),
@@ -107,7 +114,8 @@ public:
     };
     LineMetrics Metrics(int face, int pixelSize);
 
-    const std::vector<AtlasPage>& Pages() const { return mPages; }
+    // A deque: pages stay where they are when one is added (meshes point at them).
+    const std::deque<AtlasPage>& Pages() const { return mPages; }
 
 private:
     FontLibrary();
@@ -115,7 +123,7 @@ private:
     bool Pack(int w, int h, int& page, glm::ivec2& pos);
 
     std::unique_ptr<Impl> mImpl;
-    std::vector<AtlasPage> mPages;
+    std::deque<AtlasPage> mPages;
 };
 
 }  // namespace eng

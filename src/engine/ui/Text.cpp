@@ -150,6 +150,7 @@ TextLayoutResult LayoutText(const std::string& text, const TextStyle& style, con
     float blockW = 0;
     for (auto& l : lines) blockW = std::max(blockW, l.width * u);
     out.size = {blockW, blockH};
+    out.pixelsPerUnit = ppu;
     out.overflows = blockW > rect.w + 0.01f || blockH > rect.h + 0.01f;
 
     int a = static_cast<int>(style.alignment);
@@ -175,6 +176,8 @@ TextLayoutResult LayoutText(const std::string& text, const TextStyle& style, con
             q.page = g.page;
             q.face = p.face;
             q.codepoint = p.cp;
+            q.pixelSize = px;
+            q.bold = style.bold;
             out.glyphs.push_back(q);
         }
     }
@@ -231,13 +234,26 @@ void Text::Populate(UiMesh& mesh) {
     glm::vec4 c = DrawColor();
     if (shadowOffset != glm::vec2(0)) emit(shadowOffset, shadowColor * glm::vec4(1, 1, 1, c.a));
     if (outlineWidth > 0) {
-        // Eight offset copies make an even outline around the bold glyphs.
-        glm::vec4 oc = outlineColor * glm::vec4(1, 1, 1, c.a);
-        float d = outlineWidth, e = outlineWidth * 0.7071f;
-        for (glm::vec2 off :
-             {glm::vec2(d, 0), glm::vec2(-d, 0), glm::vec2(0, d), glm::vec2(0, -d), glm::vec2(e, e),
-              glm::vec2(-e, e), glm::vec2(e, -e), glm::vec2(-e, -e)})
-            emit(off, oc);
+        // The outline is the glyph at eight offsets around, made once into the atlas: one
+        // quad a glyph instead of eight blended copies.
+        auto& lib = FontLibrary::Get();
+        glm::vec4 oc = outlineColor;
+        float radius = outlineWidth * layout.pixelsPerUnit, u = 1.0f / layout.pixelsPerUnit;
+        for (const GlyphQuad& q : layout.glyphs) {
+            const AtlasGlyph& g = lib.Glyph(q.face, q.codepoint, q.pixelSize, q.bold);
+            const AtlasGlyph& o =
+                lib.OutlineGlyph(q.face, q.codepoint, q.pixelSize, q.bold, radius, oc.a);
+            if (o.page < 0) continue;
+            glm::vec2 grow = glm::vec2(static_cast<float>(o.size.x - g.size.x),
+                                       static_cast<float>(o.size.y - g.size.y)) *
+                             (0.5f * u);
+            float s = static_cast<float>(AtlasPage::SIZE);
+            glm::vec4 uv{o.pos.x / s, o.pos.y / s, (o.pos.x + o.size.x) / s,
+                         (o.pos.y + o.size.y) / s};
+            UiTextureRef tex;
+            tex.glyphs = &pages[o.page];
+            mesh.AddQuad(tex, q.min - grow, q.max + grow, uv, glm::vec4(glm::vec3(oc), c.a));
+        }
     }
     emit(glm::vec2(0), c);
 }

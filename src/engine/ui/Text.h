@@ -35,6 +35,8 @@ struct GlyphQuad {
     int page = -1;
     int face = -1;
     char32_t codepoint = 0;
+    int pixelSize = 0;  // the raster size it was laid out at
+    bool bold = false;
 };
 
 struct TextStyle {
@@ -51,6 +53,7 @@ struct TextLayoutResult {
     glm::vec2 size{0};  // extent of the laid-out lines, canvas units
     int lineCount = 0;
     bool overflows = false;  // wider or taller than the rect
+    float pixelsPerUnit = 1;
 };
 
 // Lays `text` out in `rect` (local space); `pixelsPerUnit` is the canvas scale at which the

@@ -257,7 +257,15 @@ TEST_F(UiTest, LatinAndChineseTextGetGlyphsFromTheirFonts) {
         UiMesh mesh;
         label->outlineWidth = 3;
         label->Populate(mesh);
-        EXPECT_EQ(mesh.TriangleCount(), visible * 2 * 9);  // eight outline copies + the fill
+        EXPECT_EQ(mesh.TriangleCount(), visible * 2 * 2);  // the outline, made once, + the fill
+        // The outline's raster reaches the outline width past the glyph's box on every side.
+        const GlyphQuad& q0 = layout.glyphs[0];
+        const AtlasGlyph& ring =
+            FontLibrary::Get().OutlineGlyph(q0.face, q0.codepoint, q0.pixelSize, q0.bold, 3, 1);
+        const AtlasGlyph& g =
+            FontLibrary::Get().Glyph(q0.face, q0.codepoint, q0.pixelSize, q0.bold);
+        EXPECT_EQ(ring.size, g.size + glm::ivec2(8)) << c.text;
+        EXPECT_EQ(ring.bearing, g.bearing + glm::vec2(-4, 4)) << c.text;
         nlohmann::json dump;
         label->DumpState(dump);
         EXPECT_EQ(dump["text"], c.text);
