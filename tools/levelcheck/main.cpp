@@ -30,12 +30,14 @@
 // 10 s after the last tap earn. Per frame time it prints
 //
 //   results games <g> overstated <o> decided-after mean <s> max <s> after-10s <n>
-//   two-second-window-overstated <w>
+//   two-second-window-overstated <w> died-after-the-score <a> died-after-10s <b>
 //
 // (after-10s: games whose score was decided at the 10 s limit, the tower still moving; w:
 // games where the figures alive 2 s after the last tap earn more than those alive at 10 s,
-// which a score taken at 2 s would have overstated), and
-// exits 1 when any panel overstated.
+// which a score taken at 2 s would have overstated; a: games where a figure counted saved
+// died before 10 s after the last tap; b: games where one died between 10 s and --later
+// seconds, a slow topple no rest test sees coming), and exits 1 when any panel overstated or
+// any game has a figure counted saved that died before 10 s.
 
 #include <CLI/CLI.hpp>
 
@@ -131,10 +133,10 @@ int TakePictures(const std::vector<int>& layouts, const std::string& dir, uint64
 
 // Random crash games checked against the figures alive 10 s after their last tap.
 int CheckResults(const std::vector<int>& layouts, const std::vector<double>& frameTimes, int games,
-                 uint64_t seed, bool verbose) {
+                 uint64_t seed, double later, bool verbose) {
     bool ok = true;
     for (double frameTime : frameTimes) {
-        int played = 0, overstated = 0, atLimit = 0, oldOver = 0;
+        int played = 0, overstated = 0, atLimit = 0, oldOver = 0, lateGames = 0, laterGames = 0;
         double sum = 0, most = 0;
         for (int layout : layouts)
             for (int i = 0; i < games; ++i) {
@@ -150,12 +152,18 @@ int CheckResults(const std::vector<int>& layouts, const std::vector<double>& fra
                 // What the old two-second window would have lit, for comparison.
                 int aliveAtTwo = t.total - t.killedAtMin;
                 int alive = sim.AliveAfterLastTap(crumble::CrashScene::SETTLE_MAX);
+                int saved = t.total - t.killed;  // counted saved when the score was decided
+                int aliveLater = sim.AliveAfterLastTap(std::max(later, 10.0));
+                bool late = alive < saved, lateAfter = aliveLater < alive;
+                lateGames += late;
+                laterGames += lateAfter;
                 oldOver += crumble::CrashScene::ScoreFor(t.total, t.total - aliveAtTwo) >
                            crumble::CrashScene::ScoreFor(t.total, t.total - alive);
                 int earned = crumble::CrashScene::ScoreFor(t.total, t.total - alive);
                 ++played;
                 bool over = t.stars > earned;
                 overstated += over;
+                over = over || late || lateAfter;
                 sum += t.decidedAfter;
                 most = std::max(most, t.decidedAfter);
                 atLimit += t.decidedAfter >= crumble::CrashScene::SETTLE_MAX - 0.01;
@@ -163,18 +171,23 @@ int CheckResults(const std::vector<int>& layouts, const std::vector<double>& fra
                     std::string taps;
                     for (auto& b : t.taps) taps += (taps.empty() ? "" : ",") + b;
                     std::printf(
-                        "  layout %d seed %llu stars %d alive %d/%d (at 2 s %d, at 10 s %d) "
-                        "decided %.2f s after the last tap%s: %s\n",
-                        layout, (unsigned long long)s, t.stars, t.total - t.killed, t.total,
-                        aliveAtTwo, alive, t.decidedAfter, over ? " OVERSTATED" : "", taps.c_str());
+                        "  layout %d seed %llu stars %d alive %d/%d (at 2 s %d, at 10 s %d, at "
+                        "%.0f s "
+                        "%d) decided %.2f s after the last tap%s%s%s: %s\n",
+                        layout, (unsigned long long)s, t.stars, saved, t.total, aliveAtTwo, alive,
+                        later, aliveLater, t.decidedAfter, t.stars > earned ? " OVERSTATED" : "",
+                        late ? " DIED-AFTER-THE-SCORE" : "", lateAfter ? " DIED-AFTER-10S" : "",
+                        taps.c_str());
                 }
             }
         std::printf(
             "frame-time %.6f results games %d overstated %d decided-after mean %.2f max %.2f "
-            "after-10s %d two-second-window-overstated %d\n",
-            frameTime, played, overstated, played ? sum / played : 0.0, most, atLimit, oldOver);
+            "after-10s %d two-second-window-overstated %d died-after-the-score %d "
+            "died-after-10s %d\n",
+            frameTime, played, overstated, played ? sum / played : 0.0, most, atLimit, oldOver,
+            lateGames, laterGames);
         std::fflush(stdout);
-        ok = ok && overstated == 0;
+        ok = ok && overstated == 0 && lateGames == 0;
     }
     return ok ? 0 : 1;
 }
@@ -225,10 +238,14 @@ int main(int argc, char** argv) {
     app.add_option("--results", results,
                    "play this many random games per layout and check the panel's stars against "
                    "the figures alive 10 s after the last tap");
+    double later = 30;
+    app.add_option("--later", later,
+                   "with --results: seconds after the last tap up to which the figures counted "
+                   "saved must stay alive (default 30)");
     CLI11_PARSE(app, argc, argv);
     eng::Log::SetEnabled(verbose);
     if (!assets.empty()) crumble::CrashLevelSim::SetAssetsRoot(std::filesystem::absolute(assets));
-    if (results > 0) return CheckResults(layouts, frameTimes, results, seed, verbose);
+    if (results > 0) return CheckResults(layouts, frameTimes, results, seed, later, verbose);
     if (!pictures.empty()) {
         if (!assets.empty()) eng::Resources::SetAssetsRoot(std::filesystem::absolute(assets));
         return TakePictures(layouts, pictures, seed, pictureWidth, pictureHeight);

@@ -18,6 +18,7 @@
 #include "engine/render/FreeLookCamera.h"
 #include "game/gameplay/CameraFraming.h"
 #include "game/gameplay/crash/CrashLevelProperty.h"
+#include "game/gameplay/crash/Player.h"
 #include "game/ui/CrashGamePanel.h"
 #include "game/ui/HomePanel.h"
 #include "game/ui/WinPanel.h"
@@ -49,6 +50,7 @@ void CrashScene::DumpState(nlohmann::json& out) const {
     out["ended"] = mEnded;
     out["shownScore"] = mShownScore;
     out["decidedAfter"] = mDecidedAfter;
+    out["fallenAtDecision"] = mFallenAtDecision;
 }
 
 void CrashScene::OnCreate() {
@@ -178,8 +180,29 @@ void CrashScene::OnPhysicsStep() {
     if (!mSettling) return;
     float dt = eng::Time::FixedDeltaTime();
     mSinceLastTap += dt;
-    bool rest = mSettle.Settled(dt);
-    if ((rest && mSinceLastTap >= SETTLE_MIN) || mSinceLastTap >= SETTLE_MAX) DecideScore(Score());
+    bool rest = mSettle.Settled(dt) && mSinceLastTap >= SETTLE_MIN;
+    if (rest || mSinceLastTap >= SETTLE_MAX) {
+        FallenFiguresDie(!rest);
+        // Unless that was the last of them (then the score is 0, decided already).
+        if (!ScoreDecided()) DecideScore(Score());
+    }
+}
+
+void CrashScene::FallenFiguresDie(bool stillMoving) {
+    eng::SceneObject* layout = Layout();
+    if (!layout) return;
+    // A limb on the floor does not kill at once, so a figure may lie there alive until its
+    // body settles onto the floor seconds later: by the score it has fallen, and it dies now,
+    // in sight, rather than after the panel has counted it saved. At the time limit, a figure
+    // still falling or sliding (faster than the rest speed) is not saved either.
+    std::vector<Player*> down;
+    for (Player* p : layout->GetComponentsInChildren<Player>()) {
+        if (p->isDead) continue;
+        bool falling = stillMoving && mSettle.LastSpeedOf(p->Owner()) >= SettleWatch::REST_SPEED;
+        if (p->onFloor || falling) down.push_back(p);
+    }
+    mFallenAtDecision = int(down.size());
+    for (Player* p : down) p->Die();
 }
 
 }  // namespace crumble

@@ -4,7 +4,8 @@
 // then it counts taps and deaths. The level ends when every figure is dead (no star, at once) or
 // when the taps are spent: the result panel comes up at once and the score is decided when
 // the tower has come to rest (SettleWatch), no sooner than SETTLE_MIN and no later than
-// SETTLE_MAX seconds after the last tap, from the figures alive then. A score is decided
+// SETTLE_MAX seconds after the last tap, from the figures alive then; a figure lying on the
+// floor then (or, at SETTLE_MAX, still falling) has fallen and dies first. A score is decided
 // once: its stars, its saved line and its report all speak of the same figures.
 
 #include <optional>
@@ -83,6 +84,9 @@ public:
     int ShownScore() const { return mShownScore; }
     // Game seconds from the last tap to the decision (-1 before; 0 when everyone died).
     float DecidedAfter() const { return mDecidedAfter; }
+    // Figures found lying on the floor or still falling, alive, when the score was decided
+    // (they died then).
+    int FallenAtDecision() const { return mFallenAtDecision; }
 
     void Reflect(eng::FieldVisitor& v) override;
     void DumpState(nlohmann::json& out) const override;
@@ -101,6 +105,9 @@ protected:
 private:
     // Decides the score once: lights its stars, words the panel, reports it.
     void DecideScore(int score);
+    // Kills the living figures that are down on the floor (Player::onFloor) and, when the
+    // score is decided at SETTLE_MAX with the layout `stillMoving`, those still falling.
+    void FallenFiguresDie(bool stillMoving);
 
     eng::Handle<CrashLevelProperty> mLevelProperty;
     bool mEnded = false;
@@ -110,6 +117,7 @@ private:
     bool mSettling = false;
     float mSinceLastTap = 0;
     float mDecidedAfter = -1;
+    int mFallenAtDecision = 0;
     SettleWatch mSettle;
 };
 

@@ -50,6 +50,12 @@ std::vector<SettleWatch::Body> SettleWatch::Measure() const {
     return out;
 }
 
+float SettleWatch::LastSpeedOf(const eng::SceneObject* o) const {
+    for (const auto& [object, speed] : mSpeeds)
+        if (object == o) return speed;
+    return 0;
+}
+
 bool SettleWatch::Settled(float dt) {
     std::vector<Body> now = Measure();
     eng::SceneObject* disc = mDisc.Get();
@@ -61,6 +67,7 @@ bool SettleWatch::Settled(float dt) {
 
     mLastSpeed = 0;
     mFastest.clear();
+    mSpeeds.clear();
     for (const Body& b : now) {
         float speed = glm::length(b.velocity);
         if (useDisc) {
@@ -68,6 +75,7 @@ bool SettleWatch::Settled(float dt) {
             speed = std::min(speed, glm::length(b.velocity - (b.world - was) / dt));
         }
         if (speed > mLastSpeed) mLastSpeed = speed, mFastest = b.object->Name();
+        mSpeeds.emplace_back(b.object.Get(), speed);
     }
     bool still = mLastSpeed < REST_SPEED && !mRestStart.empty() && now.size() == mRestStart.size();
     mLastDrift = 0;

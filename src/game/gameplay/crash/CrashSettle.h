@@ -10,6 +10,7 @@
 // is no motion. Chips and dust of broken blocks are debris, not the tower: not looked at.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -42,6 +43,9 @@ public:
     float LastSpeed() const { return mLastSpeed; }
     float LastDrift() const { return mLastDrift; }
     const std::string& Fastest() const { return mFastest; }
+    // The speed of one measured block or figure at the last measurement (m/s; 0 when it was
+    // not measured), in the disc's frame on a turntable when that is slower.
+    float LastSpeedOf(const eng::SceneObject* o) const;
 
 private:
     struct Body {
@@ -57,6 +61,7 @@ private:
     glm::mat4 mDiscBefore{1.f};
     bool mHaveDisc = false;
     std::vector<Body> mRestStart;  // where everything was when the rest began
+    std::vector<std::pair<const eng::SceneObject*, float>> mSpeeds;  // the last measurement
     float mCalm = 0;
     float mLastSpeed = 0;
     float mLastDrift = 0;

@@ -41,6 +41,7 @@ void Player::Reflect(eng::FieldVisitor& v) {
 void Player::DumpState(nlohmann::json& out) const {
     out["isDead"] = isDead;
     out["grounded"] = m_IsGrounded;
+    out["onFloor"] = onFloor;
 }
 
 void Player::OnCreate() {
@@ -115,8 +116,11 @@ void Player::Die() {
 }
 
 void PlayerColliderCheck::OnContactBegin(const eng::Contact& contact) {
-    if (contact.impulse <= crashForce) return;
-    if (auto* player = Owner()->GetComponentInParent<Player>()) player->Die();
+    auto* player = Owner()->GetComponentInParent<Player>();
+    if (!player) return;
+    if (eng::SceneObject* other = contact.OtherObject(); other && other->CompareTag("Ground"))
+        player->onFloor = true;
+    if (contact.impulse > crashForce) player->Die();
 }
 
 }  // namespace crumble

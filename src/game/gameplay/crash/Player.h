@@ -8,7 +8,9 @@
 // plays a fall. It dies once: when its body touches the floor, or a contact on its body
 // reaches 30 N·s (PlayerColliderCheck: more than 50 N·s on a limb). A dead figure bleeds,
 // takes its dead look, plays a death animation, goes limp and is counted by the CrashScene
-// on "Center".
+// on "Center". A limb may touch the floor without killing; the figure is then down
+// (`onFloor`): it has fallen off its structure, and the level counts it lost when it
+// decides the score.
 
 #include <memory>
 
@@ -49,6 +51,8 @@ public:
     eng::Ref<eng::Rigidbody> mLeftHandRigid;
     eng::Handle<CrashScene> mCrashScene;
     bool isDead = false;
+    // A limb has touched the floor: the figure fell to the ground (it cannot climb back).
+    bool onFloor = false;
     bool lastIsGrounded = false;
     float upForce = 100;
     float handForce = 100;
@@ -71,7 +75,8 @@ protected:
     void OnPhysicsStep() override;
 };
 
-// On a limb body of a figure: a hit of more than 50 N·s on the limb kills its figure.
+// On a limb body of a figure: a hit of more than 50 N·s on the limb kills its figure; a touch
+// of the floor marks it down.
 class PlayerColliderCheck : public eng::Component {
     ENG_COMPONENT(PlayerColliderCheck)
 public:

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -27,13 +29,13 @@ inline std::filesystem::path TestAssets() {
     return std::filesystem::path(CRUMBLE_TEST_DATA);
 }
 
-// The shipped assets with the crash layouts of the test data's FormerLayouts folder (the
-// game's first five, on which the level flow tests were written) in place of the shipped
-// ones: a folder of links made once per test binary, removed when it ends.
-inline const std::filesystem::path& FormerLayoutsAssets() {
+// The shipped assets with the crash layouts of the test data's folder `layouts` in place of
+// the shipped ones: a folder of links made once per folder and test binary, removed when it
+// ends.
+inline const std::filesystem::path& LayoutsAssets(const std::string& layouts) {
     namespace fs = std::filesystem;
     struct Root {
-        Root() {
+        explicit Root(const std::string& layouts) {
             fs::path from = fs::path(CRUMBLE_SOURCE_DIR) / "assets";
             fs::path to = dir.Path();
             // Every entry linked but the folder on the way down to the layouts.
@@ -48,12 +50,19 @@ inline const std::filesystem::path& FormerLayoutsAssets() {
             for (auto& e : fs::directory_iterator(from))
                 if (e.path().filename() != "CrashLevel")
                     fs::create_symlink(e.path(), to / e.path().filename());
-            fs::create_directory_symlink(TestAssets() / "FormerLayouts", to / "CrashLevel");
+            fs::create_directory_symlink(TestAssets() / layouts, to / "CrashLevel");
         }
         test::TempDir dir;
     };
-    static Root root;
-    return root.dir.Path();
+    static std::map<std::string, std::unique_ptr<Root>> roots;
+    auto& root = roots[layouts];
+    if (!root) root = std::make_unique<Root>(layouts);
+    return root->dir.Path();
+}
+
+// The game's first five layouts (FormerLayouts), on which the level flow tests were written.
+inline const std::filesystem::path& FormerLayoutsAssets() {
+    return LayoutsAssets("FormerLayouts");
 }
 
 // A game world with its application root (which carries the sound players).

@@ -75,14 +75,15 @@ TEST(CrashFigures, DeathRules) {
         bool groundTag;
         float impulse;
         bool dies;
+        bool down;  // marked as lying on the floor, to be counted lost at the score
     } cases[] = {
-        {"body on the floor, gently", false, true, 0.01f, true},
-        {"body hit 29.9", false, false, 29.9f, false},
-        {"body hit 30", false, false, 30, true},
-        {"limb hit 50", true, false, 50, false},
-        {"limb hit 50.5", true, false, 50.5f, true},
-        {"limb on the floor, gently", true, true, 10, false},
-        {"limb on the floor, hard", true, true, 51, true},
+        {"body on the floor, gently", false, true, 0.01f, true, false},
+        {"body hit 29.9", false, false, 29.9f, false, false},
+        {"body hit 30", false, false, 30, true, false},
+        {"limb hit 50", true, false, 50, false, false},
+        {"limb hit 50.5", true, false, 50.5f, true, false},
+        {"limb on the floor, gently", true, true, 10, false, true},
+        {"limb on the floor, hard", true, true, 51, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +98,7 @@ TEST(CrashFigures, DeathRules) {
             rig.player->OnContactBegin(contact);
         EXPECT_EQ(rig.player->isDead, c.dies);
         EXPECT_EQ(rig.scene->mKilledPlayer, c.dies ? 1 : 0);
+        EXPECT_EQ(rig.player->onFloor, c.down);
     }
 }
 

@@ -110,6 +110,55 @@ TEST(PlayedLayout, TheScoreWaitsForTheFallThatTheOldTwoSecondsMissed) {
     EXPECT_EQ(sim.Scene().winPanel->Reports(), 1);
 }
 
+TEST(PlayedLayout, TheFiguresCountedSavedAreTheFiguresStillAliveLater) {
+    struct Case {
+        const char* what;
+        int layout;  // in the test data's SettleLayouts
+        uint64_t seed;
+        double frameTime;
+        std::vector<std::string> taps;
+        bool atLimit;  // decided at SETTLE_MAX, the layout still moving
+        int fallen;    // alive at the decision but lost
+    } cases[] = {
+        // The last figure falls off early and lies on the floor, head and limbs down and its
+        // body a few centimetres up, nearly still: the tower rests about 9 s after the last
+        // tap with it alive, and its body sinks onto the floor half a second later.
+        {"a figure lying on the floor",
+         1,
+         11,
+         crumble::CrashLevelSim::FRAME_30,
+         {"Pillar01", "Pillar07", "Platform04", "Pillar05"},
+         false,
+         1},
+        // Ten seconds after the last tap two figures still ride a platform sliding off its
+        // towers; they fall a few seconds later.
+        {"figures still falling at the limit",
+         2,
+         1,
+         crumble::CrashLevelSim::FRAME_60,
+         {"Pillar01", "Pillar00", "Pillar07", "Platform04"},
+         true,
+         2},
+    };
+    crumble::CrashLevelSim::SetAssetsRoot(crashtest::LayoutsAssets("SettleLayouts"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        crumble::CrashLevelSim sim(c.layout, c.seed, c.frameTime);
+        crumble::CrashTrial t = sim.Replay(c.taps);
+        ASSERT_EQ(t.taps.size(), c.taps.size()) << "a tap of the line did not land";
+        ASSERT_TRUE(sim.Scene().ScoreDecided());
+        EXPECT_EQ(t.decidedAfter >= crumble::CrashScene::SETTLE_MAX - 0.05, c.atLimit)
+            << "decided " << t.decidedAfter << " s after the last tap";
+        EXPECT_EQ(sim.Scene().FallenAtDecision(), c.fallen) << "the case no longer shows";
+        int saved = t.total - t.killed;
+        EXPECT_EQ(sim.Scene().ShownScore(), crumble::CrashScene::ScoreFor(t.total, t.killed));
+        EXPECT_EQ(sim.AliveAfterLastTap(crumble::CrashScene::SETTLE_MAX), saved);
+        EXPECT_EQ(sim.AliveAfterLastTap(30), saved);
+        EXPECT_EQ(sim.Scene().winPanel->Reports(), 1);
+    }
+    crumble::CrashLevelSim::SetAssetsRoot({});
+}
+
 TEST(PlayedLayout, AnUntouchedTurntableRestsWhileItTurns) {
     int layout = TurntableLayout();
     ASSERT_GT(layout, 0) << "no shipped layout turns";
