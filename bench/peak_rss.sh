@@ -8,11 +8,7 @@
 #   ratio peak_rss_vs_budget/<mode>/<quality>  peak / budget
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BIN="$ROOT/build/release/crumble"
-[ -x "$BIN" ] || { echo "missing crumble" >&2; exit 1; }
-. "$ROOT/bench/lib/display.sh"
-DATA="$(mktemp -d)"
-trap 'rm -rf "$DATA"; [ -n "${XPID:-}" ] && kill $XPID 2>/dev/null || true' EXIT
+. "$ROOT/bench/lib/windowed_game.sh"
 for q in low high; do
   threads=2 budget=120
   [ "$q" = high ] && threads=5 budget=130

@@ -8,11 +8,7 @@
 #   ratio present_interval_p99_vs_budget/<mode>/<quality>  p99 / 16.7 ms
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BIN="$ROOT/build/release/crumble"
-[ -x "$BIN" ] || { echo "missing crumble" >&2; exit 1; }
-. "$ROOT/bench/lib/display.sh"
-DATA="$(mktemp -d)"
-trap 'rm -rf "$DATA"; [ -n "${XPID:-}" ] && kill $XPID 2>/dev/null || true' EXIT
+. "$ROOT/bench/lib/windowed_game.sh"
 field() {  # field FILE KEY: KEY of the present_interval_ms block
   awk -v k="\"$2\":" '/"present_interval_ms"/ {on = 1} on && $1 == k {gsub(/,/, "", $2); print $2; exit}' "$1"
 }

@@ -2,6 +2,12 @@
 // Shared set-up of the render tests: an engine in a chosen render mode and a small scene
 // builder (camera, light, floor, coloured boxes).
 
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -10,6 +16,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 namespace rendertest {
 
@@ -79,6 +86,19 @@ inline eng::SkinnedMeshRenderer* MakeOneBoneCube(glm::vec3 bonePos,
 // Relative luminance of an sRGB pixel (good enough to compare light and shade).
 inline float Luma(const glm::vec4& c) {
     return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+// Runs one frame and returns its picture, as a screenshot the renderer wrote for that frame
+// (`tag` keeps the file of one test apart from another's).
+inline std::shared_ptr<eng::Texture2D> StepAndCapture(eng::Engine& engine, eng::Renderer* r,
+                                                      const std::string& tag) {
+    auto file = std::filesystem::temp_directory_path() /
+                ("crumble_" + tag + "_" + std::to_string(::getpid()) + ".png");
+    r->SaveScreenshot(file);
+    engine.Step(1.0 / 60);
+    auto img = eng::Texture2D::LoadFromFile(file);
+    std::filesystem::remove(file);
+    return img;
 }
 
 }  // namespace rendertest

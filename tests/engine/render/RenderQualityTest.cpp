@@ -225,13 +225,7 @@ TEST(RenderQuality, WarmUpAfterASceneLoadLeavesThePictureAsItWas) {
         MakeBox({0, -0.05f, 0}, {10, 0.1f, 10}, {0.9f, 0.9f, 0.9f, 1});
         MakeBox({0, 1.5f, 0}, {0.8f, 0.8f, 0.8f}, {0.2f, 0.4f, 0.9f, 1});
         auto shot = [&](const char* name) {
-            auto file = std::filesystem::temp_directory_path() /
-                        ("crumble_warmup_" + std::to_string(::getpid()) + name + ".png");
-            r->SaveScreenshot(file);
-            engine.Step(1.0 / 60);
-            auto img = Texture2D::LoadFromFile(file);
-            std::filesystem::remove(file);
-            return img;
+            return StepAndCapture(engine, r, std::string("warmup_") + name);
         };
         auto before = shot("before");
         r->OnScenesLoaded();  // as after a load: the next frame warms up
@@ -270,15 +264,7 @@ TEST(RenderQuality, UnchangedScreenDrawsComeFromTheKeptLayerAndChangesShowAtOnce
         p.DrawRect({10, 10, 40, 30}, {1, 1, 1, alpha}, tex.get());  // half over the background
         p.DrawRect({100, 100, 20, 20}, {0, 1, 0, 1});
     });
-    auto file = std::filesystem::temp_directory_path() /
-                ("crumble_layer_" + std::to_string(::getpid()) + ".png");
-    auto frame = [&] {
-        r->SaveScreenshot(file);
-        engine.Step(1.0 / 60);
-        auto img = Texture2D::LoadFromFile(file);
-        std::filesystem::remove(file);
-        return img;
-    };
+    auto frame = [&] { return StepAndCapture(engine, r, "layer"); };
     auto direct = frame();  // the first frame of a set of draws goes straight up
     long reuses = r->LayerReuses();
     auto kept = frame(), keptAgain = frame();
@@ -319,15 +305,7 @@ TEST(RenderQuality, ALaterDrawThatMovesKeepsTheFirstOnesInTheLayer) {
         p.DrawRect({10, 10, 80, 60}, {1, 1, 1, 0.5f}, tex.get());  // the panel
         p.DrawRect({x, 20, 20, 20}, {0, 1, 0, 0.5f});              // moves over it
     });
-    auto file = std::filesystem::temp_directory_path() /
-                ("crumble_layer_prefix_" + std::to_string(::getpid()) + ".png");
-    auto frame = [&] {
-        r->SaveScreenshot(file);
-        engine.Step(1.0 / 60);
-        auto img = Texture2D::LoadFromFile(file);
-        std::filesystem::remove(file);
-        return img;
-    };
+    auto frame = [&] { return StepAndCapture(engine, r, "layer_prefix"); };
     // The same frames drawn straight: every frame a new panel texture version, so nothing is
     // kept. Then the panel keeps still while the green square moves.
     std::vector<std::shared_ptr<Texture2D>> direct;
